@@ -1,0 +1,60 @@
+#pragma once
+// The walker's view of the file system: a folder's entries with their kind, attributes, size and
+// times. The real source reads the kernel's directory entries; tests use an in-memory tree.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vellicor::platform {
+
+// A file time in whole seconds since the Unix epoch (UTC); sub-seconds are dropped.
+struct FileTime {
+    std::int64_t seconds = 0;
+};
+
+enum class TimeKind { Creation, LastAccess, LastWrite };
+
+// One folder's entries, in the order the file system gives them. The accessors describe the
+// current entry (after next() returned true) and may ask the file system lazily, so a walk that
+// needs no size, time or read-only flag costs no per-entry stat where the entry's type is known.
+class FolderScan {
+public:
+    virtual ~FolderScan() = default;
+    // Moves to the next entry; false when there is none or reading failed. "." and ".." are
+    // reported like any other entry when the file system gives them.
+    virtual bool Next() = 0;
+    virtual std::string_view Name() const = 0;
+    // A folder, symlinks followed (a symlink to a folder is a folder; a dangling link is a file).
+    virtual bool IsFolder() = 0;
+    // The name begins with ".".
+    virtual bool IsHidden() = 0;
+    // No write permission bit for anyone.
+    virtual bool IsReadOnly() = 0;
+    // Symlinks followed, neither a regular file nor a folder (device, FIFO, socket).
+    virtual bool IsSystem() = 0;
+    // Byte size, symlinks followed.
+    virtual std::int64_t Size() = 0;
+    virtual FileTime Time(TimeKind kind) = 0;
+};
+
+// Opens folders for the walker. Scans are strictly nested the way a depth-first walk makes them:
+// the folder opened at depth d+1 is always a subfolder, named `name`, of the folder most recently
+// opened at depth d, and that depth-d folder stays "open on the descent path" until another
+// folder is opened at depth d or less. Depth 0 is the top folder (`name` is then the whole path).
+class FolderSource {
+public:
+    virtual ~FolderSource() = default;
+    // Never fails: a folder that cannot be opened or read, or that is already open on the
+    // current descent path (a symlink loop), gives a scan without entries.
+    virtual std::unique_ptr<FolderScan> OpenFolder(const std::string& path, std::string_view name,
+                                                   int depth) = 0;
+    // The own time of the folder opened most recently at `depth` (still on the descent path).
+    // False when it cannot be read.
+    virtual bool FolderTime(const std::string& path, int depth, TimeKind kind, FileTime& out) = 0;
+};
+
+// The real file system.
+std::unique_ptr<FolderSource> MakePosixFolderSource();
+
+}  // namespace vellicor::platform

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs everything the build, the tests and the benchmarks need on Debian 12 (run as root).
+set -e
+export DEBIAN_FRONTEND=noninteractive
+need=""
+for p in build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
+         libjpeg62-turbo-dev libjpeg-turbo-progs libgtest-dev libgmock-dev googletest \
+         fonts-dejavu-core xvfb xauth tree time; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
+done
+if [ -n "$need" ]; then
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $need
+fi

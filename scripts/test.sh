@@ -1,0 +1,8 @@
+#!/bin/sh
+# Installs what is missing, builds, and runs the whole test suite.
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure --timeout 300 -j2

@@ -1,0 +1,51 @@
+#pragma once
+// Every modal interaction of the program (message boxes, the folder chooser, the file dialogs,
+// opening files and addresses with the desktop) goes through this interface, so tests can script
+// the answers and no test ever blocks on a window.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+namespace vellicor::ui {
+
+enum class MessageIcon { Information, Question, Warning, Error };
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+struct FileDialogOptions {
+    QString title;              // empty: the desktop's own title
+    QStringList nameFilters;    // e.g. "Text file(*.txt)", "All files(*)"
+    QString defaultSuffix;      // added to a typed name without extension; empty: none
+    QString initialDirectory;   // empty: the dialog's default
+    QString initialFile;        // preselected file, empty: none
+    bool overwritePrompt = true;
+};
+
+class ModalInteraction {
+public:
+    virtual ~ModalInteraction() = default;
+    // A message box modal for the whole application. Esc and the close button answer Cancel
+    // where there is one (No for Yes/No boxes, Ok for Ok boxes).
+    virtual MessageAnswer ShowMessage(const QString& caption, const QString& text,
+                                      MessageIcon icon, MessageButtons buttons) = 0;
+    // The application's standard error display: a box titled "Vellicor" with the error's text.
+    virtual void ShowError(const QString& text) = 0;
+    // The desktop's folder chooser; empty text when cancelled.
+    virtual QString BrowseForFolder(const QString& title) = 0;
+    // The desktop's save and open dialogs; no value when cancelled.
+    virtual std::optional<QString> GetSaveFileName(const FileDialogOptions& options) = 0;
+    virtual std::optional<QString> GetOpenFileName(const FileDialogOptions& options) = 0;
+    // Opens a local file or folder with the desktop's default application. False when no
+    // application could be started at all.
+    virtual bool OpenLocalPath(const QString& path) = 0;
+    // Opens an address in the default web browser; no command line is built.
+    virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+// The process-wide instance: the Qt dialogs unless a test installed its own.
+ModalInteraction& Modal();
+// Installs `modal` (not owned) as the process-wide instance; nullptr restores the Qt one.
+void SetModal(ModalInteraction* modal);
+
+}  // namespace vellicor::ui

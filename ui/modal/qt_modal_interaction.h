@@ -1,0 +1,19 @@
+#pragma once
+#include "ui/modal/modal_interaction.h"
+
+namespace vellicor::ui {
+
+// The real dialogs: QMessageBox, QFileDialog, QDesktopServices.
+class QtModalInteraction : public ModalInteraction {
+public:
+    MessageAnswer ShowMessage(const QString& caption, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void ShowError(const QString& text) override;
+    QString BrowseForFolder(const QString& title) override;
+    std::optional<QString> GetSaveFileName(const FileDialogOptions& options) override;
+    std::optional<QString> GetOpenFileName(const FileDialogOptions& options) override;
+    bool OpenLocalPath(const QString& path) override;
+    bool OpenUrl(const QUrl& url) override;
+};
+
+}  // namespace vellicor::ui

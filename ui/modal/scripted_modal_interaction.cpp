@@ -1,0 +1,65 @@
+#include "ui/modal/scripted_modal_interaction.h"
+
+namespace vellicor::ui {
+
+MessageAnswer ScriptedModalInteraction::ShowMessage(const QString& caption, const QString& text,
+                                                    MessageIcon icon, MessageButtons buttons) {
+    MessageCall call{caption, text, icon, buttons};
+    messages.push_back(call);
+    if (onMessage) onMessage(call);
+    if (messageAnswers.empty()) {
+        if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+        unexpected.push_back(QStringLiteral("message: ") + text);
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
+    }
+    MessageAnswer answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    return answer;
+}
+
+void ScriptedModalInteraction::ShowError(const QString& text) { errors.push_back(text); }
+
+QString ScriptedModalInteraction::BrowseForFolder(const QString& title) {
+    folderTitles.push_back(title);
+    if (folderAnswers.empty()) {
+        unexpected.push_back(QStringLiteral("folder: ") + title);
+        return {};
+    }
+    QString answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedModalInteraction::GetSaveFileName(const FileDialogOptions& options) {
+    saveDialogs.push_back(options);
+    if (saveAnswers.empty()) {
+        unexpected.push_back(QStringLiteral("save dialog: ") + options.title);
+        return std::nullopt;
+    }
+    auto answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedModalInteraction::GetOpenFileName(const FileDialogOptions& options) {
+    openDialogs.push_back(options);
+    if (openAnswers.empty()) {
+        unexpected.push_back(QStringLiteral("open dialog: ") + options.title);
+        return std::nullopt;
+    }
+    auto answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+}
+
+bool ScriptedModalInteraction::OpenLocalPath(const QString& path) {
+    openedPaths.push_back(path);
+    return openLocalPathResult;
+}
+
+bool ScriptedModalInteraction::OpenUrl(const QUrl& url) {
+    openedUrls.push_back(url);
+    return openUrlResult;
+}
+
+}  // namespace vellicor::ui

@@ -1,0 +1,63 @@
+#pragma once
+// A ModalInteraction for tests: answers come from queues set up beforehand, every call is
+// recorded, and nothing is ever shown. An unexpected call (an empty queue) records a failure text
+// and answers Cancel / nothing, so a test can assert on it instead of hanging.
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/modal/modal_interaction.h"
+
+namespace vellicor::ui {
+
+class ScriptedModalInteraction : public ModalInteraction {
+public:
+    struct MessageCall {
+        QString caption;
+        QString text;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+
+    // Answers for ShowMessage, in order. A function answer runs when the box would be shown
+    // (it may press buttons, like a user who acts while a box is open).
+    std::deque<MessageAnswer> messageAnswers;
+    std::deque<QString> folderAnswers;  // empty text: cancelled
+    std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<QString>> openAnswers;
+    bool openLocalPathResult = true;
+    bool openUrlResult = true;
+    // Run before the answer is taken, e.g. to change state as if the user acted meanwhile.
+    std::function<void(const MessageCall&)> onMessage;
+
+    std::vector<MessageCall> messages;
+    std::vector<QString> errors;
+    std::vector<QString> folderTitles;
+    std::vector<FileDialogOptions> saveDialogs;
+    std::vector<FileDialogOptions> openDialogs;
+    std::vector<QString> openedPaths;
+    std::vector<QUrl> openedUrls;
+    std::vector<QString> unexpected;
+
+    MessageAnswer ShowMessage(const QString& caption, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void ShowError(const QString& text) override;
+    QString BrowseForFolder(const QString& title) override;
+    std::optional<QString> GetSaveFileName(const FileDialogOptions& options) override;
+    std::optional<QString> GetOpenFileName(const FileDialogOptions& options) override;
+    bool OpenLocalPath(const QString& path) override;
+    bool OpenUrl(const QUrl& url) override;
+};
+
+// Installs a scripted instance for the lifetime of the guard.
+class ScopedModal {
+public:
+    explicit ScopedModal(ModalInteraction& modal) { SetModal(&modal); }
+    ~ScopedModal() { SetModal(nullptr); }
+    ScopedModal(const ScopedModal&) = delete;
+    ScopedModal& operator=(const ScopedModal&) = delete;
+};
+
+}  // namespace vellicor::ui
