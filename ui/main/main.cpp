@@ -1,12 +1,8 @@
-#include <QApplication>
-
 #include "platform/text.h"
-#include "ui/main/main_window.h"
+#include "ui/main/application.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    vellicor::ui::VellicorApplication app(argc, argv);
     vellicor::platform::InitLocale();
-    vellicor::ui::TForm1 window;
-    window.show();
-    return app.exec();
+    return vellicor::ui::RunProgram(app);
 }

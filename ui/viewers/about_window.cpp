@@ -1,1 +1,123 @@
-// placeholder
+#include "ui/viewers/about_window.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/main/app_icon.h"
+#include "ui/main/form_scale.h"
+
+namespace vellicor::ui {
+
+namespace {
+constexpr int kClientWidth = 351;
+constexpr int kClientHeight = 212;
+constexpr int kBottomPanelHeight = 44;
+}  // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("TForm2"));
+    setWindowIcon(AppIcon());
+    setWindowTitle(QStringLiteral("About"));
+    setFont(NamedFont(QStringLiteral("Tahoma"), 8));
+    const double s = FormScale(this);
+    setFixedSize(Scaled(s, kClientWidth), Scaled(s, kClientHeight));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setFrameShadow(QFrame::Plain);
+    Panel1->setLineWidth(1);
+    Panel1->setAutoFillBackground(true);
+    QPalette sky = Panel1->palette();
+    sky.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
+    Panel1->setPalette(sky);
+    Panel1->setGeometry(0, 0, width(), height() - Scaled(s, kBottomPanelHeight));
+
+    Label1 = new QLabel(QStringLiteral("Vellicor "), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(NamedFont(QStringLiteral("Tahoma"), 9, true));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Place(Label1, s, 80, 17, 220, 18);
+
+    Label2 = new QLabel(QStringLiteral("Version 1.2"), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(NamedFont(QStringLiteral("Tahoma"), 8));
+    Place(Label2, s, 140, 48);
+
+    Label4 = new QLabel(QStringLiteral(VELLICOR_WEBSITE), Panel1);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setFont(NamedFont(QStringLiteral("Tahoma"), 8));
+    Label4->setCursor(Qt::PointingHandCursor);
+    Label4->installEventFilter(this);
+    Place(Label4, s, 60, 120);
+
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameShape(QFrame::NoFrame);
+    Panel3->setGeometry(0, height() - Scaled(s, kBottomPanelHeight), width(),
+                        Scaled(s, kBottomPanelHeight));
+
+    Button1 = new QPushButton(QStringLiteral("Close"), Panel3);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFont(NamedFont(QStringLiteral("Tahoma"), 9));
+    Button1->setAutoDefault(false);
+    Place(Button1, s, 142, 10, 75, 31);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+void TForm2::ShowModal() {
+    if (modalRunner_) {
+        modalRunner_(*this);
+        return;
+    }
+    setModal(true);
+    exec();
+    setModal(false);
+}
+
+void TForm2::ShowModeless() {
+    setModal(false);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::Button1Click() {
+    close();
+}
+
+void TForm2::Label4Click() {
+    if (websiteCommand_)
+        websiteCommand_();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Label4 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Label4Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    // Centred on the desktop the first time; afterwards where the user left it.
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = frameGeometry();
+            area.moveCenter(screen->availableGeometry().center());
+            move(area.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+}  // namespace vellicor::ui

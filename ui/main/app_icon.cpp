@@ -1,0 +1,52 @@
+#include "ui/main/app_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vellicor::ui {
+
+QImage DrawAppIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    const QColor blue(0x2f, 0x6f, 0xb3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawRoundedRect(QRectF(16, 16, 224, 224), 28, 28);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(44, 40, 168, 180), 10, 10);
+
+    // The tree drawing: a trunk with branches, and one nested level.
+    QPen branch(blue, 8, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(branch);
+    p.drawLine(QPointF(72, 72), QPointF(72, 176));
+    for (int y : {104, 140, 176})
+        p.drawLine(QPointF(72, y), QPointF(104, y));
+    p.drawLine(QPointF(120, 116), QPointF(120, 184));
+    p.drawLine(QPointF(120, 184), QPointF(148, 184));
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf0, 0xb4, 0x29));  // folders
+    p.drawRoundedRect(QRectF(60, 58, 40, 22), 4, 4);
+    p.drawRoundedRect(QRectF(108, 94, 40, 22), 4, 4);
+    p.setBrush(QColor(0x4a, 0x4a, 0x4a));  // file names
+    p.drawRoundedRect(QRectF(112, 134, 76, 12), 3, 3);
+    p.drawRoundedRect(QRectF(112, 170, 56, 12), 3, 3);
+    p.drawRoundedRect(QRectF(156, 178, 40, 12), 3, 3);
+    p.end();
+    return image;
+}
+
+QIcon AppIcon() {
+    static const QIcon icon = [] {
+        QIcon i;
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            i.addPixmap(QPixmap::fromImage(DrawAppIcon(size)));
+        return i;
+    }();
+    return icon;
+}
+
+}  // namespace vellicor::ui

@@ -1,0 +1,12 @@
+#pragma once
+// The program's icon, drawn in code so every window has it without image plugins; the
+// installed icon files are made from the same drawing.
+#include <QIcon>
+#include <QImage>
+
+namespace vellicor::ui {
+
+QImage DrawAppIcon(int size);
+QIcon AppIcon();
+
+}  // namespace vellicor::ui

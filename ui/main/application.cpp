@@ -1,0 +1,59 @@
+#include "ui/main/application.h"
+
+#include <exception>
+
+#include "ui/modal/modal_interaction.h"
+
+namespace vellicor::ui {
+
+VellicorApplication::VellicorApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Vellicor"));
+    setApplicationVersion(QStringLiteral(VELLICOR_VERSION_TEXT));
+    setDesktopFileName(QStringLiteral("vellicor"));
+    // Only the main window's close ends the program; the other windows go with it.
+    setQuitOnLastWindowClosed(false);
+}
+
+bool VellicorApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        Modal().ShowError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        Modal().ShowError(QString());
+    }
+    return false;
+}
+
+Windows::~Windows() {
+    // The main window refers to the others; it goes first.
+    form1.reset();
+    form4.reset();
+    form3.reset();
+    form2.reset();
+}
+
+std::unique_ptr<Windows> CreateWindows() {
+    auto windows = std::make_unique<Windows>();
+    windows->form1 = std::make_unique<TForm1>();
+    windows->form2 = std::make_unique<TForm2>();
+    windows->form3 = std::make_unique<TForm3>();
+    windows->form4 = std::make_unique<TForm4>();
+    windows->form1->SetForms(windows->form2.get(), windows->form3.get(), windows->form4.get());
+    return windows;
+}
+
+int RunProgram(VellicorApplication& app) {
+    try {
+        std::unique_ptr<Windows> windows = CreateWindows();
+        windows->form1->show();
+        app.exec();
+    } catch (const std::exception& error) {
+        Modal().ShowError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        Modal().ShowError(QString());
+    }
+    return 0;
+}
+
+}  // namespace vellicor::ui
