@@ -6,15 +6,27 @@
 namespace vellicor {
 
 enum class SettingFlag {
-    Imagefile, Mediafile, Documentfile, Programfile, Wholeword, Case, Filesize, Filedate,
-    Folderinfo, Iefolder, Emptyfolder, Readonlyfile, Systemfile, Hiddenfile
+    Imagefile,
+    Mediafile,
+    Documentfile,
+    Programfile,
+    Wholeword,
+    Case,
+    Filesize,
+    Filedate,
+    Folderinfo,
+    Iefolder,
+    Emptyfolder,
+    Readonlyfile,
+    Systemfile,
+    Hiddenfile
 };
 enum class SettingText { Folder, Inputtype, Inputname };
 enum class SettingIndex { Filedatetype, Foldermark };
 
 // The main window's controls as the store sees them; the window implements it.
 class SettingsControls {
-public:
+  public:
     virtual ~SettingsControls() = default;
     virtual bool Flag(SettingFlag which) const = 0;
     virtual void SetFlag(SettingFlag which, bool ticked) = 0;
@@ -33,7 +45,7 @@ public:
 
 // A refused registry operation; its text is the one the error display shows.
 class RegistryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -42,7 +54,8 @@ std::string DefaultRegistryPath();
 
 // Copies the stored values into the controls; stops quietly at the first value of a wrong kind.
 // Always ends with StopTimer().
-void LoadSettings(SettingsControls& controls, const std::string& registryPath = DefaultRegistryPath());
+void LoadSettings(SettingsControls& controls,
+                  const std::string& registryPath = DefaultRegistryPath());
 // Stores the controls' values with the run's folder and results file. Throws RegistryError
 // ("Failed to set data for 'Folder'") when a write is refused.
 void SaveSettings(const SettingsControls& controls, const std::string& rootFolder,
