@@ -1,1 +1,393 @@
-// placeholder
+#include "listing/folder_walker.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+#include "listing/line_format.h"
+#include "listing/name_filter.h"
+#include "listing/size_date_text.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace vellicor {
+namespace {
+
+using platform::FileTime;
+using platform::TimeKind;
+
+bool IsWebFilesFolder(std::string_view name) {
+    if (platform::AnsiLowerCase(platform::ExtractFileExt(name)) == ".files")
+        return true;
+    return name.size() >= 6 && platform::AnsiLowerCase(name.substr(name.size() - 6)) == "_files";
+}
+
+bool HasControlBytes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+}
+
+// Sorts like AnsiCompareText, with each text's collation key computed once.
+void SortTexts(std::vector<std::string>& texts) {
+    if (texts.size() < 2)
+        return;
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts)
+        keys.push_back(platform::CollationKey(text));
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        int c = keys[a].compare(keys[b]);
+        if (c != 0)
+            return c < 0;
+        return texts[a] < texts[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(texts[i]));
+    texts = std::move(sorted);
+}
+
+// What one folder level keeps while it is open.
+struct Level {
+    std::string path;
+    std::string base;
+    int depth = 0;
+    bool web = false;           // the content of a web-files folder, headed by its own line
+    std::string restorePrefix;  // web: LinePrefix to go back to when it closes
+    std::vector<std::string> subfolders;
+    std::vector<std::string> webFolders;
+    std::vector<std::string> files;  // name followed by detail text
+    std::int32_t subfolderCount = 0;
+    std::int32_t fileCount = 0;
+    std::int64_t ownBytes = 0;
+    std::int64_t subtreeBytes = 0;
+    bool noWantedFile = true;
+    std::size_t linePosition = 0;  // own line (or, for web content, its heading line)
+    std::string folderLinePrefix;
+    bool wasLast = true;
+    std::int32_t parentFileCount = 0;
+    bool lineFilled = false;
+    std::size_t webEnd = 0;  // one past the web blocks that follow the own line
+    bool webDone = false;
+    std::size_t nextWeb = 0;
+    std::size_t nextChild = 0;
+    std::size_t lastWrittenChildLine = 0;
+};
+
+class Walker {
+  public:
+    Walker(const RunOptions& options, RunState& state, platform::FolderSource& source,
+           RunHost& host)
+        : options_(options),
+          state_(state),
+          source_(source),
+          host_(host),
+          fixed_(host.OptionsFixed()) {}
+
+    WalkResult Run(const std::string& path) {
+        Enter(path, path, 0, false, {}, 0);
+        while (true) {
+            Level& level = *stack_.back();
+            if (level.nextWeb < level.webFolders.size()) {
+                StartWebFolder(level);
+                continue;
+            }
+            if (!level.webDone) {
+                level.webDone = true;
+                level.webEnd = state_.Results.Count();
+            }
+            if (level.nextChild < level.subfolders.size()) {
+                StartSubfolder(level);
+                continue;
+            }
+            WalkResult result = Finish(level);
+            bool wasWeb = level.web;
+            stack_.pop_back();
+            UpdateFrontier();
+            if (stack_.empty())
+                return result;
+            if (!wasWeb) {
+                Level& parent = *stack_.back();
+                parent.subtreeBytes += result.TotalBytes;
+                if (!result.NoWantedFile)
+                    MarkWanted(stack_.size() - 1);
+            }
+        }
+    }
+
+  private:
+    void StartWebFolder(Level& level) {
+        const std::string& name = level.webFolders[level.nextWeb++];
+        state_.Results.AddListing(
+            state_.LinePrefix,
+            state_.MarkOpen + platform::ListingSafeName(name) + state_.MarkClose);
+        std::size_t heading = state_.Results.Count() - 1;
+        level.lastWrittenChildLine = heading;
+        std::string saved = state_.LinePrefix;
+        // The content hangs off the heading with a seven-character step; the bar of this level
+        // continues beside it, since the level's other lines follow.
+        std::string content = saved;
+        ReplaceLast(content, 3, "|  ");
+        content += "    |- ";
+        state_.LinePrefix = content;
+        Enter(level.base + name, name, level.depth + 1, true, saved, heading);
+    }
+
+    void StartSubfolder(Level& level) {
+        std::size_t i = level.nextChild++;
+        std::size_t n = level.subfolders.size();
+        state_.LastSubfolder = (i == n - 1);
+        state_.ParentFileCount = static_cast<std::int32_t>(level.files.size());
+        if (!options_.Allsubfolders() && !options_.Folderinfo() && state_.LinePrefix.size() >= 7)
+            return;
+        PrepareDescent(state_, state_.LastSubfolder, static_cast<std::int32_t>(level.files.size()));
+        const std::string& name = level.subfolders[i];
+        Enter(level.base + name, name, level.depth + 1, false, {}, 0);
+    }
+
+    void Enter(const std::string& path, std::string_view name, int depth, bool web,
+               std::string restorePrefix, std::size_t heading) {
+        auto owned = std::make_unique<Level>();
+        Level& level = *owned;
+        level.path = path;
+        level.base = platform::FolderBase(path);
+        level.depth = depth;
+        level.web = web;
+        level.restorePrefix = std::move(restorePrefix);
+        Scan(level, name);
+        SortTexts(level.files);
+        SortTexts(level.subfolders);
+        SortTexts(level.webFolders);
+        if (web) {
+            level.linePosition = heading;
+            level.lineFilled = true;
+        } else {
+            level.linePosition = state_.Results.AddSlot();
+            level.wasLast = state_.LastSubfolder;
+            level.parentFileCount = state_.ParentFileCount;
+            level.folderLinePrefix = OpenLevel(state_);
+        }
+        level.lastWrittenChildLine = level.linePosition;
+        // Web-files folders are listed where the level's own files would be shown.
+        if (!(options_.Allsubfolders() || state_.LinePrefix.size() < 7))
+            level.webFolders.clear();
+        stack_.push_back(std::move(owned));
+        if (!stack_.back()->noWantedFile) {
+            MarkWanted(stack_.size() - 1);
+        } else {
+            TryEarlyFill(stack_.size() - 1);
+        }
+        UpdateFrontier();
+    }
+
+    void Scan(Level& level, std::string_view name) {
+        std::unique_ptr<platform::FolderScan> scan =
+            source_.OpenFolder(level.path, name, level.depth);
+        while (scan->Next()) {
+            if (state_.StopRequested.load(std::memory_order_relaxed))
+                break;
+            host_.BeforeEntry();
+            if (scan->IsFolder()) {
+                FolderEntry(level, *scan);
+            } else {
+                FileEntry(level, *scan);
+            }
+        }
+    }
+
+    bool Excluded(platform::FolderScan& scan) {
+        return (options_.Systemfile() && scan.IsSystem()) ||
+               (options_.Hiddenfile() && scan.IsHidden()) ||
+               (options_.Readonlyfile() && scan.IsReadOnly());
+    }
+
+    void FolderEntry(Level& level, platform::FolderScan& scan) {
+        std::string_view name = scan.Name();
+        if (name == "." || name == "..")
+            return;
+        if (options_.Folderinfo())
+            ++level.subfolderCount;
+        if (Excluded(scan))
+            return;
+        if (options_.Iefolder() && IsWebFilesFolder(name)) {
+            level.webFolders.emplace_back(name);
+        } else {
+            level.subfolders.emplace_back(name);
+        }
+    }
+
+    void FileEntry(Level& level, platform::FolderScan& scan) {
+        const bool folderinfo = options_.Folderinfo();
+        if (options_.Onlyfolders() && !folderinfo)
+            return;
+        if (Excluded(scan))
+            return;
+        const bool filesize = options_.Filesize();
+        std::optional<std::string> sizeText;
+        if (filesize || folderinfo) {
+            std::int64_t size = scan.Size();
+            if (filesize)
+                sizeText = SizeText(size);
+            if (folderinfo) {
+                ++level.fileCount;
+                level.ownBytes += size;
+            }
+        }
+        if (options_.Onlyfolders())
+            return;
+        std::optional<std::string> dateText;
+        if (options_.Filedate()) {
+            int type = options_.Filedatetype();
+            TimeKind kind = type == 0   ? TimeKind::Creation
+                            : type == 1 ? TimeKind::LastAccess
+                                        : TimeKind::LastWrite;
+            dateText = FileTimeText(scan.Time(kind));
+        }
+        std::string_view name = scan.Name();
+        if (state_.NoFilter || IsWantedFile(name, options_, state_)) {
+            level.noWantedFile = false;
+            std::string item(name);
+            item += FileDetailText(sizeText, dateText);
+            level.files.push_back(std::move(item));
+        }
+    }
+
+    bool LineShown(const Level& level) const {
+        return options_.Allsubfolders() || level.folderLinePrefix.size() < 7;
+    }
+
+    // A wanted file in the level at `index` makes it and every enclosing level (up to a web-files
+    // folder, whose result its parent does not use) hold a wanted file.
+    void MarkWanted(std::size_t index) {
+        std::size_t top = index;
+        stack_[index]->noWantedFile = false;
+        while (top > 0 && !stack_[top]->web) {
+            --top;
+            stack_[top]->noWantedFile = false;
+        }
+        for (std::size_t i = top; i <= index; ++i)
+            TryEarlyFill(i);
+    }
+
+    void FillOwnLine(std::size_t index) {
+        Level& level = *stack_[index];
+        std::string info;
+        if (options_.Folderinfo())
+            info = FolderInfoText(level.subfolderCount, level.fileCount,
+                                  level.subtreeBytes + level.ownBytes);
+        std::string shownName =
+            level.path == state_.RootFolder ? level.path : platform::ExtractFileName(level.path);
+        std::optional<std::string> dateText;
+        if (options_.Filedate()) {
+            FileTime time;
+            if (source_.FolderTime(level.path, level.depth, TimeKind::Creation, time))
+                dateText = FileTimeText(time);
+        }
+        state_.Results.FillSlot(
+            level.linePosition, level.folderLinePrefix,
+            FolderLineBody(state_, platform::ListingSafeName(shownName), info, dateText));
+        level.lineFilled = true;
+        if (index > 0)
+            stack_[index - 1]->lastWrittenChildLine = level.linePosition;
+    }
+
+    // With options that cannot change, a folder line whose text and presence are already
+    // settled is written at once, so the lines below it can stream out.
+    void TryEarlyFill(std::size_t index) {
+        const Level& level = *stack_[index];
+        if (!fixed_ || level.web || level.lineFilled || options_.Folderinfo())
+            return;
+        if (!LineShown(level))
+            return;
+        if (options_.Emptyfolder() && level.noWantedFile)
+            return;
+        FillOwnLine(index);
+    }
+
+    std::size_t ParentLinePosition() const {
+        return stack_.size() >= 2 ? stack_[stack_.size() - 2]->linePosition : 2;
+    }
+
+    WalkResult Finish(Level& level) {
+        if (!level.web) {
+            if (LineShown(level)) {
+                if (!options_.Emptyfolder() || !level.noWantedFile) {
+                    if (!level.lineFilled)
+                        FillOwnLine(stack_.size() - 1);
+                } else if (!level.lineFilled) {
+                    EraseOwnLine(level);
+                    if (level.wasLast && level.parentFileCount == 0)
+                        RepairBarsAbove(state_, level.folderLinePrefix, ParentLinePosition() + 1);
+                }
+            } else if (!level.lineFilled) {
+                EraseOwnLine(level);
+            }
+        }
+        if (!options_.Onlyfolders() && !level.files.empty() &&
+            (options_.Allsubfolders() || state_.LinePrefix.size() < 7)) {
+            for (std::string& item : level.files) {
+                if (HasControlBytes(item))
+                    item = platform::ListingSafeName(item);
+            }
+            AppendFileLines(state_, level.files, level.linePosition);
+        }
+        if (level.web) {
+            state_.LinePrefix = level.restorePrefix;
+        } else {
+            CloseLevel(state_);
+        }
+        return WalkResult{level.noWantedFile, level.subtreeBytes + level.ownBytes};
+    }
+
+    // A folder line that is not written takes the web-files blocks under it along.
+    void EraseOwnLine(Level& level) {
+        std::size_t end = level.webDone ? level.webEnd : state_.Results.Count();
+        state_.Results.Erase(level.linePosition, std::max(end, level.linePosition + 1));
+        level.lineFilled = true;
+    }
+
+    // Lines that no later step can change are handed to the sink, if there is one.
+    void UpdateFrontier() {
+        if (!fixed_)
+            return;
+        ResultList& list = state_.Results;
+        if (list.Count() == 0)
+            return;
+        std::size_t stable = list.Count() - 1;  // the last line may still be repaired
+        const bool emptyfolder = options_.Emptyfolder();
+        for (const auto& owned : stack_) {
+            const Level& level = *owned;
+            if (!level.lineFilled) {
+                stable = std::min(stable, level.linePosition);
+                break;
+            }
+            if (emptyfolder && level.files.empty())
+                stable = std::min(stable, level.lastWrittenChildLine + 1);
+        }
+        list.MarkStable(stable);
+    }
+
+    const RunOptions& options_;
+    RunState& state_;
+    platform::FolderSource& source_;
+    RunHost& host_;
+    const bool fixed_;
+    std::vector<std::unique_ptr<Level>> stack_;
+};
+
+}  // namespace
+
+WalkResult WalkFolder(const std::string& path, const RunOptions& options, RunState& state,
+                      platform::FolderSource& source, RunHost& host) {
+    Walker walker(options, state, source, host);
+    return walker.Run(path);
+}
+
+}  // namespace vellicor

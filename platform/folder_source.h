@@ -19,7 +19,7 @@ enum class TimeKind { Creation, LastAccess, LastWrite };
 // current entry (after next() returned true) and may ask the file system lazily, so a walk that
 // needs no size, time or read-only flag costs no per-entry stat where the entry's type is known.
 class FolderScan {
-public:
+  public:
     virtual ~FolderScan() = default;
     // Moves to the next entry; false when there is none or reading failed. "." and ".." are
     // reported like any other entry when the file system gives them.
@@ -43,7 +43,7 @@ public:
 // opened at depth d, and that depth-d folder stays "open on the descent path" until another
 // folder is opened at depth d or less. Depth 0 is the top folder (`name` is then the whole path).
 class FolderSource {
-public:
+  public:
     virtual ~FolderSource() = default;
     // Never fails: a folder that cannot be opened or read, or that is already open on the
     // current descent path (a symlink loop), gives a scan without entries.

@@ -12,8 +12,10 @@ std::string ExtractFileName(std::string_view path) {
 std::string ExtractFileExt(std::string_view path) {
     std::size_t slash = path.rfind('/');
     std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos) return {};
-    if (slash != std::string_view::npos && dot < slash) return {};
+    if (dot == std::string_view::npos)
+        return {};
+    if (slash != std::string_view::npos && dot < slash)
+        return {};
     return std::string(path.substr(dot));
 }
 
@@ -24,7 +26,8 @@ std::string ExtractFilePath(std::string_view path) {
 
 std::string FolderBase(std::string_view path) {
     std::string base(path);
-    if (base.empty() || base.back() != '/') base += '/';
+    if (base.empty() || base.back() != '/')
+        base += '/';
     return base;
 }
 
@@ -34,9 +37,11 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0)
+        return !S_ISDIR(st.st_mode);
     return ::lstat(path.c_str(), &st) == 0;  // a dangling symlink
 }
 

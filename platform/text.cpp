@@ -11,7 +11,8 @@ namespace {
 
 bool IsByteOrderCollation() {
     const char* name = std::setlocale(LC_COLLATE, nullptr);
-    if (!name) return true;
+    if (!name)
+        return true;
     return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
            std::strcmp(name, "C.UTF-8") == 0 || std::strcmp(name, "C.utf8") == 0;
 }
@@ -33,12 +34,15 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& cp) {
     } else {
         return 0;
     }
-    if (left < len) return 0;
+    if (left < len)
+        return 0;
     for (std::size_t i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (p[i] & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     return len;
 }
 
@@ -65,15 +69,18 @@ void EncodeUtf8(char32_t cp, std::string& out) {
 void InitLocale() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_ALL, "C.UTF-8");
+        if (!std::setlocale(LC_ALL, ""))
+            std::setlocale(LC_ALL, "C.UTF-8");
         tzset();
     });
 }
 
 std::string Trim(std::string_view text) {
     std::size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
     return std::string(text.substr(begin, end - begin));
 }
 
@@ -103,19 +110,22 @@ std::string AnsiLowerCase(std::string_view text) {
 }
 
 std::size_t AnsiPos(std::string_view needle, std::string_view text) {
-    if (needle.empty()) return 0;
+    if (needle.empty())
+        return 0;
     std::size_t at = text.find(needle);
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
-    if (from.empty()) return std::string(text);
+    if (from.empty())
+        return std::string(text);
     out.reserve(text.size());
     std::size_t pos = 0;
     while (true) {
         std::size_t at = text.find(from, pos);
-        if (at == std::string_view::npos) break;
+        if (at == std::string_view::npos)
+            break;
         out.append(text.substr(pos, at - pos));
         out.append(to);
         pos = at + from.size();
@@ -127,9 +137,8 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 const std::string& DecimalSeparator() {
     static const std::string separator = [] {
         const std::lconv* conv = std::localeconv();
-        return std::string(conv && conv->decimal_point && *conv->decimal_point
-                               ? conv->decimal_point
-                               : ".");
+        return std::string(conv && conv->decimal_point && *conv->decimal_point ? conv->decimal_point
+                                                                               : ".");
     }();
     return separator;
 }
@@ -137,7 +146,8 @@ const std::string& DecimalSeparator() {
 std::string CollationKey(std::string_view text) {
     std::string lowered = AnsiLowerCase(text);
     static const bool byteOrder = IsByteOrderCollation();
-    if (byteOrder) return lowered;
+    if (byteOrder)
+        return lowered;
     // strxfrm stops at a NUL byte; names hold none.
     std::size_t need = std::strxfrm(nullptr, lowered.c_str(), 0);
     std::string key(need + 1, '\0');
@@ -148,7 +158,8 @@ std::string CollationKey(std::string_view text) {
 
 int AnsiCompareText(std::string_view a, std::string_view b) {
     int c = CollationKey(a).compare(CollationKey(b));
-    if (c != 0) return c < 0 ? -1 : 1;
+    if (c != 0)
+        return c < 0 ? -1 : 1;
     c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
@@ -157,7 +168,8 @@ std::string ListingSafeName(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
         unsigned char b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) c = '?';
+        if (b < 0x20 || b == 0x7F)
+            c = '?';
     }
     return out;
 }

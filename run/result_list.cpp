@@ -35,29 +35,53 @@ void ResultList::FillSlot(std::size_t index, std::string_view prefix, std::strin
 }
 
 void ResultList::TruncateTo(std::size_t count) {
-    if (count < flushed_) throw std::logic_error("ResultList: lines already written");
-    if (count < Count()) lines_.resize(count - flushed_);
+    if (count < flushed_)
+        throw std::logic_error("ResultList: lines already written");
+    if (count < Count())
+        lines_.resize(count - flushed_);
 }
 
-std::string ResultList::Line(std::size_t index) const { return At(index).text; }
+void ResultList::Erase(std::size_t begin, std::size_t end) {
+    if (begin < flushed_)
+        throw std::logic_error("ResultList: lines already written");
+    if (end > Count())
+        end = Count();
+    if (begin >= end)
+        return;
+    if (end == Count()) {
+        lines_.resize(begin - flushed_);
+        return;
+    }
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin - flushed_),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(end - flushed_));
+}
+
+std::string ResultList::Line(std::size_t index) const {
+    return At(index).text;
+}
 
 std::string_view ResultList::Prefix(std::size_t index) const {
     const Entry& entry = At(index);
     return std::string_view(entry.text).substr(0, entry.prefixLength);
 }
 
-char* ResultList::MutablePrefix(std::size_t index) { return At(index).text.data(); }
+char* ResultList::MutablePrefix(std::size_t index) {
+    return At(index).text.data();
+}
 
 std::vector<std::string> ResultList::Lines() const {
-    if (flushed_ != 0) throw std::logic_error("ResultList: lines already written");
+    if (flushed_ != 0)
+        throw std::logic_error("ResultList: lines already written");
     std::vector<std::string> out;
     out.reserve(lines_.size());
-    for (const Entry& entry : lines_) out.push_back(entry.text);
+    for (const Entry& entry : lines_)
+        out.push_back(entry.text);
     return out;
 }
 
 void ResultList::MarkStable(std::size_t index) {
-    if (!sink_) return;
+    if (!sink_)
+        return;
     while (flushed_ < index && !lines_.empty() && !lines_.front().slot) {
         sink_->WriteLine(lines_.front().text);
         lines_.pop_front();
@@ -66,10 +90,12 @@ void ResultList::MarkStable(std::size_t index) {
 }
 
 void ResultList::FlushAll() {
-    if (!sink_) return;
+    if (!sink_)
+        return;
     while (!lines_.empty()) {
         // An unfilled slot at the end of a run is a line that was never written.
-        if (!lines_.front().slot) sink_->WriteLine(lines_.front().text);
+        if (!lines_.front().slot)
+            sink_->WriteLine(lines_.front().text);
         lines_.pop_front();
         ++flushed_;
     }

@@ -14,13 +14,13 @@ namespace vellicor {
 
 // Receives finished lines in order.
 class LineSink {
-public:
+  public:
     virtual ~LineSink() = default;
     virtual void WriteLine(std::string_view line) = 0;
 };
 
 class ResultList {
-public:
+  public:
     void Clear();
     // Appends a line that has no tree drawing (header, footer).
     void Add(std::string_view line) { AddListing({}, line); }
@@ -33,6 +33,8 @@ public:
     bool IsSlot(std::size_t index) const { return At(index).slot; }
     // Removes every line from `count` on; none of them may have been written to the sink.
     void TruncateTo(std::size_t count);
+    // Removes the lines [begin, end); none of them may have been written to the sink.
+    void Erase(std::size_t begin, std::size_t end);
 
     // Every line added so far, those already written to the sink included.
     std::size_t Count() const { return flushed_ + lines_.size(); }
@@ -52,7 +54,7 @@ public:
     void FlushAll();
     std::size_t FlushedCount() const { return flushed_; }
 
-private:
+  private:
     struct Entry {
         std::string text;  // prefix followed by body
         std::uint32_t prefixLength = 0;

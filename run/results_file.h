@@ -25,7 +25,7 @@ SaveOutcome SaveLinesFile(const std::vector<std::string>& lines, const std::stri
 // Commit() (a failure, a destroyed writer) the temporary file is removed and an existing file of
 // the target's name is left as it was.
 class StreamingResultsFile : public LineSink {
-public:
+  public:
     // Creates the temporary file beside `path`; check Ok() before use.
     explicit StreamingResultsFile(const std::string& path);
     ~StreamingResultsFile() override;
@@ -37,7 +37,7 @@ public:
     void WriteLine(std::string_view line) override;
     SaveOutcome Commit();
 
-private:
+  private:
     void Fail(const std::string& what);
     void Drain();
 

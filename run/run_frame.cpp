@@ -1,1 +1,62 @@
-// placeholder
+#include "run/run_frame.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "listing/folder_walker.h"
+#include "platform/text.h"
+
+namespace vellicor {
+
+std::string TypeDescription(const RunOptions& options) {
+    std::string text = " " + options.Inputtype();
+    for (TypeBox box : kTypeBoxOrder) {
+        if (options.TypeBoxTicked(box)) {
+            text += ' ';
+            text += TypeBoxCaption(box);
+        }
+    }
+    text = platform::Trim(text);
+    return text.empty() ? "No special types" : text;
+}
+
+std::string HeaderLine1(const QDateTime& now) {
+    const QLocale locale = QLocale::system();
+    // The locale's long time format, without the time-zone name it may carry.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")));
+    timeFormat = timeFormat.trimmed();
+    if (!timeFormat.contains(QLatin1Char('s')))
+        timeFormat = QStringLiteral("HH:mm:ss");
+    const QString date = locale.toString(now.date(), QLocale::ShortFormat);
+    const QString time = locale.toString(now.time(), timeFormat);
+    return "The file was made by Vellicor " + date.toLocal8Bit().toStdString() + " " +
+           time.toLocal8Bit().toStdString();
+}
+
+std::string HeaderLine2(const RunOptions& options) {
+    std::string line = "File type: " + TypeDescription(options);
+    std::string name = options.Inputname();
+    if (!name.empty())
+        line += ";  File name: " + name;
+    return line;
+}
+
+void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+              const QDateTime& now) {
+    PrepareRunState(options, state);
+    state.Results.Clear();
+    state.StopRequested = false;
+    host.RunStarting();
+    state.Results.Add(HeaderLine1(now));
+    state.Results.Add(HeaderLine2(options));
+    state.Results.Add("");
+    state.LinePrefix.clear();
+    host.WalkStarting();
+    state.RootFolder = options.Folder();
+    WalkFolder(state.RootFolder, options, state, source, host);
+    state.Results.Add("");
+    state.Results.Add(state.StopRequested ? kStopFooter : kEndFooter);
+}
+
+}  // namespace vellicor

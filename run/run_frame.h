@@ -15,7 +15,7 @@ inline constexpr const char* kEndFooter = "______  END  ______";
 
 // What the host (the window, or nothing for the command-line tool) does at fixed points.
 class RunHost {
-public:
+  public:
     virtual ~RunHost() = default;
     // After the run state has been prepared and the list and the stop flag cleared (the window
     // turns its Exit button into "Stop" here).
@@ -46,7 +46,7 @@ std::string HeaderLine2(const RunOptions& options);
 // Everything from the run-state preparation to the footer: prepares the state, clears the list
 // and the stop flag, writes the header, sets RootFolder to the folder text as typed, walks, and
 // appends the empty line and the footer. The input checks are the caller's.
-void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source,
-              RunHost& host, const QDateTime& now = QDateTime::currentDateTime());
+void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+              const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace vellicor

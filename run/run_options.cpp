@@ -4,30 +4,42 @@ namespace vellicor {
 
 const char* TypeBoxCaption(TypeBox box) {
     switch (box) {
-        case TypeBox::Media: return "Media files";
-        case TypeBox::Image: return "Image files";
-        case TypeBox::Document: return "Document files";
-        case TypeBox::Program: return "Program files";
+        case TypeBox::Media:
+            return "Media files";
+        case TypeBox::Image:
+            return "Image files";
+        case TypeBox::Document:
+            return "Document files";
+        case TypeBox::Program:
+            return "Program files";
     }
     return "";
 }
 
 const char* TypeBoxDefaultList(TypeBox box) {
     switch (box) {
-        case TypeBox::Media: return "mp3;wma;wav;avi;mpg;mpeg;asf;wmv;rm;rmvb";
-        case TypeBox::Image: return "bmp;jpg;jpeg;gif;tif;tiff;psd";
-        case TypeBox::Document: return "txt;doc;pdf;xls;ppt;pps;htm;html;mht";
-        case TypeBox::Program: return "exe;rar;zip;iso;chm";
+        case TypeBox::Media:
+            return "mp3;wma;wav;avi;mpg;mpeg;asf;wmv;rm;rmvb";
+        case TypeBox::Image:
+            return "bmp;jpg;jpeg;gif;tif;tiff;psd";
+        case TypeBox::Document:
+            return "txt;doc;pdf;xls;ppt;pps;htm;html;mht";
+        case TypeBox::Program:
+            return "exe;rar;zip;iso;chm";
     }
     return "";
 }
 
 bool PlainRunOptions::TypeBoxTicked(TypeBox box) const {
     switch (box) {
-        case TypeBox::Media: return values.Mediafile;
-        case TypeBox::Image: return values.Imagefile;
-        case TypeBox::Document: return values.Documentfile;
-        case TypeBox::Program: return values.Programfile;
+        case TypeBox::Media:
+            return values.Mediafile;
+        case TypeBox::Image:
+            return values.Imagefile;
+        case TypeBox::Document:
+            return values.Documentfile;
+        case TypeBox::Program:
+            return values.Programfile;
     }
     return false;
 }

@@ -17,7 +17,7 @@ const char* TypeBoxCaption(TypeBox box);
 const char* TypeBoxDefaultList(TypeBox box);
 
 class RunOptions {
-public:
+  public:
     virtual ~RunOptions() = default;
 
     virtual std::string Folder() const = 0;  // Edit2, as typed
@@ -81,7 +81,7 @@ struct RunOptionValues {
 
 // RunOptions over a plain record, for the command-line tool, the tests and the benchmarks.
 class PlainRunOptions : public RunOptions {
-public:
+  public:
     PlainRunOptions() = default;
     explicit PlainRunOptions(RunOptionValues v) : values(std::move(v)) {}
 

@@ -1,0 +1,71 @@
+#include "memory_folder_source.h"
+
+namespace vellicor::testing {
+namespace {
+
+class MemScan : public platform::FolderScan {
+  public:
+    explicit MemScan(MemNode* folder) : folder_(folder) {}
+    bool Next() override {
+        if (!folder_ || folder_->unreadable)
+            return false;
+        ++index_;
+        return index_ < folder_->children.size();
+    }
+    std::string_view Name() const override { return Current().name; }
+    bool IsFolder() override { return Current().folder; }
+    bool IsHidden() override { return Current().hidden; }
+    bool IsReadOnly() override { return Current().readOnly; }
+    bool IsSystem() override { return Current().system; }
+    std::int64_t Size() override { return Current().size; }
+    platform::FileTime Time(platform::TimeKind kind) override {
+        const MemNode& n = Current();
+        switch (kind) {
+            case platform::TimeKind::Creation:
+                return {n.creation};
+            case platform::TimeKind::LastAccess:
+                return {n.access};
+            case platform::TimeKind::LastWrite:
+                return {n.write};
+        }
+        return {};
+    }
+
+  private:
+    const MemNode& Current() const { return *folder_->children[index_]; }
+    MemNode* folder_;
+    std::size_t index_ = static_cast<std::size_t>(-1);
+};
+
+}  // namespace
+
+std::unique_ptr<platform::FolderScan> MemoryFolderSource::OpenFolder(const std::string& path,
+                                                                     std::string_view name,
+                                                                     int depth) {
+    opened.push_back(path);
+    path_.resize(static_cast<std::size_t>(depth));
+    MemNode* node = nullptr;
+    if (depth == 0) {
+        node = path == rootPath_ ? &root_ : nullptr;
+    } else if (static_cast<std::size_t>(depth) <= path_.size() + 0 && path_[depth - 1]) {
+        for (auto& child : path_[depth - 1]->children) {
+            if (child->folder && child->name == name)
+                node = child.get();
+        }
+    }
+    path_.push_back(node);
+    return std::make_unique<MemScan>(node);
+}
+
+bool MemoryFolderSource::FolderTime(const std::string&, int depth, platform::TimeKind kind,
+                                    platform::FileTime& out) {
+    if (depth < 0 || static_cast<std::size_t>(depth) >= path_.size() || !path_[depth])
+        return false;
+    const MemNode& n = *path_[depth];
+    out.seconds = kind == platform::TimeKind::Creation     ? n.creation
+                  : kind == platform::TimeKind::LastAccess ? n.access
+                                                           : n.write;
+    return true;
+}
+
+}  // namespace vellicor::testing

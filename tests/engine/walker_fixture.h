@@ -1,0 +1,73 @@
+#pragma once
+// Runs whole listings over in-memory trees, with and without streaming.
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "memory_folder_source.h"
+#include "run/run_frame.h"
+
+namespace vellicor::testing {
+
+struct TestHost : RunHost {
+    bool fixed = false;
+    std::function<void()> beforeEntry;
+    int entries = 0;
+    bool OptionsFixed() const override { return fixed; }
+    void BeforeEntry() override {
+        ++entries;
+        if (beforeEntry)
+            beforeEntry();
+    }
+};
+
+struct VectorSink : LineSink {
+    std::vector<std::string> lines;
+    void WriteLine(std::string_view line) override { lines.emplace_back(line); }
+};
+
+inline std::int64_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d;
+    tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+struct RunOutput {
+    std::vector<std::string> all;   // every line of the results file
+    std::vector<std::string> body;  // the walk's lines (between the header and the empty line)
+};
+
+// Lists `root` under the text `rootPath` exactly as a run would. With `streaming` the options
+// are declared fixed and the lines go through a sink as soon as they are final.
+inline RunOutput ListTree(const std::string& rootPath, MemNode& root, RunOptionValues values,
+                          bool streaming = false, TestHost* hostIn = nullptr) {
+    values.Folder = rootPath;
+    PlainRunOptions options(values);
+    RunState state;
+    MemoryFolderSource source(rootPath, root);
+    TestHost ownHost;
+    TestHost& host = hostIn ? *hostIn : ownHost;
+    host.fixed = streaming;
+    VectorSink sink;
+    if (streaming)
+        state.Results.SetSink(&sink);
+    FrameRun(options, state, source, host, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    RunOutput out;
+    if (streaming) {
+        state.Results.FlushAll();
+        out.all = sink.lines;
+    } else {
+        out.all = state.Results.Lines();
+    }
+    if (out.all.size() >= 5)
+        out.body.assign(out.all.begin() + 3, out.all.end() - 2);
+    return out;
+}
+
+}  // namespace vellicor::testing
