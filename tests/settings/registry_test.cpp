@@ -510,38 +510,62 @@ TEST(RegistryFailure, FailingWriteKeepsTheOldFile) {
     EXPECT_TRUE(OtherFiles(dir.path(), "Vellicor.reg").empty());
 }
 
-// A saving process killed at random moments leaves the old or the new file, whole.
+// A saving process killed at random moments leaves the old or the new file, whole; and a reader
+// never sees a half-written file while the saves go on.
 TEST(RegistryFailure, KilledSaveLeavesOldOrNewFile) {
     TempDir dir;
     const std::string path = dir / "Vellicor.reg";
     const std::size_t bigSize = 200000;
     WriteFile(path, SettingsFile({R"("Foreign"="kept")"}));
-    for (int round = 0; round < 12; ++round) {
+    auto expectWhole = [&](int& lastGen) {
+        Registry reg(path);
+        ASSERT_TRUE(reg.OpenKey(kKey, false)) << "the file must stay whole";
+        ASSERT_EQ(reg.ReadString("Foreign"), "kept");
+        if (reg.ValueExists("Gen")) {
+            int gen = reg.ReadInteger("Gen");
+            ASSERT_EQ(reg.ReadString("Big"),
+                      std::string(bigSize, static_cast<char>('a' + gen % 26)));
+            lastGen = gen;
+        }
+    };
+    for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(done[0]);
             for (int gen = 0;; ++gen) {
                 Registry reg(path);
                 reg.OpenKey(kKey, true);
                 reg.WriteString("Big", std::string(bigSize, static_cast<char>('a' + gen % 26)));
                 reg.WriteInteger("Gen", gen);
                 reg.CloseKey();
+                if (gen == 0) {
+                    char c = 1;
+                    (void)!::write(done[1], &c, 1);
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
+        ::close(done[1]);
+        char c = 0;
+        ASSERT_EQ(::read(done[0], &c, 1), 1) << "the saving process stored nothing";
+        ::close(done[0]);
+        // Read while the saves go on, then kill the saver at a moment that differs each round.
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(3 + 9 * round);
+        int lastGen = -1;
+        while (std::chrono::steady_clock::now() < until && !HasFailure()) {
+            expectWhole(lastGen);
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-
-        Registry reg(path);
-        ASSERT_TRUE(reg.OpenKey(kKey, false)) << "the file must stay whole";
-        EXPECT_EQ(reg.ReadString("Foreign"), "kept");
-        if (reg.ValueExists("Gen")) {
-            int gen = reg.ReadInteger("Gen");
-            EXPECT_EQ(reg.ReadString("Big"),
-                      std::string(bigSize, static_cast<char>('a' + gen % 26)));
-        }
+        expectWhole(lastGen);
+        if (HasFailure())
+            return;
+        EXPECT_GE(lastGen, 0) << "the first save must be there";
     }
 }
 
