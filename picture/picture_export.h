@@ -6,7 +6,7 @@
 namespace vellicor::picture {
 
 class ExportProgress {
-public:
+  public:
     virtual ~ExportProgress() = default;
     // Shows the progress with the given maximum at position 0 (and clears the stop request).
     virtual void Start(int maximum) = 0;
@@ -14,7 +14,7 @@ public:
     virtual bool StopRequested() = 0;
     // Serves pending events (a no-op without a window).
     virtual void ProcessEvents() = 0;
-    // Hides the progress; runs however the export ends.
+    // Hides the progress; runs however the export ends once Start has run.
     virtual void Finish() = 0;
 };
 
@@ -25,9 +25,25 @@ struct ExportResult {
     std::string error;  // the platform's or the library's text when Failed
 };
 
-// The font's pixel height for 20 points at `dpi` (27 at 96, 33 at 120).
+// The largest width or height a JPEG picture may have.
+inline constexpr int kMaxPictureSide = 65500;
+
+// The font's pixel height for 20 points at `dpi` (27 at 96, 33 at 120), a half rounded up;
+// 0 for a resolution that gives no usable height (zero, negative, not a number).
 int CharacterHeight(double dpi);
 
+// The path the picture of `resultsPath` is written to: the path with ".jpg" appended.
+std::string PicturePath(const std::string& resultsPath);
+
+// Draws the lines of `resultsPath` (split at CR LF, CR or LF) into a JPEG at `dpi` and writes
+// it to PicturePath(resultsPath) through a temporary file beside it, so an existing picture
+// is replaced only by a complete new one.
+//  - NoFile: nothing exists at the path (or the path is empty); progress is not touched.
+//  - Failed before Start: the file cannot be read, or the picture would be larger than
+//    kMaxPictureSide in either direction, or the resolution is unusable.
+//  - Otherwise Start(lines + 30), one Step per line, and Finish however the export ends;
+//    a stop request (checked after each line's Step and between bands of the encoding)
+//    gives Stopped and leaves no new file. Needs a QGuiApplication to exist.
 ExportResult ExportPicture(const std::string& resultsPath, double dpi, ExportProgress& progress);
 
 }  // namespace vellicor::picture

@@ -1,0 +1,126 @@
+#include "picture/text_lines.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vellicor::picture {
+
+namespace {
+
+std::string SystemText(const std::string& what, const std::string& path, int code) {
+    return what + " \"" + path + "\": " + std::strerror(code);
+}
+
+class LineSplitter {
+  public:
+    LineSplitter(std::int64_t keepLines, std::int64_t keepLength, TextLines& out)
+        : keepLines_(keepLines), keepLength_(keepLength), out_(out) {}
+
+    void Feed(const char* data, std::size_t size) {
+        const char* end = data + size;
+        const char* p = data;
+        while (p < end) {
+            if (afterCr_) {
+                afterCr_ = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            const char* stop = p;
+            while (stop < end && *stop != '\r' && *stop != '\n')
+                ++stop;
+            Append(p, stop - p);
+            if (stop == end)
+                break;
+            afterCr_ = *stop == '\r';
+            EndLine();
+            p = stop + 1;
+        }
+    }
+
+    void Close() {
+        if (length_ > 0)
+            EndLine();
+    }
+
+  private:
+    void Append(const char* data, std::ptrdiff_t size) {
+        if (size == 0)
+            return;
+        length_ += size;
+        if (out_.complete && length_ > keepLength_)
+            Drop();
+        if (out_.complete)
+            current_.append(data, static_cast<std::size_t>(size));
+    }
+
+    void EndLine() {
+        ++out_.count;
+        if (length_ > out_.longest)
+            out_.longest = length_;
+        if (out_.complete && out_.count > keepLines_)
+            Drop();
+        if (out_.complete)
+            out_.lines.push_back(std::move(current_));
+        current_.clear();
+        length_ = 0;
+    }
+
+    void Drop() {
+        out_.complete = false;
+        out_.lines.clear();
+        out_.lines.shrink_to_fit();
+        current_.clear();
+        current_.shrink_to_fit();
+    }
+
+    std::int64_t keepLines_;
+    std::int64_t keepLength_;
+    TextLines& out_;
+    std::string current_;
+    std::int64_t length_ = 0;
+    bool afterCr_ = false;
+};
+
+}  // namespace
+
+bool ReadTextLines(const std::string& path, std::int64_t keepLines, std::int64_t keepLength,
+                   TextLines& out, std::string& error) {
+    out = TextLines{};
+    // Non-blocking open so that a FIFO without a writer reads as empty instead of hanging.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = SystemText("Cannot open file", path, errno);
+        return false;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    LineSplitter splitter(keepLines, keepLength, out);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            int code = errno;
+            ::close(fd);
+            out = TextLines{};
+            error = SystemText("Cannot read file", path, code);
+            return false;
+        }
+        splitter.Feed(buffer.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    splitter.Close();
+    return true;
+}
+
+}  // namespace vellicor::picture

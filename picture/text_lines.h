@@ -1,0 +1,24 @@
+#pragma once
+// Reading a text file as a list of lines: split at CR LF, CR or LF, the terminators dropped, a
+// last line without terminator kept, no empty line after a final terminator.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vellicor::picture {
+
+struct TextLines {
+    std::vector<std::string> lines;  // the lines themselves while `complete`
+    std::int64_t count = 0;          // every line of the file
+    std::int64_t longest = 0;        // the longest line's length in bytes
+    bool complete = true;            // false when a keep limit was passed and lines were dropped
+};
+
+// Reads `path` into `out`. Once the file has more than `keepLines` lines or a line longer than
+// `keepLength` bytes, the lines are no longer kept (`complete` becomes false) but still counted
+// and measured, so a file too large for a picture never fills the memory. Returns false with the
+// system's text in `error` when the file cannot be opened or read.
+bool ReadTextLines(const std::string& path, std::int64_t keepLines, std::int64_t keepLength,
+                   TextLines& out, std::string& error);
+
+}  // namespace vellicor::picture

@@ -1,0 +1,315 @@
+// The export end to end: the written JPEG decoded and checked.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include "picture/line_painter.h"
+#include "picture/picture_export.h"
+#include "picture_test_support.h"
+
+namespace vellicor::picture {
+namespace {
+
+using testing::Darkest;
+using testing::DecodedJpeg;
+using testing::DecodeJpeg;
+using testing::FolderNames;
+using testing::ReadBytes;
+using testing::RecordingProgress;
+using testing::WriteBytes;
+
+constexpr int kWhite = 235;  // lighter than this after JPEG counts as white
+constexpr int kInk = 100;    // darker than this counts as text
+
+std::string Lines(int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line + "\r\n";
+    return text;
+}
+
+class PictureExportTest : public ::testing::Test {
+  protected:
+    std::string Path(const std::string& name) const {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
+    std::string Folder() const { return dir_.path().toStdString(); }
+
+    ExportResult Export(const std::string& path, double dpi = 96) {
+        return ExportPicture(path, dpi, progress_);
+    }
+
+    QTemporaryDir dir_;
+    RecordingProgress progress_;
+};
+
+TEST_F(PictureExportTest, EmptyFileGivesAWhiteBaselineJfifOfQuality90) {
+    const std::string path = Path("empty.txt");
+    WriteBytes(path, "");
+    const ExportResult result = Export(path);
+    ASSERT_EQ(result.status, ExportStatus::Written) << result.error;
+
+    const DecodedJpeg jpeg = DecodeJpeg(path + ".jpg");
+    ASSERT_TRUE(jpeg.ok) << jpeg.error;
+    EXPECT_EQ(jpeg.width, 500);
+    EXPECT_EQ(jpeg.height, 10);
+    EXPECT_EQ(jpeg.components, 3);
+    EXPECT_EQ(jpeg.colorSpace, JCS_YCbCr);
+    EXPECT_TRUE(jpeg.jfif);
+    EXPECT_FALSE(jpeg.progressive);
+    EXPECT_TRUE(jpeg.baselineMarker);
+    EXPECT_EQ(jpeg.quantTables, testing::Quality90Tables());
+    EXPECT_EQ(jpeg.quantTableOfComponent, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(jpeg.hSampling, (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(jpeg.vSampling, (std::vector<int>{2, 1, 1}));
+    EXPECT_GE(Darkest(jpeg, 0, 0, jpeg.width, jpeg.height), kWhite);
+
+    EXPECT_EQ(progress_.starts, 1);
+    EXPECT_EQ(progress_.maximum, 30);
+    EXPECT_EQ(progress_.steps, 0);
+    EXPECT_EQ(progress_.finishes, 1);
+}
+
+TEST_F(PictureExportTest, SizeFollowsLineCountLongestLineAndResolution) {
+    struct Case {
+        const char* name;
+        std::string text;
+        double dpi;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"one short line", "a\r\n", 96, 500, 42},
+        {"three lines of 37", Lines(3, std::string(37, 'x')), 96, 500, 107},
+        {"one line of 40", std::string(40, 'x'), 96, 540, 42},
+        {"40 among short lines", "ab\r\n" + std::string(40, 'x') + "\r\nc\r\n", 96, 540, 107},
+        {"one line of 40 at 120 dpi", std::string(40, 'x'), 120, 660, 49},
+        {"three lines of 37 at 120 dpi", Lines(3, std::string(37, 'x')), 120, 610, 128},
+        {"empty lines count", "\r\n\r\n\r\n", 96, 500, 107},
+        {"bare CR and LF", "a\rb\nc", 96, 500, 107},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path("size.txt");
+        WriteBytes(path, c.text);
+        const ExportResult result = Export(path, c.dpi);
+        ASSERT_EQ(result.status, ExportStatus::Written) << c.name << ": " << result.error;
+        const DecodedJpeg jpeg = DecodeJpeg(path + ".jpg");
+        ASSERT_TRUE(jpeg.ok) << c.name << ": " << jpeg.error;
+        EXPECT_EQ(jpeg.width, c.width) << c.name;
+        EXPECT_EQ(jpeg.height, c.height) << c.name;
+    }
+}
+
+TEST_F(PictureExportTest, EachLineIsDrawnInItsBandAndTheRestStaysWhite) {
+    // Lines 1 and 2 are empty; line 4 is long so the picture widens.
+    const std::vector<std::string> lines = {"HHHH", "", "", "The file was made by Vellicor",
+                                            std::string(45, 'M')};
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    const std::string path = Path("ink.txt");
+    WriteBytes(path, text);
+    ASSERT_EQ(Export(path).status, ExportStatus::Written);
+    const DecodedJpeg jpeg = DecodeJpeg(path + ".jpg");
+    ASSERT_TRUE(jpeg.ok) << jpeg.error;
+    ASSERT_EQ(jpeg.width, 607);  // 45 * 27 * 0.5
+    ASSERT_EQ(jpeg.height, 172);
+
+    const int h = 27;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;
+        const int top = LineTop(h, static_cast<std::int64_t>(i));
+        const int bottom = LineTop(h, static_cast<std::int64_t>(i + 1));
+        EXPECT_LT(Darkest(jpeg, 10, top, jpeg.width, bottom), kInk) << "line " << i;
+    }
+    // The two empty lines' band, a JPEG block away from the neighbouring text.
+    EXPECT_GE(Darkest(jpeg, 0, LineTop(h, 1) + 8, jpeg.width, LineTop(h, 3)), kWhite);
+    // The top margin and the left margin.
+    EXPECT_GE(Darkest(jpeg, 0, 0, jpeg.width, 6), kWhite);
+    EXPECT_GE(Darkest(jpeg, 0, 0, 6, jpeg.height), kWhite);
+    // Right of the short first line.
+    EXPECT_GE(Darkest(jpeg, 10 + 4 * h + 16, 0, jpeg.width, LineTop(h, 3)), kWhite);
+}
+
+TEST_F(PictureExportTest, ProgressIsStartedSteppedPerLineAndFinished) {
+    const std::string path = Path("steps.txt");
+    WriteBytes(path, Lines(12, "line"));
+    ASSERT_EQ(Export(path).status, ExportStatus::Written);
+    EXPECT_EQ(progress_.starts, 1);
+    EXPECT_EQ(progress_.maximum, 42);
+    EXPECT_EQ(progress_.steps, 12);
+    EXPECT_EQ(progress_.processed, 13);  // after every line and once more
+    EXPECT_EQ(progress_.finishes, 1);
+}
+
+TEST_F(PictureExportTest, NameKeepsTheExtensionAndASecondExportReplacesTheFirst) {
+    const std::string path = Path("list.txt");
+    WriteBytes(path, "one\r\n");
+    ASSERT_EQ(Export(path).status, ExportStatus::Written);
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"list.txt", "list.txt.jpg"}));
+    EXPECT_EQ(DecodeJpeg(Path("list.txt.jpg")).height, 42);
+
+    WriteBytes(path, "one\r\ntwo\r\nthree\r\n");
+    ASSERT_EQ(Export(path).status, ExportStatus::Written);
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"list.txt", "list.txt.jpg"}));
+    EXPECT_EQ(DecodeJpeg(Path("list.txt.jpg")).height, 107);
+}
+
+TEST_F(PictureExportTest, MissingFileGivesNothing) {
+    for (const std::string& path : {Path("absent.txt"), std::string(), Folder()}) {
+        RecordingProgress progress;
+        const ExportResult result = ExportPicture(path, 96, progress);
+        EXPECT_EQ(result.status, ExportStatus::NoFile) << path;
+        EXPECT_TRUE(result.error.empty());
+        EXPECT_EQ(progress.starts, 0);
+        EXPECT_EQ(progress.finishes, 0);
+    }
+    EXPECT_TRUE(FolderNames(Folder()).empty());
+}
+
+TEST_F(PictureExportTest, UnreadableFileFailsWithTheSystemTextBeforeStarting) {
+    // A dangling symbolic link exists as a file but cannot be opened.
+    const std::string path = Path("dangling.txt");
+    ASSERT_EQ(::symlink(Path("nowhere").c_str(), path.c_str()), 0);
+    const ExportResult result = Export(path);
+    EXPECT_EQ(result.status, ExportStatus::Failed);
+    EXPECT_NE(result.error.find("No such file or directory"), std::string::npos) << result.error;
+    EXPECT_EQ(progress_.starts, 0);
+    EXPECT_EQ(progress_.finishes, 0);
+}
+
+// A stop at any point leaves no picture (an existing one untouched, no temporary file behind),
+// and the next export works because it starts with the stop request cleared.
+TEST_F(PictureExportTest, StopLeavesNoPictureAndTheNextExportWorks) {
+    struct Case {
+        const char* name;
+        int lines;
+        int stopAtStep;         // -1: none
+        bool stopInLastEvents;  // stop from the final serving of events after the loop
+        bool pictureBefore;
+    };
+    const Case cases[] = {
+        {"first line", 5, 1, false, false},
+        {"middle line, picture kept", 300, 150, false, true},
+        {"last line", 300, 300, false, true},
+        {"after the loop, every band encoded", 300, -1, true, true},
+        {"after the loop, no earlier picture", 300, -1, true, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("list.txt").toStdString();
+        const std::string picture = path + ".jpg";
+        std::string before;
+        if (c.pictureBefore) {
+            WriteBytes(path, "earlier\r\n");
+            RecordingProgress first;
+            ASSERT_EQ(ExportPicture(path, 96, first).status, ExportStatus::Written) << c.name;
+            before = ReadBytes(picture);
+        }
+        WriteBytes(path, Lines(c.lines, "  |- some file.txt  12KB"));
+        RecordingProgress progress;
+        progress.stopAtStep = c.stopAtStep;
+        if (c.stopInLastEvents) {
+            progress.onProcessEvents = [&c](RecordingProgress& p) {
+                if (p.processed == c.lines + 1)
+                    p.stop = true;
+            };
+        }
+        const ExportResult result = ExportPicture(path, 96, progress);
+        EXPECT_EQ(result.status, ExportStatus::Stopped) << c.name << ": " << result.error;
+        EXPECT_EQ(progress.finishes, 1) << c.name;
+        if (c.stopAtStep > 0) {
+            EXPECT_EQ(progress.steps, c.stopAtStep) << c.name;
+        }
+        const std::vector<std::string> expected =
+            c.pictureBefore ? std::vector<std::string>{"list.txt", "list.txt.jpg"}
+                            : std::vector<std::string>{"list.txt"};
+        EXPECT_EQ(FolderNames(dir.path().toStdString()), expected) << c.name;
+        if (c.pictureBefore) {
+            EXPECT_EQ(ReadBytes(picture), before) << c.name;
+        }
+
+        RecordingProgress again;
+        ASSERT_EQ(ExportPicture(path, 96, again).status, ExportStatus::Written) << c.name;
+        EXPECT_EQ(DecodeJpeg(picture).height, static_cast<int>(PictureHeight(c.lines, 27)))
+            << c.name;
+    }
+}
+
+TEST_F(PictureExportTest, PictureOverTheLimitFailsUpFrontAndKeepsTheOldPicture) {
+    struct Case {
+        const char* name;
+        std::string text;
+        double dpi;
+        std::string size;
+        const char* direction;
+    };
+    const Case cases[] = {
+        {"2022 lines at 96 dpi", Lines(2022, "x"), 96, "65522", "high"},
+        {"1654 lines at 120 dpi", Lines(1654, "x"), 120, "65508", "high"},
+        {"a line of 4853 at 96 dpi", std::string(4853, 'x'), 96, "65515", "wide"},
+    };
+    const std::string path = Path("big.txt");
+    const std::string picture = path + ".jpg";
+    WriteBytes(path, "small\r\n");
+    ASSERT_EQ(Export(path).status, ExportStatus::Written);
+    const std::string before = ReadBytes(picture);
+    for (const Case& c : cases) {
+        WriteBytes(path, c.text);
+        RecordingProgress progress;
+        const ExportResult result = ExportPicture(path, c.dpi, progress);
+        EXPECT_EQ(result.status, ExportStatus::Failed) << c.name;
+        EXPECT_NE(result.error.find(c.size + " pixels " + c.direction), std::string::npos)
+            << c.name << ": " << result.error;
+        EXPECT_NE(result.error.find("65500"), std::string::npos) << c.name << ": " << result.error;
+        EXPECT_EQ(progress.starts, 0) << c.name;
+        EXPECT_EQ(ReadBytes(picture), before) << c.name;
+        EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"big.txt", "big.txt.jpg"}));
+    }
+}
+
+TEST_F(PictureExportTest, LargestHeightWithinTheLimitIsWritten) {
+    const std::string path = Path("tall.txt");
+    WriteBytes(path, Lines(2021, "  |- x"));
+    const ExportResult result = Export(path);
+    ASSERT_EQ(result.status, ExportStatus::Written) << result.error;
+    const DecodedJpeg jpeg = DecodeJpeg(path + ".jpg");
+    ASSERT_TRUE(jpeg.ok) << jpeg.error;
+    EXPECT_EQ(jpeg.width, 500);
+    EXPECT_EQ(jpeg.height, 65490);
+    // The last line is drawn at the bottom.
+    EXPECT_LT(Darkest(jpeg, 10, LineTop(27, 2020), 200, jpeg.height), kInk);
+}
+
+TEST_F(PictureExportTest, PictureThatCannotBeWrittenFailsWithTheReason) {
+    // A folder stands where the picture would go.
+    const std::string path = Path("list.txt");
+    WriteBytes(path, "one\r\n");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path + ".jpg")));
+    const ExportResult result = Export(path);
+    EXPECT_EQ(result.status, ExportStatus::Failed);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(progress_.starts, 1);
+    EXPECT_EQ(progress_.finishes, 1);
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"list.txt", "list.txt.jpg"}));
+}
+
+TEST_F(PictureExportTest, UnusableResolutionFails) {
+    const std::string path = Path("list.txt");
+    WriteBytes(path, "one\r\n");
+    for (double dpi : {0.0, -96.0, 1.0}) {
+        RecordingProgress progress;
+        const ExportResult result = ExportPicture(path, dpi, progress);
+        EXPECT_EQ(result.status, ExportStatus::Failed) << dpi;
+        EXPECT_NE(result.error.find("resolution"), std::string::npos) << result.error;
+    }
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"list.txt"}));
+}
+
+}  // namespace
+}  // namespace vellicor::picture
