@@ -1,1 +1,497 @@
-// placeholder
+// The real folder source: reads the kernel's directory entries with getdents64 and opens each
+// folder relative to its parent's descriptor, so neither the depth of the tree nor the length of
+// its paths is limited. Per-entry facts beyond the directory entry's type are read lazily with
+// one statx per entry, the first time something asks for them.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/folder_source.h"
+
+namespace vellicor::platform {
+namespace {
+
+constexpr std::size_t kDirentBufferSize = 64 * 1024;
+// The most descriptors kept open along the descent path; older ones are closed and reopened
+// from a nearer ancestor when they are needed again.
+constexpr int kMaxOpenFolders = 256;
+// How many descriptors one eviction closes beyond the cap, so evictions stay rare.
+constexpr int kEvictionBatch = 32;
+constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr unsigned kStatMask =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+
+// Layout of struct linux_dirent64: d_ino (8), d_off (8), d_reclen (2), d_type (1), d_name.
+constexpr std::size_t kDirentReclenOffset = 16;
+constexpr std::size_t kDirentTypeOffset = 18;
+constexpr std::size_t kDirentNameOffset = 19;
+
+long ReadDirents(int fd, char* buffer, std::size_t size) {
+    long n;
+    do {
+        n = ::syscall(SYS_getdents64, fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+int OpenFolderAt(int dirfd, const char* name) {
+    int fd;
+    do {
+        fd = ::openat(dirfd, name, kFolderOpenFlags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool StatEntry(int dirfd, const char* name, int flags, struct statx& out) {
+    return ::statx(dirfd, name, flags, kStatMask, &out) == 0;
+}
+
+FileTime TimeOf(const struct statx& st, TimeKind kind) {
+    switch (kind) {
+        case TimeKind::Creation:
+            if (st.stx_mask & STATX_BTIME)
+                return FileTime{st.stx_btime.tv_sec};
+            return FileTime{st.stx_mtime.tv_sec};
+        case TimeKind::LastAccess:
+            return FileTime{st.stx_atime.tv_sec};
+        case TimeKind::LastWrite:
+            break;
+    }
+    return FileTime{st.stx_mtime.tv_sec};
+}
+
+class PosixFolderScan;
+
+class PosixFolderSource : public FolderSource {
+  public:
+    PosixFolderSource() = default;
+    ~PosixFolderSource() override { CloseFrom(0); }
+    PosixFolderSource(const PosixFolderSource&) = delete;
+    PosixFolderSource& operator=(const PosixFolderSource&) = delete;
+
+    std::unique_ptr<FolderScan> OpenFolder(const std::string& path, std::string_view name,
+                                           int depth) override;
+    bool FolderTime(const std::string& path, int depth, TimeKind kind, FileTime& out) override;
+
+    // For the scans: the descriptor of the folder a scan reads, reopened when it was closed;
+    // -1 when the scan's folder is no longer on the descent path or cannot be reopened.
+    int DescriptorFor(int depth, std::uint64_t generation);
+    // The descriptor the scan's directory stream reads from; never reopened (a reopened
+    // descriptor would start reading from the beginning again).
+    int StreamDescriptor(int depth, std::uint64_t generation) const;
+    void ScanFinished(int depth, std::uint64_t generation);
+
+  private:
+    struct Slot {
+        int fd = -1;
+        bool opened = false;  // opened once, so dev/ino are known and it can be reopened
+        dev_t dev = 0;
+        ino_t ino = 0;
+        std::string name;  // the whole path at depth 0
+        std::uint64_t generation = 0;
+        std::uint64_t lastUse = 0;
+        PosixFolderScan* scan = nullptr;  // a scan that still reads from fd
+    };
+
+    int EnsureOpen(int depth);
+    void CloseSlot(Slot& slot);
+    void CloseFrom(int depth);
+    void EvictExcept(int keepDepth);
+
+    std::vector<Slot> slots_;
+    int openCount_ = 0;
+    std::uint64_t nextGeneration_ = 1;
+    std::uint64_t useClock_ = 0;
+};
+
+class PosixFolderScan : public FolderScan {
+  public:
+    // An empty scan.
+    PosixFolderScan() : done_(true) {}
+    PosixFolderScan(PosixFolderSource* source, int depth, std::uint64_t generation)
+        : source_(source),
+          depth_(depth),
+          generation_(generation),
+          buffer_(new char[kDirentBufferSize]) {}
+    ~PosixFolderScan() override {
+        if (source_ && !done_)
+            source_->ScanFinished(depth_, generation_);
+    }
+
+    bool Next() override;
+    std::string_view Name() const override { return name_; }
+    bool IsFolder() override;
+    bool IsHidden() override { return !name_.empty() && name_.front() == '.'; }
+    bool IsReadOnly() override;
+    bool IsSystem() override;
+    std::int64_t Size() override;
+    FileTime Time(TimeKind kind) override;
+
+    // Reads the rest of the folder into memory, because its descriptor is about to be closed.
+    void Drain();
+    // The folder left the descent path: no more entries.
+    void Detach() { Finish(); }
+
+  private:
+    struct Pending {
+        std::string name;
+        unsigned char type;
+    };
+
+    void Finish() {
+        done_ = true;
+        pending_.clear();
+        pending_.shrink_to_fit();
+    }
+    void SetCurrent(const char* name, std::size_t length, unsigned char type);
+    bool Stat();
+
+    PosixFolderSource* source_ = nullptr;
+    int depth_ = 0;
+    std::uint64_t generation_ = 0;
+    bool done_ = false;
+
+    std::unique_ptr<char[]> buffer_;
+    std::size_t filled_ = 0;
+    std::size_t position_ = 0;
+
+    // After Drain(): the remaining entries, taken from here instead of the stream.
+    bool drained_ = false;
+    std::vector<Pending> pending_;
+    std::size_t pendingIndex_ = 0;
+    std::string ownedName_;
+
+    std::string_view name_;
+    const char* cName_ = nullptr;  // NUL-terminated name of the current entry
+    unsigned char type_ = DT_UNKNOWN;
+    int statState_ = 0;  // 0 not asked yet, 1 read, 2 failed
+    struct statx stat_ {};
+};
+
+void PosixFolderScan::SetCurrent(const char* name, std::size_t length, unsigned char type) {
+    name_ = std::string_view(name, length);
+    cName_ = name;
+    type_ = type;
+    statState_ = 0;
+}
+
+bool PosixFolderScan::Next() {
+    if (done_)
+        return false;
+    if (drained_) {
+        if (pendingIndex_ >= pending_.size()) {
+            Finish();
+            return false;
+        }
+        buffer_.reset();  // the last stream entry is no longer current
+        ownedName_ = std::move(pending_[pendingIndex_].name);
+        SetCurrent(ownedName_.c_str(), ownedName_.size(), pending_[pendingIndex_].type);
+        ++pendingIndex_;
+        return true;
+    }
+    if (position_ >= filled_) {
+        int fd = source_->StreamDescriptor(depth_, generation_);
+        long n = fd < 0 ? -1 : ReadDirents(fd, buffer_.get(), kDirentBufferSize);
+        if (n <= 0) {
+            source_->ScanFinished(depth_, generation_);
+            Finish();
+            buffer_.reset();
+            name_ = {};
+            return false;
+        }
+        filled_ = static_cast<std::size_t>(n);
+        position_ = 0;
+    }
+    char* record = buffer_.get() + position_;
+    unsigned short reclen;
+    std::memcpy(&reclen, record + kDirentReclenOffset, sizeof reclen);
+    position_ += reclen;
+    const char* name = record + kDirentNameOffset;
+    std::size_t maxLength = reclen > kDirentNameOffset ? reclen - kDirentNameOffset : 0;
+    SetCurrent(name, ::strnlen(name, maxLength),
+               static_cast<unsigned char>(record[kDirentTypeOffset]));
+    return true;
+}
+
+void PosixFolderScan::Drain() {
+    if (done_ || drained_)
+        return;
+    int fd = source_->StreamDescriptor(depth_, generation_);
+    // The rest of the current buffer, then the rest of the stream.
+    auto take = [this](const char* data, std::size_t from, std::size_t to) {
+        while (from < to) {
+            const char* record = data + from;
+            unsigned short reclen;
+            std::memcpy(&reclen, record + kDirentReclenOffset, sizeof reclen);
+            const char* name = record + kDirentNameOffset;
+            std::size_t maxLength = reclen > kDirentNameOffset ? reclen - kDirentNameOffset : 0;
+            pending_.push_back({std::string(name, ::strnlen(name, maxLength)),
+                                static_cast<unsigned char>(record[kDirentTypeOffset])});
+            from += reclen;
+        }
+    };
+    take(buffer_.get(), position_, filled_);
+    if (fd >= 0) {
+        // Read into a separate buffer: the current entry's name still points into buffer_.
+        std::unique_ptr<char[]> scratch(new char[kDirentBufferSize]);
+        long n;
+        while ((n = ReadDirents(fd, scratch.get(), kDirentBufferSize)) > 0) {
+            take(scratch.get(), 0, static_cast<std::size_t>(n));
+        }
+    }
+    drained_ = true;
+    pendingIndex_ = 0;
+}
+
+bool PosixFolderScan::Stat() {
+    if (statState_ == 0) {
+        statState_ = 2;
+        int fd = source_ ? source_->DescriptorFor(depth_, generation_) : -1;
+        if (fd >= 0 && cName_) {
+            // Symlinks are followed; a link whose target cannot be reached (dangling, a loop)
+            // is described by the link itself.
+            bool follow = type_ == DT_LNK || type_ == DT_UNKNOWN;
+            if ((follow && StatEntry(fd, cName_, 0, stat_)) ||
+                StatEntry(fd, cName_, AT_SYMLINK_NOFOLLOW, stat_)) {
+                statState_ = 1;
+            }
+        }
+    }
+    return statState_ == 1;
+}
+
+bool PosixFolderScan::IsFolder() {
+    switch (type_) {
+        case DT_DIR:
+            return true;
+        case DT_REG:
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+        case DT_BLK:
+            return false;
+        default:
+            return Stat() && S_ISDIR(stat_.stx_mode);
+    }
+}
+
+bool PosixFolderScan::IsSystem() {
+    switch (type_) {
+        case DT_DIR:
+        case DT_REG:
+            return false;
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+        case DT_BLK:
+            return true;
+        default:
+            if (!Stat())
+                return false;
+            return !S_ISDIR(stat_.stx_mode) && !S_ISREG(stat_.stx_mode) && !S_ISLNK(stat_.stx_mode);
+    }
+}
+
+bool PosixFolderScan::IsReadOnly() {
+    return Stat() && (stat_.stx_mode & 0222) == 0;
+}
+
+std::int64_t PosixFolderScan::Size() {
+    return Stat() ? static_cast<std::int64_t>(stat_.stx_size) : 0;
+}
+
+FileTime PosixFolderScan::Time(TimeKind kind) {
+    return Stat() ? TimeOf(stat_, kind) : FileTime{};
+}
+
+std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& path,
+                                                          std::string_view name, int depth) {
+    // The name may point into the parent scan's buffer; keep a copy before anything moves.
+    std::string ownName(depth == 0 ? std::string_view(path) : name);
+    if (depth < 0 || static_cast<std::size_t>(depth) > slots_.size()) {
+        return std::make_unique<PosixFolderScan>();
+    }
+    CloseFrom(depth);
+
+    int fd = -1;
+    if (depth == 0) {
+        if (!ownName.empty())
+            fd = OpenFolderAt(AT_FDCWD, ownName.c_str());
+    } else {
+        int parent = EnsureOpen(depth - 1);
+        if (parent >= 0)
+            fd = OpenFolderAt(parent, ownName.c_str());
+    }
+
+    Slot slot;
+    slot.name = std::move(ownName);
+    slot.generation = nextGeneration_++;
+    bool loop = false;
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0) {
+            slot.fd = fd;
+            slot.lastUse = ++useClock_;
+            slot.opened = true;
+            slot.dev = st.st_dev;
+            slot.ino = st.st_ino;
+            ++openCount_;
+            for (const Slot& ancestor : slots_) {
+                if (ancestor.opened && ancestor.dev == st.st_dev && ancestor.ino == st.st_ino) {
+                    loop = true;
+                    break;
+                }
+            }
+        } else {
+            ::close(fd);
+        }
+    }
+    bool readable = slot.opened && !loop;
+    std::uint64_t generation = slot.generation;
+    slots_.push_back(std::move(slot));
+    EvictExcept(depth);
+    if (!readable)
+        return std::make_unique<PosixFolderScan>();
+    auto scan = std::make_unique<PosixFolderScan>(this, depth, generation);
+    slots_[depth].scan = scan.get();
+    return scan;
+}
+
+bool PosixFolderSource::FolderTime(const std::string& path, int depth, TimeKind kind,
+                                   FileTime& out) {
+    struct statx st;
+    bool ok = false;
+    if (depth >= 0 && static_cast<std::size_t>(depth) < slots_.size()) {
+        int fd = EnsureOpen(depth);
+        if (fd >= 0) {
+            ok = StatEntry(fd, "", AT_EMPTY_PATH, st);
+        } else if (depth == 0) {
+            ok = StatEntry(AT_FDCWD, slots_[0].name.c_str(), 0, st) && S_ISDIR(st.stx_mode);
+        } else {
+            // A folder that could not be opened (no permission) is still described by its
+            // parent.
+            int parent = EnsureOpen(depth - 1);
+            ok = parent >= 0 && StatEntry(parent, slots_[depth].name.c_str(), 0, st) &&
+                 S_ISDIR(st.stx_mode);
+        }
+    } else {
+        ok = !path.empty() && StatEntry(AT_FDCWD, path.c_str(), 0, st) && S_ISDIR(st.stx_mode);
+    }
+    if (ok)
+        out = TimeOf(st, kind);
+    return ok;
+}
+
+int PosixFolderSource::DescriptorFor(int depth, std::uint64_t generation) {
+    if (depth < 0 || static_cast<std::size_t>(depth) >= slots_.size())
+        return -1;
+    if (slots_[depth].generation != generation)
+        return -1;
+    return EnsureOpen(depth);
+}
+
+int PosixFolderSource::StreamDescriptor(int depth, std::uint64_t generation) const {
+    if (depth < 0 || static_cast<std::size_t>(depth) >= slots_.size())
+        return -1;
+    const Slot& slot = slots_[depth];
+    return slot.generation == generation ? slot.fd : -1;
+}
+
+void PosixFolderSource::ScanFinished(int depth, std::uint64_t generation) {
+    if (depth < 0 || static_cast<std::size_t>(depth) >= slots_.size())
+        return;
+    if (slots_[depth].generation == generation)
+        slots_[depth].scan = nullptr;
+}
+
+int PosixFolderSource::EnsureOpen(int depth) {
+    Slot& target = slots_[depth];
+    if (target.fd >= 0)
+        return target.fd;
+    if (!target.opened)
+        return -1;
+    // Reopen from the nearest ancestor that is still open, keeping every folder on the way
+    // open, so walking back up the path does not repeat the work. Each reopened folder must
+    // still be the one seen before (same device and inode).
+    int start = depth;
+    while (start > 0 && slots_[start - 1].fd < 0)
+        --start;
+    for (int i = start; i <= depth; ++i) {
+        Slot& slot = slots_[i];
+        int fd = i == 0 ? OpenFolderAt(AT_FDCWD, slot.name.c_str())
+                        : OpenFolderAt(slots_[i - 1].fd, slot.name.c_str());
+        if (fd < 0)
+            return -1;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_dev != slot.dev || st.st_ino != slot.ino) {
+            ::close(fd);
+            return -1;
+        }
+        slot.fd = fd;
+        slot.lastUse = ++useClock_;
+        ++openCount_;
+        EvictExcept(i);
+    }
+    return slots_[depth].fd;
+}
+
+void PosixFolderSource::CloseSlot(Slot& slot) {
+    if (slot.fd < 0)
+        return;
+    if (slot.scan) {
+        slot.scan->Drain();
+        slot.scan = nullptr;
+    }
+    ::close(slot.fd);
+    slot.fd = -1;
+    --openCount_;
+}
+
+void PosixFolderSource::CloseFrom(int depth) {
+    while (slots_.size() > static_cast<std::size_t>(depth)) {
+        Slot& slot = slots_.back();
+        if (slot.scan) {
+            slot.scan->Detach();
+            slot.scan = nullptr;
+        }
+        if (slot.fd >= 0) {
+            ::close(slot.fd);
+            --openCount_;
+        }
+        slots_.pop_back();
+    }
+}
+
+void PosixFolderSource::EvictExcept(int keepDepth) {
+    if (openCount_ <= kMaxOpenFolders)
+        return;
+    // The least recently used go first: on the way down those are the shallow folders, on the
+    // way back up the deep ones already left. The top folder stays open.
+    std::vector<std::pair<std::uint64_t, std::size_t>> candidates;
+    for (std::size_t i = 1; i < slots_.size(); ++i) {
+        if (slots_[i].fd >= 0 && static_cast<int>(i) != keepDepth) {
+            candidates.emplace_back(slots_[i].lastUse, i);
+        }
+    }
+    std::size_t excess = static_cast<std::size_t>(openCount_ - kMaxOpenFolders + kEvictionBatch);
+    excess = std::min(excess, candidates.size());
+    std::nth_element(candidates.begin(), candidates.begin() + excess, candidates.end());
+    for (std::size_t k = 0; k < excess; ++k)
+        CloseSlot(slots_[candidates[k].second]);
+}
+
+}  // namespace
+
+std::unique_ptr<FolderSource> MakePosixFolderSource() {
+    return std::make_unique<PosixFolderSource>();
+}
+
+}  // namespace vellicor::platform
