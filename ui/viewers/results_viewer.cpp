@@ -1,22 +1,405 @@
 #include "ui/viewers/results_viewer.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "ui/modal/modal_interaction.h"
 
 namespace vellicor::ui {
+namespace {
 
-// Minimal viewer until the full editor lands: shows the text.
+// Window and font sizes as laid out at 120 pixels per inch.
+constexpr int kWidth120 = 737;
+constexpr int kHeight120 = 572;
+constexpr int kFontPixels120 = 13;
+
+const QString kSaveQuestion = QStringLiteral("Do you want to save the text?");
+const QString kConfirmation = QStringLiteral("Confirmation");
+
+// Shows the wait cursor for its lifetime, however the work ends.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Characters that the editor's document does not keep inside a line: it breaks the line at them
+// (the paragraph separator and its own frame marks).
+bool IsEditorSpecial(char16_t c) {
+    return c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+std::optional<QString> DecodeUtf8Exactly(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    for (QChar c : text)
+        if (IsEditorSpecial(c.unicode()))
+            return std::nullopt;
+    // Only a decoding that gives the same bytes back counts.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray again = encoder.encode(text);
+    if (again != bytes)
+        return std::nullopt;
+    return text;
+}
+
+QByteArray EncodeMixedLatin1(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c <= 0xFF) {
+            out.append(char(c));
+            continue;
+        }
+        // Anything beyond Latin-1 (typed or pasted by the user) goes out as UTF-8.
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            length = 2;
+        out.append(QStringView(text).mid(i, length).toUtf8());
+        i += length - 1;
+    }
+    return out;
+}
+
+QString FileError(const QString& what, const QString& path, const QString& reason) {
+    return QStringLiteral("%1 \"%2\". %3").arg(what, path, reason);
+}
+
+}  // namespace
+
+DecodedText DecodeText(const QByteArray& bytes) {
+    DecodedText result;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    if (ascii) {
+        result.text = QString::fromLatin1(bytes);
+        result.encoding = TextEncoding::Utf8;
+    } else if (std::optional<QString> utf8 = DecodeUtf8Exactly(bytes)) {
+        result.text = std::move(*utf8);
+        result.encoding = TextEncoding::Utf8;
+    } else {
+        result.text = QString::fromLatin1(bytes);
+        result.encoding = TextEncoding::Latin1;
+    }
+    if (result.text.contains(u'\r')) {
+        result.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        result.text.replace(u'\r', u'\n');
+    }
+    return result;
+}
+
+QByteArray EncodeText(const QString& text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8)
+        return text.toUtf8();
+    const bool latin1Only =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return latin1Only ? text.toLatin1() : EncodeMixedLatin1(text);
+}
+
+QByteArray EncodeLines(const QStringList& lines, TextEncoding encoding) {
+    if (lines.isEmpty())
+        return {};
+    QString text = lines.join(QStringLiteral("\r\n"));
+    text += QStringLiteral("\r\n");
+    return EncodeText(text, encoding);
+}
+
 TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Results Viewer"));
+
+    const double scale = logicalDpiY() / 120.0;
+    resize(qRound(kWidth120 * scale), qRound(kHeight120 * scale));
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setPixelSize(qMax(1, qRound(kFontPixels120 * scale)));
+    setFont(formFont);
+
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setReadOnly(false);
+    RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RichEdit1->setWordWrapMode(QTextOption::NoWrap);
+    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setFont(formFont);
+    RichEdit1->installEventFilter(this);
     setCentralWidget(RichEdit1);
+
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = MainMenu1->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    auto addItem = [this](QAction*& item, const char* name, const QString& caption,
+                          void (TForm4::*handler)()) {
+        item = File1->addAction(caption);
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, handler);
+    };
+    addItem(New1, "New1", QStringLiteral("New"), &TForm4::New1Click);
+    addItem(Open1, "Open1", QStringLiteral("Open"), &TForm4::Open1Click);
+    addItem(Save1, "Save1", QStringLiteral("Save"), &TForm4::Save1Click);
+    addItem(Exit1, "Exit1", QStringLiteral("Exit"), &TForm4::Exit1Click);
+    About1 = MainMenu1->addAction(QStringLiteral("About"));
+    About1->setObjectName(QStringLiteral("About1"));
+    connect(About1, &QAction::triggered, this, &TForm4::About1Click);
+}
+
+QStringList TForm4::BlockTexts() const {
+    QStringList lines;
+    const QTextDocument* document = RichEdit1->document();
+    lines.reserve(document->blockCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines.append(block.text());
+    return lines;
+}
+
+QString TForm4::Text() const {
+    return BlockTexts().join(u'\n');
+}
+
+bool TForm4::IsModified() const {
+    return RichEdit1->document()->isModified();
+}
+
+QByteArray TForm4::TextBytes() const {
+    // The document's raw text: its lines separated by paragraph separators, which never occur
+    // inside a line.
+    QString text = RichEdit1->document()->toRawText();
+    if (text.isEmpty())
+        return {};
+    // An empty last line is where the cursor goes after a final line break, not a line.
+    if (!text.endsWith(QChar::ParagraphSeparator))
+        text += QChar::ParagraphSeparator;
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return EncodeText(text, encoding_);
+}
+
+void TForm4::LoadText(const DecodedText& decoded) {
+    RichEdit1->setPlainText(decoded.text);
+    encoding_ = decoded.encoding;
 }
 
 void TForm4::ShowResultsInViewer(const ResultList& results) {
-    QString text;
-    for (const std::string& line : results.Lines()) text += QString::fromLatin1(line.data(), qsizetype(line.size())) + QStringLiteral("\r\n");
-    RichEdit1->setPlainText(text);
-    show();
+    try {
+        WaitCursor wait;
+        const std::vector<std::string> lines = results.Lines();
+        QByteArray bytes;
+        qsizetype total = 0;
+        for (const std::string& line : lines)
+            total += qsizetype(line.size()) + 2;
+        bytes.reserve(total);
+        for (const std::string& line : lines) {
+            bytes.append(line.data(), qsizetype(line.size()));
+            bytes.append("\r\n", 2);
+        }
+        LoadText(DecodeText(bytes));
+    } catch (...) {
+        return;  // a listing that cannot be shown is dropped without a message
+    }
+    if (!isVisible())
+        show();
     raise();
+    activateWindow();
+}
+
+void TForm4::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;  // e.g. restored from minimised: not a new showing
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        if (QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    FormShow();
+}
+
+void TForm4::FormShow() {
+    currentFile_.clear();
+    savePending_ = true;
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RichEdit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;  // never breaks a line
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm4::WriteTextTo(const QString& path) {
+    const QByteArray bytes = TextBytes();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Modal().ShowError(
+            FileError(QStringLiteral("Cannot create file"), path, file.errorString()));
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        Modal().ShowError(FileError(QStringLiteral("Cannot write file"), path, reason));
+        return false;
+    }
+    return true;
+}
+
+TForm4::SaveResult TForm4::SaveThroughDialog() {
+    FileDialogOptions options;
+    options.nameFilters = {QStringLiteral("Text file(*.txt)"), QStringLiteral("All files(*)")};
+    options.overwritePrompt = true;
+    options.initialFile = lastSaveName_;
+    const std::optional<QString> chosen = Modal().GetSaveFileName(options);
+    if (!chosen || chosen->isEmpty())
+        return SaveResult::NotSaved;
+    lastSaveName_ = *chosen;
+
+    const std::string chosenBytes = QFile::encodeName(*chosen).toStdString();
+    QString target = *chosen;
+    if (platform::AnsiLowerCase(platform::ExtractFileExt(chosenBytes)) != ".txt") {
+        target += QStringLiteral(".txt");
+        // The dialog asked about the name as chosen; ask again about the extended one.
+        if (platform::FileExists(QFile::encodeName(target).toStdString())) {
+            const QString question =
+                QStringLiteral("The file \"%1\" already exists. Do you want to replace it?")
+                    .arg(target);
+            if (Modal().ShowMessage(kConfirmation, question, MessageIcon::Question,
+                                    MessageButtons::YesNo) != MessageAnswer::Yes)
+                return SaveResult::NotSaved;
+        }
+    }
+    if (!WriteTextTo(target))
+        return SaveResult::Failed;
+    if (!platform::FileExists(QFile::encodeName(target).toStdString()))
+        return SaveResult::NotSaved;
+    savePending_ = false;
+    return SaveResult::Saved;
+}
+
+void TForm4::Save1Click() {
+    SaveThroughDialog();
+}
+
+void TForm4::New1Click() {
+    if (!IsModified())
+        return;
+    const MessageAnswer answer = Modal().ShowMessage(
+        kConfirmation, kSaveQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Yes) {
+        // Only a save done now lets the text go; an earlier save says nothing about the edits
+        // made since.
+        if (SaveThroughDialog() != SaveResult::Saved)
+            return;
+    } else if (answer == MessageAnswer::No) {
+        savePending_ = false;
+    } else {
+        return;
+    }
+    RichEdit1->clear();
+    encoding_ = TextEncoding::Utf8;
+    currentFile_.clear();
+    savePending_ = true;
+}
+
+void TForm4::Open1Click() {
+    FileDialogOptions options;
+    options.nameFilters = {QStringLiteral("Text file(*.txt)"), QStringLiteral("All files(*)")};
+    options.overwritePrompt = true;
+    options.initialFile = lastOpenName_;
+    const std::optional<QString> chosen = Modal().GetOpenFileName(options);
+    if (!chosen || chosen->isEmpty())
+        return;
+    lastOpenName_ = *chosen;
+
+    QString error;
+    {
+        WaitCursor wait;
+        currentFile_ = *chosen;
+        QFile file(*chosen);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = FileError(QStringLiteral("Cannot open file"), *chosen, file.errorString());
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                error = FileError(QStringLiteral("Cannot read file"), *chosen, file.errorString());
+            else
+                LoadText(DecodeText(bytes));
+        }
+    }
+    // The cursor is back to normal before the error is shown.
+    if (!error.isEmpty())
+        Modal().ShowError(error);
+}
+
+void TForm4::Exit1Click() {
+    close();
+}
+
+void TForm4::About1Click() {
+    if (aboutCommand_)
+        aboutCommand_();
+}
+
+bool TForm4::FormCloseQuery() {
+    if (!IsModified())
+        return true;
+    const MessageAnswer answer = Modal().ShowMessage(
+        kConfirmation, kSaveQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Yes) {
+        if (currentFile_.isEmpty()) {
+            // Only a save done now lets the window close.
+            return SaveThroughDialog() == SaveResult::Saved;
+        }
+        if (!WriteTextTo(currentFile_))
+            return false;
+        savePending_ = false;
+        return true;
+    }
+    if (answer == MessageAnswer::No) {
+        savePending_ = false;
+        return true;
+    }
+    return false;
+}
+
+void TForm4::FormClose() {
+    RichEdit1->clear();
+    encoding_ = TextEncoding::Utf8;
+}
+
+void TForm4::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
 }
 
 }  // namespace vellicor::ui

@@ -1,27 +1,116 @@
 #pragma once
 // The Results viewer: a small plain-text editor that receives a listing whose saving was
-// abandoned or whose opening failed.
+// abandoned or whose opening failed, and lets the user edit, open and save text files.
+//
+// Text is 8-bit: a file's bytes are shown as UTF-8 when they decode and re-encode exactly and
+// hold no character the editor would turn into a line break, otherwise as Latin-1, one character
+// per byte. Lines end at CR LF, CR or LF; saving writes CR LF after every line. A text whose last
+// line ends with a line break shows an empty last line, which is not written as a line of its own,
+// so every file whose lines all end in CR LF is saved back byte for byte.
+#include <QByteArray>
 #include <QMainWindow>
+#include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "run/result_list.h"
 
+class QAction;
+class QMenu;
 class QPlainTextEdit;
+class QCloseEvent;
+class QShowEvent;
 
 namespace vellicor::ui {
 
+// How the bytes of a text were turned into characters, and so how they go back to bytes.
+enum class TextEncoding { Utf8, Latin1 };
+
+// A text as the editor shows it: lines joined by "\n".
+struct DecodedText {
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Decodes file bytes for the editor (see the file comment). Line breaks become "\n".
+DecodedText DecodeText(const QByteArray& bytes);
+// The bytes of `text` as written to a file. With Latin-1, every character up to U+00FF is its own
+// byte and any other is written as UTF-8.
+QByteArray EncodeText(const QString& text, TextEncoding encoding);
+// The bytes of `lines` as written to a file: each line followed by CR LF.
+QByteArray EncodeLines(const QStringList& lines, TextEncoding encoding);
+
 class TForm4 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TForm4(QWidget* parent = nullptr);
-    // Loads the list's lines (each followed by CR LF) as the text and shows the window.
+    // Loads the list's lines (each followed by CR LF) as the text and shows the window. Fails
+    // quietly: no message, and the window stays hidden when the text could not be made.
     void ShowResultsInViewer(const ResultList& results);
     // The main window's About command (a click of its Button1), run by the About menu item.
     void SetAboutCommand(std::function<void()> command) { aboutCommand_ = std::move(command); }
 
-private:
+    // The file the text was opened from by Open; empty when it came from a run or after New.
+    const QString& CurrentFile() const { return currentFile_; }
+    // Set while a save is expected (the window was shown, or New cleared the text).
+    bool SavePending() const { return savePending_; }
+    // The text as shown, lines joined by "\n".
+    QString Text() const;
+    // Whether the user changed the text since it was last loaded (the editor's own flag).
+    bool IsModified() const;
+    // The text's bytes as Save writes them.
+    QByteArray TextBytes() const;
+    QPlainTextEdit* Editor() const { return RichEdit1; }
+
+  public slots:
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void Exit1Click();
+    void About1Click();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    // The close request for every way of closing the window.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Runs each time the window goes from hidden to visible.
+    void FormShow();
+    // True when the window may close.
+    bool FormCloseQuery();
+    // The window is closing: the text is cleared.
+    void FormClose();
+
+    enum class SaveResult { Saved, NotSaved, Failed };
+    // The Save command; Saved when it produced its file.
+    SaveResult SaveThroughDialog();
+    // Writes the text to `path` through a temporary file beside it; shows the error and returns
+    // false when that fails.
+    bool WriteTextTo(const QString& path);
+    // The editor's lines, exactly as held.
+    QStringList BlockTexts() const;
+    // Replaces the whole text.
+    void LoadText(const DecodedText& decoded);
+
     QPlainTextEdit* RichEdit1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* About1 = nullptr;
     std::function<void()> aboutCommand_;
+
+    QString currentFile_;
+    bool savePending_ = false;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    bool shownBefore_ = false;
+    // The name chosen in each dialog the last time, offered again the next time.
+    QString lastOpenName_;
+    QString lastSaveName_;
 };
 
 }  // namespace vellicor::ui
