@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "picture/jpeg_writer.h"
 #include "picture/line_painter.h"
+#include "picture/replacing_file.h"
 #include "picture/text_lines.h"
 #include "platform/paths.h"
 
@@ -64,8 +64,8 @@ class BandEncoder {
           bandRows_(static_cast<int>(std::clamp<std::int64_t>(
               kBandBytes / (static_cast<std::int64_t>(width) * 3), kMinBandRows, kMaxBandRows))),
           painter_(lines, h, InkColour()),
-          file_(QFile::decodeName(QByteArray::fromStdString(target))),
-          writer_(file_) {}
+          file_(target),
+          writer_(file_.Device()) {}
 
     // Encodes every band that lies wholly above row `limit`.
     bool EncodeAbove(int limit) {
@@ -84,8 +84,8 @@ class BandEncoder {
             return false;  // a picture of no rows cannot happen, but stay safe
         if (!writer_.End())
             return Fail(writer_.Error());
-        if (!file_.commit())
-            return Fail(file_.errorString().toStdString());
+        if (!file_.Commit())
+            return Fail(file_.Error());
         return true;
     }
 
@@ -102,8 +102,8 @@ class BandEncoder {
     bool Open() {
         if (opened_)
             return true;
-        if (!file_.open(QIODevice::WriteOnly))
-            return Fail(file_.errorString().toStdString());
+        if (!file_.Open())
+            return Fail(file_.Error());
         band_ = QImage(width_, bandRows_, QImage::Format_RGB888);
         if (band_.isNull())
             return Fail("Not enough memory to draw the picture.");
@@ -131,9 +131,9 @@ class BandEncoder {
     int height_;
     int bandRows_;
     LinePainter painter_;
-    // Destroyed without commit() (a failure or a stop), it removes its temporary file and
-    // leaves any existing picture as it was.
-    QSaveFile file_;
+    // Destroyed without Commit (a failure or a stop), it removes its temporary file and leaves
+    // any existing picture as it was.
+    ReplacingFile file_;
     JpegWriter writer_;
     QImage band_;
     std::vector<unsigned char*> rows_;

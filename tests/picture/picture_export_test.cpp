@@ -1,10 +1,15 @@
 // The export end to end: the written JPEG decoded and checked.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QGuiApplication>
+#include <QPalette>
 
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+#include <cstdlib>
 // clang-format on
 
 #include "picture/line_painter.h"
@@ -158,6 +163,76 @@ TEST_F(PictureExportTest, NameKeepsTheExtensionAndASecondExportReplacesTheFirst)
     ASSERT_EQ(Export(path).status, ExportStatus::Written);
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"list.txt", "list.txt.jpg"}));
     EXPECT_EQ(DecodeJpeg(Path("list.txt.jpg")).height, 107);
+}
+
+TEST_F(PictureExportTest, NameIsTheExactBytesOfTheResultsPathPlusJpg) {
+    // Not valid UTF-8: the picture must land beside it under the same bytes.
+    const std::string path = Folder() + "/b\xff\xfe list.txt";
+    WriteBytes(path, "one\r\n");
+    ASSERT_EQ(Export(path).status, ExportStatus::Written);
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{"b\xff\xfe list.txt", "b\xff\xfe list.txt.jpg"}));
+    EXPECT_TRUE(DecodeJpeg(path + ".jpg").ok);
+}
+
+TEST_F(PictureExportTest, NewPictureGetsTheUsualModeAndAReplacedOneKeepsItsMode) {
+    const mode_t old = ::umask(022);
+    const std::string path = Path("list.txt");
+    WriteBytes(path, "one\r\n");
+    ASSERT_EQ(Export(path).status, ExportStatus::Written);
+    struct stat info {};
+    ASSERT_EQ(::stat((path + ".jpg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+
+    ASSERT_EQ(::chmod((path + ".jpg").c_str(), 0600), 0);
+    ASSERT_EQ(Export(path).status, ExportStatus::Written);
+    ASSERT_EQ(::stat((path + ".jpg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ::umask(old);
+}
+
+// The text takes the palette's window-text colour, except a light one (a dark theme's) that
+// would vanish on the white background.
+TEST_F(PictureExportTest, TextColourFollowsThePaletteUnlessItWouldNotShow) {
+    struct Case {
+        QColor windowText;
+        bool blue;  // expect blue ink rather than black
+    };
+    const Case cases[] = {
+        {QColor(0, 0, 160), true}, {QColor(Qt::white), false}, {QColor(230, 230, 230), false}};
+    const QPalette saved = QGuiApplication::palette();
+    const std::string path = Path("colour.txt");
+    WriteBytes(path, "HHHHHHHH\r\n");
+    for (const Case& c : cases) {
+        QPalette palette = saved;
+        palette.setColor(QPalette::WindowText, c.windowText);
+        QGuiApplication::setPalette(palette);
+        const ExportResult result = Export(path);
+        QGuiApplication::setPalette(saved);
+        ASSERT_EQ(result.status, ExportStatus::Written) << result.error;
+        const DecodedJpeg jpeg = DecodeJpeg(path + ".jpg");
+        ASSERT_TRUE(jpeg.ok) << jpeg.error;
+        // The darkest pixel of the text: its blue channel against its red one.
+        int darkX = 0;
+        int darkY = 0;
+        for (int y = 0; y < jpeg.height; ++y) {
+            for (int x = 0; x < jpeg.width; ++x) {
+                if (jpeg.Gray(x, y) < jpeg.Gray(darkX, darkY)) {
+                    darkX = x;
+                    darkY = y;
+                }
+            }
+        }
+        ASSERT_LT(jpeg.Gray(darkX, darkY), kInk) << c.windowText.name().toStdString();
+        const std::size_t at = (static_cast<std::size_t>(darkY) * jpeg.width + darkX) * 3;
+        const int red = jpeg.rgb[at];
+        const int blue = jpeg.rgb[at + 2];
+        if (c.blue) {
+            EXPECT_GT(blue - red, 80) << c.windowText.name().toStdString();
+        } else {
+            EXPECT_LT(std::abs(blue - red), 30) << c.windowText.name().toStdString();
+        }
+    }
 }
 
 TEST_F(PictureExportTest, MissingFileGivesNothing) {

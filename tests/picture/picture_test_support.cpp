@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -27,11 +28,10 @@ std::string ReadBytes(const std::string& path) {
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
-    const QStringList entries =
-        QDir(QString::fromStdString(folder))
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : entries)
-        names.push_back(name.toStdString());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
