@@ -1,6 +1,7 @@
 #include "listing/folder_walker.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "listing/line_format.h"
 #include "listing/name_filter.h"
 #include "listing/size_date_text.h"
+#include "listing/text_list.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -31,29 +33,6 @@ bool HasControlBytes(std::string_view text) {
     });
 }
 
-// Sorts like AnsiCompareText, with each text's collation key computed once.
-void SortTexts(std::vector<std::string>& texts) {
-    if (texts.size() < 2)
-        return;
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (const std::string& text : texts)
-        keys.push_back(platform::CollationKey(text));
-    std::vector<std::size_t> order(texts.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        int c = keys[a].compare(keys[b]);
-        if (c != 0)
-            return c < 0;
-        return texts[a] < texts[b];
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(texts.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(texts[i]));
-    texts = std::move(sorted);
-}
-
 // What one folder level keeps while it is open.
 struct Level {
     std::string path;
@@ -61,9 +40,9 @@ struct Level {
     int depth = 0;
     bool web = false;           // the content of a web-files folder, headed by its own line
     std::string restorePrefix;  // web: LinePrefix to go back to when it closes
-    std::vector<std::string> subfolders;
-    std::vector<std::string> webFolders;
-    std::vector<std::string> files;  // name followed by detail text
+    TextList subfolders;
+    TextList webFolders;
+    TextList files;  // name followed by detail text
     std::int32_t subfolderCount = 0;
     std::int32_t fileCount = 0;
     std::int64_t ownBytes = 0;
@@ -124,7 +103,7 @@ class Walker {
 
   private:
     void StartWebFolder(Level& level) {
-        const std::string& name = level.webFolders[level.nextWeb++];
+        const std::string name(level.webFolders[level.nextWeb++]);
         state_.Results.AddListing(
             state_.LinePrefix,
             state_.MarkOpen + platform::ListingSafeName(name) + state_.MarkClose);
@@ -148,7 +127,7 @@ class Walker {
         if (!options_.Allsubfolders() && !options_.Folderinfo() && state_.LinePrefix.size() >= 7)
             return;
         PrepareDescent(state_, state_.LastSubfolder, static_cast<std::int32_t>(level.files.size()));
-        const std::string& name = level.subfolders[i];
+        const std::string name(level.subfolders[i]);
         Enter(level.base + name, name, level.depth + 1, false, {}, 0);
     }
 
@@ -162,9 +141,9 @@ class Walker {
         level.web = web;
         level.restorePrefix = std::move(restorePrefix);
         Scan(level, name);
-        SortTexts(level.files);
-        SortTexts(level.subfolders);
-        SortTexts(level.webFolders);
+        level.files.Sort();
+        level.subfolders.Sort();
+        level.webFolders.Sort();
         if (web) {
             level.linePosition = heading;
             level.lineFilled = true;
@@ -177,7 +156,7 @@ class Walker {
         level.lastWrittenChildLine = level.linePosition;
         // Web-files folders are listed where the level's own files would be shown.
         if (!(options_.Allsubfolders() || state_.LinePrefix.size() < 7))
-            level.webFolders.clear();
+            level.webFolders = TextList();
         stack_.push_back(std::move(owned));
         if (!stack_.back()->noWantedFile) {
             MarkWanted(stack_.size() - 1);
@@ -217,9 +196,9 @@ class Walker {
         if (Excluded(scan))
             return;
         if (options_.Iefolder() && IsWebFilesFolder(name)) {
-            level.webFolders.emplace_back(name);
+            level.webFolders.Add(name);
         } else {
-            level.subfolders.emplace_back(name);
+            level.subfolders.Add(name);
         }
     }
 
@@ -253,9 +232,11 @@ class Walker {
         std::string_view name = scan.Name();
         if (state_.NoFilter || IsWantedFile(name, options_, state_)) {
             level.noWantedFile = false;
-            std::string item(name);
-            item += FileDetailText(sizeText, dateText);
-            level.files.push_back(std::move(item));
+            if (sizeText || dateText) {
+                level.files.Add(name, FileDetailText(sizeText, dateText));
+            } else {
+                level.files.Add(name);
+            }
         }
     }
 
@@ -332,11 +313,15 @@ class Walker {
         }
         if (!options_.Onlyfolders() && !level.files.empty() &&
             (options_.Allsubfolders() || state_.LinePrefix.size() < 7)) {
-            for (std::string& item : level.files) {
-                if (HasControlBytes(item))
-                    item = platform::ListingSafeName(item);
+            std::vector<std::string_view> items = level.files.Views();
+            std::deque<std::string> safe;  // names with control bytes, as they are shown
+            for (std::string_view& item : items) {
+                if (HasControlBytes(item)) {
+                    safe.push_back(platform::ListingSafeName(item));
+                    item = safe.back();
+                }
             }
-            AppendFileLines(state_, level.files, level.linePosition);
+            AppendFileLines(state_, items, level.linePosition);
         }
         if (level.web) {
             state_.LinePrefix = level.restorePrefix;

@@ -99,7 +99,7 @@ void RepairBarsAbove(RunState& state, std::string_view prefix, std::size_t first
     }
 }
 
-void AppendFileLines(RunState& state, const std::vector<std::string>& files,
+void AppendFileLines(RunState& state, const std::vector<std::string_view>& files,
                      std::size_t linePosition) {
     ResultList& list = state.Results;
     if (files.empty())

@@ -30,7 +30,7 @@ std::string FolderLineText(const RunState& state, std::string_view prefix, std::
 // the last one upward, never above `firstIndex` (and never at the first two lines).
 void RepairBarsAbove(RunState& state, std::string_view prefix, std::size_t firstIndex = 2);
 // Appends a folder's sorted file entries (name and detail text) after its subfolder blocks.
-void AppendFileLines(RunState& state, const std::vector<std::string>& files,
+void AppendFileLines(RunState& state, const std::vector<std::string_view>& files,
                      std::size_t linePosition);
 
 }  // namespace vellicor

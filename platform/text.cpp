@@ -85,8 +85,20 @@ std::string Trim(std::string_view text) {
 }
 
 std::string AnsiLowerCase(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text);
+    bool ascii = true;
+    for (char& c : out) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (b >= 'A' && b <= 'Z')
+            c = static_cast<char>(b + 32);
+    }
+    if (ascii)
+        return out;
+    out.clear();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0, n = text.size();
     while (i < n) {
@@ -143,10 +155,14 @@ const std::string& DecimalSeparator() {
     return separator;
 }
 
+bool CollationIsByteOrder() {
+    static const bool byteOrder = IsByteOrderCollation();
+    return byteOrder;
+}
+
 std::string CollationKey(std::string_view text) {
     std::string lowered = AnsiLowerCase(text);
-    static const bool byteOrder = IsByteOrderCollation();
-    if (byteOrder)
+    if (CollationIsByteOrder())
         return lowered;
     // strxfrm stops at a NUL byte; names hold none.
     std::size_t need = std::strxfrm(nullptr, lowered.c_str(), 0);

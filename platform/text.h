@@ -30,6 +30,10 @@ const std::string& DecimalSeparator();
 // lower-cased text. Equal keys are ordered by the real bytes by the caller.
 std::string CollationKey(std::string_view text);
 
+// True when the collation is the byte order of the lower-cased texts (the C and C.UTF-8
+// locales), so a key is the lower-cased text itself.
+bool CollationIsByteOrder();
+
 // Case-insensitive comparison by the locale collation; texts that collate equal are ordered by
 // their bytes, so the order is total and stable for the same input.
 int AnsiCompareText(std::string_view a, std::string_view b);

@@ -1,8 +1,8 @@
 #pragma once
 // The run's ordered list of output lines. Listing lines keep their tree drawing (prefix) apart
-// from the rest, so the repairs of the drawing can never touch a name. With a sink attached,
-// lines that nothing can change any more are written out and freed as the walk goes, which keeps
-// memory small on huge trees.
+// from the rest, so the repairs of the drawing can never touch a name. The texts live in one
+// block of memory. With a sink attached, lines that nothing can change any more are written out
+// and freed as the walk goes, which keeps memory small on huge trees.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -38,8 +38,11 @@ class ResultList {
 
     // Every line added so far, those already written to the sink included.
     std::size_t Count() const { return flushed_ + lines_.size(); }
-    std::string Line(std::size_t index) const;
-    // The tree drawing of a line, writable in place (repairs keep its length).
+    std::string Line(std::size_t index) const { return std::string(LineView(index)); }
+    // Valid until the list changes.
+    std::string_view LineView(std::size_t index) const;
+    // The tree drawing of a line, writable in place (repairs keep its length); valid until the
+    // list changes.
     std::string_view Prefix(std::size_t index) const;
     char* MutablePrefix(std::size_t index);
 
@@ -56,14 +59,20 @@ class ResultList {
 
   private:
     struct Entry {
-        std::string text;  // prefix followed by body
+        std::size_t offset = 0;  // into arena_
+        std::uint32_t length = 0;
         std::uint32_t prefixLength = 0;
         bool slot = false;
     };
     const Entry& At(std::size_t index) const { return lines_[index - flushed_]; }
     Entry& At(std::size_t index) { return lines_[index - flushed_]; }
+    std::size_t Store(std::string_view prefix, std::string_view body);
+    void Drop(const Entry& entry) { liveBytes_ -= entry.length; }
+    void CompactIfWasteful();
 
     std::deque<Entry> lines_;
+    std::string arena_;
+    std::size_t liveBytes_ = 0;
     std::size_t flushed_ = 0;
     LineSink* sink_ = nullptr;
 };

@@ -69,7 +69,7 @@ SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path) {
         return {false, file.Error()};
     for (std::size_t i = list.FlushedCount(); i < list.Count(); ++i) {
         if (!list.IsSlot(i))
-            file.WriteLine(list.Line(i));
+            file.WriteLine(list.LineView(i));
     }
     return file.Commit();
 }

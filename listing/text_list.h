@@ -1,0 +1,33 @@
+#pragma once
+// A list of texts kept in one block of memory, sortable like AnsiCompareText. A folder's file
+// entries live here while the folder is open, without an allocation per entry.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellicor {
+
+class TextList {
+  public:
+    void Add(std::string_view first, std::string_view second = {});
+    std::size_t size() const { return spans_.size(); }
+    bool empty() const { return spans_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+        return std::string_view(arena_).substr(spans_[i].offset, spans_[i].length);
+    }
+    // Case-insensitive by the locale's collation; texts that collate equal by their bytes.
+    void Sort();
+    std::vector<std::string_view> Views() const;
+
+  private:
+    struct Span {
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::string arena_;
+    std::vector<Span> spans_;
+};
+
+}  // namespace vellicor
