@@ -137,6 +137,7 @@ median() {
 secs() { awk -v u="$1" 'BEGIN {printf "%.3f", u / 1e6}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 load1() { cut -d' ' -f1 /proc/loadavg; }
+x() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.1f", a / b; else print "—"}'; }
 
 pairs=(names size-and-date folder-totals type-filter folders-only)
 declare -A label=([names]="names" [size-and-date]="size and date" [folder-totals]="folder totals"
@@ -291,7 +292,6 @@ elapsed=$(($(date +%s) - started))
         echo
         echo "| pair | vellicor-cli time × | vellicor-cli memory × | tree time × | tree memory × |"
         echo "|---|---:|---:|---:|---:|"
-        x() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.1f", a / b; else print "—"}'; }
         for pair in "${pairs[@]}"; do
             if [ "${res[$small:$pair:v_ok]}" = 1 ] && [ "${res[$big:$pair:v_ok]}" = 1 ]; then
                 vt=$(x "${res[$big:$pair:v_wall]}" "${res[$small:$pair:v_wall]}")
@@ -301,7 +301,9 @@ elapsed=$(($(date +%s) - started))
             fi
             echo "| ${label[$pair]} | $vt | $vm | $(x "${res[$big:$pair:t_wall]}" "${res[$small:$pair:t_wall]}") | $(x "${res[$big:$pair:t_rss]}" "${res[$small:$pair:t_rss]}") |"
         done
-        echo "| read + statx floor | | | $(x "${res[$big:floor-stat:wall]}" "${res[$small:floor-stat:wall]}") | |"
+        echo
+        echo "The floors grew by $(x "${res[$big:floor-read:wall]}" "${res[$small:floor-read:wall]}") × (reading)" \
+            "and $(x "${res[$big:floor-stat:wall]}" "${res[$small:floor-stat:wall]}") × (reading and statx)."
     fi
 
     # A broken run must not pass for a fast one: tree lists every entry plus the top folder; the
