@@ -1,5 +1,6 @@
 #include "ui/main/application.h"
 
+#include <QFont>
 #include <exception>
 
 #include "ui/modal/modal_interaction.h"
@@ -12,6 +13,14 @@ VellicorApplication::VellicorApplication(int& argc, char** argv) : QApplication(
     setDesktopFileName(QStringLiteral("vellicor"));
     // Only the main window's close ends the program; the other windows go with it.
     setQuitOnLastWindowClosed(false);
+    // The windows ask for their fonts by name. Where a face is missing, prefer a narrow
+    // substitute close to the designed widths before fontconfig's general default.
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans Narrow"),
+         QStringLiteral("DejaVu Sans Condensed")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Liberation Sans Narrow"),
+                                                          QStringLiteral("DejaVu Sans Condensed")});
 }
 
 bool VellicorApplication::notify(QObject* receiver, QEvent* event) {

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 
 #include "picture/picture_export.h"
@@ -53,8 +54,22 @@ QString FromBytes(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
 }
 
-QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget) {
-    return QIcon::fromTheme(QString::fromLatin1(name), widget->style()->standardIcon(fallback));
+// The desktop theme's icon, or the style's own picture drawn at the button's icon size.
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget,
+                int size) {
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
+    if (!themed.isNull())
+        return themed;
+    const QIcon standard = widget->style()->standardIcon(fallback);
+    const QList<QSize> sizes = standard.availableSizes();
+    QSize largest(size, size);
+    if (!sizes.isEmpty())
+        largest = *std::max_element(sizes.begin(), sizes.end(),
+                                    [](QSize a, QSize b) { return a.width() < b.width(); });
+    const QPixmap source = standard.pixmap(largest);
+    if (source.isNull() || source.width() >= size)
+        return standard;
+    return QIcon(source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 }  // namespace
@@ -179,7 +194,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::BuildControls() {
     const double s = FormScale(this);
-    setFixedSize(Scaled(s, kClientWidth), Scaled(s, kClientHeight));
+    DesignLayout layout;
     const QFont small = NamedFont(kSansSerif, 8);
     const QFont normal = NamedFont(kSansSerif, 9);
     const QFont bold = NamedFont(kSansSerif, 9, true);
@@ -187,14 +202,14 @@ void TForm1::BuildControls() {
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::NoFrame);
-    Panel1->setGeometry(0, 0, width(), height());
+    layout.AddExact(Panel1, 0, 0, kClientWidth, kClientHeight);
 
     auto label = [&](QWidget* parent, const char* name, const char* text, const QFont& font,
                      int left, int top) {
         auto* l = new QLabel(QString::fromLatin1(text), parent);
         l->setObjectName(QString::fromLatin1(name));
         l->setFont(font);
-        Place(l, s, left, top);
+        layout.Add(l, left, top);
         return l;
     };
     auto check = [&](QWidget* parent, const char* name, const char* text, const QFont& font,
@@ -203,7 +218,7 @@ void TForm1::BuildControls() {
         c->setObjectName(QString::fromLatin1(name));
         c->setFont(font);
         c->setChecked(ticked);
-        Place(c, s, left, top, width, height);
+        layout.Add(c, left, top, width, height);
         return c;
     };
     auto edit = [&](QWidget* parent, const char* name, const QFont& font, int left, int top,
@@ -211,7 +226,7 @@ void TForm1::BuildControls() {
         auto* e = new QLineEdit(parent);
         e->setObjectName(QString::fromLatin1(name));
         e->setFont(font);
-        Place(e, s, left, top, width, height);
+        layout.Add(e, left, top, width, height);
         return e;
     };
     auto bevel = [&](QWidget* parent, const char* name, int left, int top, int width) {
@@ -219,7 +234,7 @@ void TForm1::BuildControls() {
         b->setObjectName(QString::fromLatin1(name));
         b->setFrameShape(QFrame::HLine);
         b->setFrameShadow(QFrame::Sunken);
-        b->setGeometry(Scaled(s, left), Scaled(s, top), Scaled(s, width), 2);
+        layout.AddExact(b, left, top, width, 2);
         return b;
     };
     auto flat = [&](const char* name, const char* text, const QFont& font, int left, int top,
@@ -230,7 +245,7 @@ void TForm1::BuildControls() {
         b->setFont(font);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
-        Place(b, s, left, top, width, height);
+        layout.Add(b, left, top, width, height);
         return b;
     };
     auto large = [&](const char* name, const char* text, const char* hint, const QIcon& icon,
@@ -249,7 +264,7 @@ void TForm1::BuildControls() {
         b->setIcon(icon);
         b->setIconSize(QSize(Scaled(s, 28), Scaled(s, 28)));
         b->setAutoDefault(false);
-        Place(b, s, left, top, 45, 42);
+        layout.Add(b, left, top, 45, 42);
         return b;
     };
 
@@ -259,8 +274,9 @@ void TForm1::BuildControls() {
     CheckBox14 =
         check(Panel1, "CheckBox14", "Only extract subfolders name", small, false, 352, 10, 201, 17);
     Edit2 = edit(Panel1, "Edit2", small, 18, 33, 567, 24);
-    BitBtn1 = picture("BitBtn1", "Select a folder",
-                      ThemeIcon("folder-open", QStyle::SP_DirOpenIcon, this), 596, 26);
+    BitBtn1 =
+        picture("BitBtn1", "Select a folder",
+                ThemeIcon("folder-open", QStyle::SP_DirOpenIcon, this, Scaled(s, 28)), 596, 26);
 
     // The results file.
     Label5 = label(Panel1, "Label5", "The file for save results: ", bold, 18, 63);
@@ -271,14 +287,15 @@ void TForm1::BuildControls() {
     SpeedButton3 = flat("SpeedButton3", "Open folder", small, 472, 60, 81, 22);
     Edit1 = edit(Panel1, "Edit1", small, 18, 86, 564, 24);
     Edit1->setReadOnly(true);
-    BitBtn2 = picture("BitBtn2", "Select a file",
-                      ThemeIcon("document-save-as", QStyle::SP_DialogSaveButton, this), 596, 80);
+    BitBtn2 = picture(
+        "BitBtn2", "Select a file",
+        ThemeIcon("document-save-as", QStyle::SP_DialogSaveButton, this, Scaled(s, 28)), 596, 80);
 
     // The file filters.
     GroupBox1 = new QGroupBox(QStringLiteral("Only extract special file"), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setFont(bold);
-    GroupBox1->setGeometry(Scaled(s, 18), Scaled(s, 123), Scaled(s, 623), Scaled(s, 130));
+    layout.Add(GroupBox1, 18, 123, 623, 130);
     Label8 = label(GroupBox1, "Label8", "File types: ", normal, 16, 23);
     CheckBox2 = check(GroupBox1, "CheckBox2", "Image files", normal, false, 94, 24);
     CheckBox1 = check(GroupBox1, "CheckBox1", "Media files", normal, false, 215, 24);
@@ -301,7 +318,7 @@ void TForm1::BuildControls() {
     GroupBox2 = new QGroupBox(QStringLiteral("Options"), Panel1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setFont(bold);
-    GroupBox2->setGeometry(Scaled(s, 18), Scaled(s, 255), Scaled(s, 623), Scaled(s, 162));
+    layout.Add(GroupBox2, 18, 255, 623, 162);
     Label6 = label(GroupBox2, "Label6", "File info: ", bold, 9, 28);
     CheckBox4 = check(GroupBox2, "CheckBox4", "File size", normal, false, 89, 27);
     CheckBox7 = check(GroupBox2, "CheckBox7", "File date", normal, false, 177, 27);
@@ -311,7 +328,7 @@ void TForm1::BuildControls() {
     ComboBox1->addItems({QStringLiteral("Creation Time"), QStringLiteral("Last Access Time"),
                          QStringLiteral("Last Write Time")});
     ComboBox1->setCurrentIndex(2);
-    Place(ComboBox1, s, 256, 23, 145);
+    layout.Add(ComboBox1, 256, 23, 145);
     Label4 = label(GroupBox2, "Label4", "Folder mark: ", bold, 417, 28);
     ComboBox2 = new QComboBox(GroupBox2);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
@@ -319,7 +336,7 @@ void TForm1::BuildControls() {
     ComboBox2->addItems({QStringLiteral("[folder]"), QStringLiteral("<folder>"),
                          QStringLiteral("{folder}"), QStringLiteral("none")});
     ComboBox2->setCurrentIndex(0);
-    Place(ComboBox2, s, 512, 23, 81);
+    layout.Add(ComboBox2, 512, 23, 81);
     Bevel2 = bevel(GroupBox2, "Bevel2", 88, 55, 505);
     Label7 = label(GroupBox2, "Label7", "More: ", bold, 9, 62);
     CheckBox12 =
@@ -341,28 +358,31 @@ void TForm1::BuildControls() {
     ProgressBar1->setRange(0, kProgressMax);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(Scaled(s, 18), Scaled(s, 440), Scaled(s, 295), Scaled(s, 21));
+    layout.Add(ProgressBar1, 18, 440, 295, 21);
     ProgressBar1->setVisible(false);
 
     Button2 = new QPushButton(QStringLiteral("Help"), Panel1);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setFont(bold);
     Button2->setAutoDefault(false);
-    Place(Button2, s, 15, 479, 59, 35);
+    layout.Add(Button2, 15, 479, 59, 35);
     Button1 = new QPushButton(QStringLiteral("About"), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFont(bold);
     Button1->setAutoDefault(false);
-    Place(Button1, s, 90, 479, 60, 35);
+    layout.Add(Button1, 90, 479, 60, 35);
 
-    SpeedButton1 = large("SpeedButton1", "Make", "Run maker",
-                         ThemeIcon("system-run", QStyle::SP_MediaPlay, this), 336, 428);
-    SpeedButton5 =
-        large("SpeedButton5", "Website", "Browse this application website",
-              ThemeIcon("internet-web-browser", QStyle::SP_DriveNetIcon, this), 438, 428);
-    SpeedButton2 =
-        large("SpeedButton2", "Exit", "Exit program",
-              ThemeIcon("application-exit", QStyle::SP_DialogCloseButton, this), 540, 428);
+    SpeedButton1 =
+        large("SpeedButton1", "Make", "Run maker",
+              ThemeIcon("system-run", QStyle::SP_MediaPlay, this, Scaled(s, 48)), 336, 428);
+    SpeedButton5 = large(
+        "SpeedButton5", "Website", "Browse this application website",
+        ThemeIcon("internet-web-browser", QStyle::SP_DriveNetIcon, this, Scaled(s, 48)), 438, 428);
+    SpeedButton2 = large(
+        "SpeedButton2", "Exit", "Exit program",
+        ThemeIcon("application-exit", QStyle::SP_DialogCloseButton, this, Scaled(s, 48)), 540, 428);
+
+    layoutScale_ = layout.Apply(this, QSize(kClientWidth, kClientHeight), s);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);

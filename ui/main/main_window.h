@@ -67,6 +67,9 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     // Busy while the progress bar is shown: a run's walk or a picture export.
     bool Busy() const;
     TSaveDialog* SaveDialog() const { return SaveDialog1; }
+    // Designed pixels to screen pixels: the screen's resolution over 120, enlarged where the
+    // desktop's substitute fonts need more room.
+    double LayoutScale() const { return layoutScale_; }
 
     // RunOptions over the controls.
     std::string Folder() const override;
@@ -198,6 +201,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     FolderSourceFactory sourceFactory_;
     bool closeRequested_ = false;
     bool placed_ = false;
+    double layoutScale_ = 1.0;
 };
 
 }  // namespace vellicor::ui

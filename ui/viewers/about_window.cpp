@@ -27,7 +27,8 @@ TForm2::TForm2(QWidget* parent)
     setWindowTitle(QStringLiteral("About"));
     setFont(NamedFont(QStringLiteral("Tahoma"), 8));
     const double s = FormScale(this);
-    setFixedSize(Scaled(s, kClientWidth), Scaled(s, kClientHeight));
+    DesignLayout layout;
+    const int top = kClientHeight - kBottomPanelHeight;
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -38,37 +39,38 @@ TForm2::TForm2(QWidget* parent)
     QPalette sky = Panel1->palette();
     sky.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
     Panel1->setPalette(sky);
-    Panel1->setGeometry(0, 0, width(), height() - Scaled(s, kBottomPanelHeight));
+    layout.AddExact(Panel1, 0, 0, kClientWidth, top);
 
     Label1 = new QLabel(QStringLiteral("Vellicor "), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(NamedFont(QStringLiteral("Tahoma"), 9, true));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Place(Label1, s, 80, 17, 220, 18);
+    layout.Add(Label1, 80, 17, 220, 18);
 
     Label2 = new QLabel(QStringLiteral("Version 1.2"), Panel1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(NamedFont(QStringLiteral("Tahoma"), 8));
-    Place(Label2, s, 140, 48);
+    layout.Add(Label2, 140, 48);
 
     Label4 = new QLabel(QStringLiteral(VELLICOR_WEBSITE), Panel1);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setFont(NamedFont(QStringLiteral("Tahoma"), 8));
     Label4->setCursor(Qt::PointingHandCursor);
     Label4->installEventFilter(this);
-    Place(Label4, s, 60, 120);
+    layout.Add(Label4, 60, 120);
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFrameShape(QFrame::NoFrame);
-    Panel3->setGeometry(0, height() - Scaled(s, kBottomPanelHeight), width(),
-                        Scaled(s, kBottomPanelHeight));
+    layout.AddExact(Panel3, 0, top, kClientWidth, kBottomPanelHeight);
 
     Button1 = new QPushButton(QStringLiteral("Close"), Panel3);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFont(NamedFont(QStringLiteral("Tahoma"), 9));
     Button1->setAutoDefault(false);
-    Place(Button1, s, 142, 10, 75, 31);
+    layout.Add(Button1, 142, 10, 75, 31);
+    layoutScale_ = layout.Apply(this, QSize(kClientWidth, kClientHeight), s);
+
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 

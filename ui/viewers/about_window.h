@@ -26,6 +26,9 @@ class TForm2 : public QDialog {
     // Shows it without blocking, in front of the others.
     void ShowModeless();
 
+    // Designed pixels to screen pixels (see DesignLayout).
+    double LayoutScale() const { return layoutScale_; }
+
     void Button1Click();
     void Label4Click();
 
@@ -43,6 +46,7 @@ class TForm2 : public QDialog {
     std::function<void()> websiteCommand_;
     ModalRunner modalRunner_;
     bool placed_ = false;
+    double layoutScale_ = 1.0;
 };
 
 }  // namespace vellicor::ui

@@ -1,0 +1,379 @@
+// The Make command driven through the real window: input checks, the listing frame, stopping,
+// the busy guard, the save loop and its retries, and the window's look after a run.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextEdit>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "tests/ui/ui_fixture.h"
+
+namespace vellicor::ui::testing {
+namespace {
+
+class MakeCommand : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // A small real tree: two folders with files, one of them nested.
+        MakeFolder("tree/alpha/deep");
+        MakeFolder("tree/beta");
+        MakeFile("tree/alpha/song.mp3", "12345");
+        MakeFile("tree/alpha/deep/notes.txt", "abc");
+        MakeFile("tree/beta/tool.exe", "x");
+        MakeFile("tree/readme.txt", "hello");
+        MakeFolder("out");
+    }
+
+    void Fill(const QString& folder, const QString& file) {
+        Get<QLineEdit>("Edit2")->setText(folder);
+        Get<QLineEdit>("Edit1")->setText(file);
+    }
+    void Make() { Get<QToolButton>("SpeedButton1")->click(); }
+    QStringList Lines(const QString& path) const {
+        QString text = QString::fromUtf8(ReadAll(path));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n"))) << path.toStdString();
+        text.chop(2);
+        return text.split(QStringLiteral("\r\n"));
+    }
+    void ExpectIdle() {
+        EXPECT_TRUE(Get<QProgressBar>("ProgressBar1")->isHidden());
+        EXPECT_EQ(Get<QToolButton>("SpeedButton2")->text(), QStringLiteral("Exit"));
+        EXPECT_EQ(Get<QToolButton>("SpeedButton2")->toolTip(), QStringLiteral("Exit program"));
+        EXPECT_FALSE(form1->Busy());
+    }
+    QString ViewerText() const {
+        QString all;
+        for (auto* e : windows->form4->findChildren<QPlainTextEdit*>())
+            all += e->toPlainText();
+        for (auto* e : windows->form4->findChildren<QTextEdit*>())
+            all += e->toPlainText();
+        return all;
+    }
+};
+
+TEST_F(MakeCommand, InputChecksNameTheBoxAtFault) {
+    struct Case {
+        const char* label;
+        QString folder;
+        QString file;
+        const char* message;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"empty folder", "", "x.txt", "The target folder is void!", "Edit2"},
+        {"blank folder", "   \t", "x.txt", "The target folder is void!", "Edit2"},
+        {"missing folder", Path("nowhere"), "x.txt", "The target folder does not exist!", "Edit2"},
+        {"a file, not a folder", Path("tree/readme.txt"), "x.txt",
+         "The target folder does not exist!", "Edit2"},
+        {"folder with a trailing blank", Path("tree") + " ", "x.txt",
+         "The target folder does not exist!", "Edit2"},
+        {"empty results file", Path("tree"), "", "You do not specify the file for save results!",
+         "Edit1"},
+        {"blank results file", Path("tree"), "  ", "You do not specify the file for save results!",
+         "Edit1"},
+    };
+    form1->show();
+    QApplication::setActiveWindow(form1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        modal.messages.clear();
+        Get<QLineEdit>("Edit3")->setText(QStringLiteral(" txt ,doc "));
+        Get<QWidget>("CheckBox9")->setFocus();
+        TheRunState().Results.Clear();
+        TheRunState().Results.Add("kept");
+        Fill(c.folder, c.file);
+        Make();
+        ASSERT_EQ(modal.messages.size(), 1u);
+        EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Information"));
+        EXPECT_EQ(modal.messages[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(modal.messages[0].icon, MessageIcon::Information);
+        EXPECT_EQ(modal.messages[0].buttons, MessageButtons::Ok);
+        EXPECT_TRUE(Get<QWidget>(c.focus)->hasFocus());
+        // Nothing else changed: the texts are not tidied and the list keeps its lines.
+        EXPECT_EQ(Get<QLineEdit>("Edit3")->text(), QStringLiteral(" txt ,doc "));
+        EXPECT_EQ(TheRunState().Results.Count(), 1u);
+        ExpectIdle();
+    }
+    EXPECT_TRUE(StoredSettings().isEmpty());
+}
+
+TEST_F(MakeCommand, HeaderLinesDescribeTheWantedTypes) {
+    struct Case {
+        const char* label;
+        std::vector<const char*> ticked;
+        QString otherTypes;
+        QString fileName;
+        const char* line2;
+    };
+    const Case cases[] = {
+        {"nothing chosen", {}, "", "", "File type: No special types"},
+        {"media and program",
+         {"CheckBox1", "CheckBox5"},
+         "",
+         "",
+         "File type: Media files Program files"},
+        {"the header's own box order",
+         {"CheckBox5", "CheckBox3", "CheckBox2", "CheckBox1"},
+         "",
+         "",
+         "File type: Media files Image files Document files Program files"},
+        {"other types first, case kept",
+         {"CheckBox2"},
+         " TXT , doc ",
+         "",
+         "File type: TXT;doc Image files"},
+        {"a name pattern alone", {}, "", "  a**b ", "File type: No special types;  File name: a*b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox5"})
+            Get<QCheckBox>(name)->setChecked(false);
+        for (const char* name : c.ticked)
+            Get<QCheckBox>(name)->setChecked(true);
+        Get<QLineEdit>("Edit3")->setText(c.otherTypes);
+        Get<QLineEdit>("Edit4")->setText(c.fileName);
+        Fill(Path("tree"), Path("out/list.txt"));
+        Make();
+        const QStringList lines = Lines(Path("out/list.txt"));
+        ASSERT_GE(lines.size(), 6);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("The file was made by Vellicor ")));
+        EXPECT_GT(lines[0].size(), QStringLiteral("The file was made by Vellicor ").size());
+        EXPECT_EQ(lines[1], QString::fromLatin1(c.line2));
+        EXPECT_EQ(lines[2], QString());
+        EXPECT_EQ(lines[lines.size() - 2], QString());
+        EXPECT_EQ(lines.last(), QStringLiteral("______  END  ______"));
+        EXPECT_TRUE(modal.unexpected.empty());
+    }
+}
+
+TEST_F(MakeCommand, FinishedRunWritesOpensStoresAndGoesIdle) {
+    Fill(Path("tree"), Path("out/list.txt"));
+    Get<QLineEdit>("Edit3")->setText(QStringLiteral("  "));
+    Make();
+    const QStringList lines = Lines(Path("out/list.txt"));
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("song.mp3")));
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("notes.txt")));
+    EXPECT_EQ(lines.last(), QStringLiteral("______  END  ______"));
+    ASSERT_EQ(modal.openedPaths.size(), 1u);
+    EXPECT_EQ(modal.openedPaths[0], Path("out/list.txt"));
+    EXPECT_TRUE(modal.messages.empty());
+    EXPECT_TRUE(Get<QLineEdit>("Edit3")->text().isEmpty());  // trimmed and written back
+    EXPECT_EQ(TheRunState().Results.Count(), 0u);
+    EXPECT_EQ(TheRunState().RootFolder, PathBytes("tree"));
+    EXPECT_FALSE(windows->form4->isVisible());
+    ExpectIdle();
+    const QByteArray stored = StoredSettings();
+    EXPECT_TRUE(stored.contains(Path("tree").toUtf8())) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(Path("out/list.txt").toUtf8())) << stored.toStdString();
+}
+
+TEST_F(MakeCommand, UntickedOpenWhenFinishedOpensNothing) {
+    Get<QCheckBox>("CheckBox9")->setChecked(false);
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    EXPECT_TRUE(QFile::exists(Path("out/list.txt")));
+    EXPECT_TRUE(modal.openedPaths.empty());
+    EXPECT_FALSE(windows->form4->isVisible());
+}
+
+TEST_F(MakeCommand, OpeningThatCannotStartShowsTheListingInTheViewer) {
+    modal.openLocalPathResult = false;
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    EXPECT_TRUE(QFile::exists(Path("out/list.txt")));
+    EXPECT_TRUE(windows->form4->isVisible());
+    EXPECT_TRUE(ViewerText().contains(QStringLiteral("______  END  ______")));
+    ExpectIdle();
+}
+
+TEST_F(MakeCommand, ButtonReadsStopWhileTheWalkRuns) {
+    QString captionDuringWalk, hintDuringWalk;
+    bool busyDuringWalk = false;
+    int barMaximum = 0;
+    DuringWork([&] {
+        auto* button = Get<QToolButton>("SpeedButton2");
+        captionDuringWalk = button->text();
+        hintDuringWalk = button->toolTip();
+        busyDuringWalk = form1->Busy();
+        barMaximum = Get<QProgressBar>("ProgressBar1")->maximum();
+    });
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    EXPECT_EQ(captionDuringWalk, QStringLiteral("Stop"));
+    EXPECT_EQ(hintDuringWalk, QStringLiteral("Stop making"));
+    EXPECT_TRUE(busyDuringWalk);
+    EXPECT_EQ(barMaximum, 800);
+    ExpectIdle();
+}
+
+TEST_F(MakeCommand, StopDuringTheWalkEndsWithTheStopFooter) {
+    // Enough folders that a stop at the first served event leaves most of them unlisted.
+    for (int i = 0; i < 30; ++i)
+        MakeFile(QStringLiteral("tree/beta/file%1.dat").arg(i, 2, 10, QLatin1Char('0')));
+    modal.messageAnswers = {MessageAnswer::Yes};
+    DuringWork([&] { Get<QToolButton>("SpeedButton2")->click(); });
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Stop Confirmation"));
+    EXPECT_EQ(modal.messages[0].text, QStringLiteral("Do you want to stop?"));
+    EXPECT_EQ(modal.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(modal.messages[0].buttons, MessageButtons::YesNo);
+    const QStringList lines = Lines(Path("out/list.txt"));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[lines.size() - 2], QString());
+    EXPECT_EQ(lines.last(), QStringLiteral("______  STOPPED by User  ______"));
+    EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("file29.dat")));
+    EXPECT_EQ(modal.openedPaths.size(), 1u);  // still opened when asked
+    EXPECT_TRUE(StoredSettings().contains(Path("out/list.txt").toUtf8()));
+    EXPECT_TRUE(TheRunState().StopRequested);  // kept until the next run starts
+    ExpectIdle();
+}
+
+TEST_F(MakeCommand, StopAnsweredNoLetsTheRunFinish) {
+    modal.messageAnswers = {MessageAnswer::No};
+    DuringWork([&] { Get<QToolButton>("SpeedButton2")->click(); });
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    EXPECT_EQ(modal.messages.size(), 1u);
+    const QStringList lines = Lines(Path("out/list.txt"));
+    EXPECT_EQ(lines.last(), QStringLiteral("______  END  ______"));
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("tool.exe")));
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(MakeCommand, SecondMakeWhileBusyDoesNothing) {
+    bool pressed = false;
+    std::size_t linesBefore = 0, linesAfter = 0;
+    DuringWork([&] {
+        linesBefore = TheRunState().Results.Count();
+        Get<QLineEdit>("Edit2")->setText(QString());  // would fail the checks if they ran
+        Get<QToolButton>("SpeedButton1")->click();
+        linesAfter = TheRunState().Results.Count();
+        pressed = true;
+    });
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(linesBefore, linesAfter);
+    EXPECT_TRUE(modal.messages.empty());
+    const QStringList lines = Lines(Path("out/list.txt"));
+    EXPECT_EQ(lines.filter(QStringLiteral("The file was made by")).size(), 1);
+    // The run kept the folder it started with.
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("song.mp3")));
+    ExpectIdle();
+}
+
+TEST_F(MakeCommand, OptionTickedDuringTheWalkAppliesToWhatFollows) {
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    const QString without = QStringList(Lines(Path("out/list.txt"))).join('\n');
+    DuringWork([&] { Get<QCheckBox>("CheckBox4")->setChecked(true); });  // "File size"
+    Make();
+    const QString with = QStringList(Lines(Path("out/list.txt"))).join('\n');
+    EXPECT_FALSE(without.contains(QStringLiteral("Bytes")));
+    EXPECT_TRUE(with.contains(QStringLiteral("Bytes")));
+}
+
+TEST_F(MakeCommand, SaveFailureThenCancelShowsTheListingInTheViewer) {
+    modal.saveAnswers = {std::nullopt};
+    const QString failing = Path("missing-folder/list.txt");
+    Fill(Path("tree"), failing);
+    Make();
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(modal.messages[0].text,
+              QStringLiteral("Fail to save the results! You should select another file."));
+    ASSERT_EQ(modal.saveDialogs.size(), 1u);
+    EXPECT_EQ(modal.saveDialogs[0].title,
+              QStringLiteral("Select or Create a file to save results"));
+    EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), failing);
+    EXPECT_TRUE(windows->form4->isVisible());
+    EXPECT_TRUE(ViewerText().contains(QStringLiteral("song.mp3")));
+    EXPECT_TRUE(ViewerText().contains(QStringLiteral("______  END  ______")));
+    EXPECT_TRUE(modal.openedPaths.empty());
+    EXPECT_FALSE(QFile::exists(failing));
+    EXPECT_TRUE(StoredSettings().contains(failing.toUtf8()));  // the last path tried
+    ExpectIdle();
+}
+
+TEST_F(MakeCommand, RetryToAnotherFileWritesOpensAndStoresThatFile) {
+    const QString failing = Path("missing-folder/list.txt");
+    const QString second = Path("out/second.txt");
+    // The first retry fails too (a folder of that name), the second one works.
+    MakeFolder("out/taken.txt");
+    modal.saveAnswers = {Path("out/taken.txt"), second};
+    Fill(Path("tree"), failing);
+    Make();
+    EXPECT_EQ(modal.messages.size(), 2u);
+    EXPECT_EQ(modal.saveDialogs.size(), 2u);
+    EXPECT_EQ(Lines(second).last(), QStringLiteral("______  END  ______"));
+    EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), failing);
+    ASSERT_EQ(modal.openedPaths.size(), 1u);
+    EXPECT_EQ(modal.openedPaths[0], second);
+    const QByteArray stored = StoredSettings();
+    EXPECT_TRUE(stored.contains(second.toUtf8())) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(failing.toUtf8()));
+    EXPECT_FALSE(windows->form4->isVisible());
+    // The dialog starts from the chosen file the next time.
+    EXPECT_EQ(form1->SaveDialog()->Options().initialFile, second);
+}
+
+TEST_F(MakeCommand, AFailureInsideTheRunLeavesTheWindowIdle) {
+    class FailingSource : public platform::FolderSource {
+      public:
+        std::unique_ptr<platform::FolderScan> OpenFolder(const std::string&, std::string_view,
+                                                         int) override {
+            throw std::runtime_error("the disk went away");
+        }
+        bool FolderTime(const std::string&, int, platform::TimeKind, platform::FileTime&) override {
+            return false;
+        }
+    };
+    form1->SetFolderSourceFactory([] { return std::make_unique<FailingSource>(); });
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    ASSERT_EQ(modal.errors.size(), 1u);
+    EXPECT_EQ(modal.errors[0], QStringLiteral("the disk went away"));
+    ExpectIdle();
+    // The next run is not refused.
+    form1->SetFolderSourceFactory([] { return platform::MakePosixFolderSource(); });
+    Make();
+    EXPECT_EQ(Lines(Path("out/list.txt")).last(), QStringLiteral("______  END  ______"));
+}
+
+TEST_F(MakeCommand, RefusedSettingsWriteIsShownAfterTheFileIsWritten) {
+    // A file where the settings folder should be: the store cannot write.
+    QDir(config).removeRecursively();
+    MakeFile("config", "not a folder");
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    EXPECT_EQ(Lines(Path("out/list.txt")).last(), QStringLiteral("______  END  ______"));
+    ASSERT_EQ(modal.errors.size(), 1u);
+    EXPECT_FALSE(modal.errors[0].isEmpty());
+    ExpectIdle();
+    // The list is left as it was (it is cleared when the next run starts).
+    EXPECT_GT(TheRunState().Results.Count(), 0u);
+}
+
+TEST_F(MakeCommand, CloseWhileBusyEndsTheProgramWhenTheRunReturns) {
+    int quitsDuringWalk = -1;
+    DuringWork([&] {
+        form1->close();
+        quitsDuringWalk = quits;
+    });
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    EXPECT_EQ(quitsDuringWalk, 0);
+    EXPECT_EQ(quits, 1);
+    // The run went on to its end first.
+    EXPECT_EQ(Lines(Path("out/list.txt")).last(), QStringLiteral("______  END  ______"));
+    EXPECT_TRUE(StoredSettings().contains(Path("out/list.txt").toUtf8()));
+}
+
+}  // namespace
+}  // namespace vellicor::ui::testing

@@ -1,0 +1,45 @@
+// Renders each window of the program offscreen to a PNG, to look at the layouts:
+//   vellicor_render_windows <output folder>
+// writes TForm1.png ... TForm4.png and vellicor-icon.png (the program's icon at 256 pixels).
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include "platform/text.h"
+#include "run/result_list.h"
+#include "ui/main/app_icon.h"
+#include "ui/main/application.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    vellicor::ui::VellicorApplication app(argc, argv);
+    vellicor::platform::InitLocale();
+    const QStringList args = QCoreApplication::arguments();
+    const QString out = args.size() > 1 ? args[1] : QStringLiteral(".");
+    QDir().mkpath(out);
+
+    auto windows = vellicor::ui::CreateWindows();
+    windows->form1->StopTimer();
+    vellicor::ResultList sample;
+    sample.Add("The file was made by Vellicor");
+    sample.Add("______  END  ______");
+
+    QTextStream err(stderr);
+    auto save = [&](QWidget* w, const QString& name) {
+        w->show();
+        QCoreApplication::processEvents();
+        const QString path = out + QLatin1Char('/') + name + QStringLiteral(".png");
+        if (!w->grab().save(path))
+            err << "cannot write " << path << "\n";
+        w->hide();
+    };
+    save(windows->form1.get(), QStringLiteral("TForm1"));
+    save(windows->form2.get(), QStringLiteral("TForm2"));
+    save(windows->form3.get(), QStringLiteral("TForm3"));
+    windows->form4->ShowResultsInViewer(sample);
+    save(windows->form4.get(), QStringLiteral("TForm4"));
+    vellicor::ui::DrawAppIcon(256).save(out + QStringLiteral("/vellicor-icon.png"));
+    return 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The program's real windows, created as at start-up, with scripted dialogs, a recorded quit
+// and a per-test configuration folder.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "run/run_state.h"
+#include "ui/main/application.h"
+#include "ui/modal/scripted_modal_interaction.h"
+
+namespace vellicor::ui::testing {
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        config = temp.path() + QStringLiteral("/config");
+        QDir().mkpath(config);
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        windows = CreateWindows();
+        form1 = windows->form1.get();
+        // The settings load is tested on its own; elsewhere it must not change the controls
+        // in the middle of a test.
+        Get<QTimer>("Timer1")->stop();
+        form1->SetQuitAction([this] { ++quits; });
+        windows->form2->SetModalRunner([this](TForm2&) { ++modalAbouts; });
+        TheRunState().StopRequested = false;
+    }
+    void TearDown() override {
+        windows.reset();
+        QCoreApplication::processEvents();
+    }
+
+    template <class T>
+    T* Get(const char* name) const {
+        T* widget = form1->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    // Paths and files inside the test's temporary folder.
+    QString Path(const QString& relative) const {
+        return temp.path() + QLatin1Char('/') + relative;
+    }
+    std::string PathBytes(const QString& relative) const { return Path(relative).toStdString(); }
+    void MakeFolder(const QString& relative) const { QDir().mkpath(Path(relative)); }
+    void MakeFile(const QString& relative, const QByteArray& content = {}) const {
+        QFile file(Path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << relative.toStdString();
+        file.write(content);
+    }
+    static QByteArray ReadAll(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    }
+    QByteArray StoredSettings() const {
+        return ReadAll(config + QStringLiteral("/Brackmoor/Vellicor.reg"));
+    }
+
+    // Runs `action` the first time the running work serves pending events.
+    static void DuringWork(std::function<void()> action) {
+        QTimer::singleShot(0, std::move(action));
+    }
+
+    QTemporaryDir temp;
+    QString config;
+    ScriptedModalInteraction modal;
+    ScopedModal scoped{modal};
+    std::unique_ptr<Windows> windows;
+    TForm1* form1 = nullptr;
+    int quits = 0;
+    int modalAbouts = 0;
+};
+
+}  // namespace vellicor::ui::testing

@@ -1,0 +1,189 @@
+// The main window's smaller commands: folder and file choice, Exit and the close query, Open
+// folder, Website, Export as pic, and errors that escape a handler.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "tests/ui/ui_fixture.h"
+
+namespace vellicor::ui::testing {
+namespace {
+
+using WindowCommands = WindowTest;
+
+TEST_F(WindowCommands, FolderButtonFillsTheFolderBoxUnlessCancelled) {
+    auto* edit = Get<QLineEdit>("Edit2");
+    edit->setText(QStringLiteral("/before"));
+    modal.folderAnswers = {QString(), QStringLiteral("/home/ann/Work")};
+    Get<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(edit->text(), QStringLiteral("/before"));
+    Get<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(edit->text(), QStringLiteral("/home/ann/Work"));
+    ASSERT_EQ(modal.folderTitles.size(), 2u);
+    EXPECT_EQ(modal.folderTitles[0], QStringLiteral("Add a folder"));
+}
+
+TEST_F(WindowCommands, FileButtonRunsTheResultsDialog) {
+    auto* edit = Get<QLineEdit>("Edit1");
+    modal.saveAnswers = {std::nullopt, QStringLiteral("/data/lists/music.txt")};
+    form1->SetResultsDialogFolder("/data/lists/");
+    Get<QPushButton>("BitBtn2")->click();
+    EXPECT_TRUE(edit->text().isEmpty());
+    Get<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(edit->text(), QStringLiteral("/data/lists/music.txt"));
+
+    ASSERT_EQ(modal.saveDialogs.size(), 2u);
+    const FileDialogOptions& first = modal.saveDialogs[0];
+    EXPECT_EQ(first.title, QStringLiteral("Select or Create a file to save results"));
+    EXPECT_EQ(first.nameFilters,
+              QStringList({QStringLiteral("Text file(*.txt)"), QStringLiteral("All files(*)")}));
+    EXPECT_EQ(first.defaultSuffix, QStringLiteral("txt"));
+    EXPECT_TRUE(first.overwritePrompt);
+    EXPECT_EQ(first.initialDirectory, QStringLiteral("/data/lists/"));
+    // After a choice the dialog starts from that file.
+    Get<QPushButton>("BitBtn2")->click();
+    ASSERT_EQ(modal.saveDialogs.size(), 3u);
+    EXPECT_EQ(modal.saveDialogs[2].initialFile, QStringLiteral("/data/lists/music.txt"));
+}
+
+TEST_F(WindowCommands, CommandsWhileBusy) {
+    // The progress bar shown by a picture export or a run makes the window busy.
+    MakeFile("list.txt", "line\r\n");
+    Get<QLineEdit>("Edit1")->setText(Path("list.txt"));
+    Get<QProgressBar>("ProgressBar1")->setVisible(true);
+    ASSERT_TRUE(form1->Busy());
+
+    Get<QPushButton>("BitBtn2")->click();  // does nothing
+    EXPECT_TRUE(modal.saveDialogs.empty());
+    Get<QToolButton>("SpeedButton4")->click();  // no export nested in the busy work
+    EXPECT_FALSE(QFile::exists(Path("list.txt.jpg")));
+    modal.folderAnswers = {QStringLiteral("/elsewhere")};
+    Get<QPushButton>("BitBtn1")->click();  // works while busy
+    EXPECT_EQ(Get<QLineEdit>("Edit2")->text(), QStringLiteral("/elsewhere"));
+
+    // Exit asks to stop, although the button still reads "Exit".
+    modal.messageAnswers = {MessageAnswer::No, MessageAnswer::Yes};
+    Get<QToolButton>("SpeedButton2")->click();
+    EXPECT_FALSE(TheRunState().StopRequested);
+    Get<QToolButton>("SpeedButton2")->click();
+    EXPECT_TRUE(TheRunState().StopRequested);
+    EXPECT_EQ(modal.messages.size(), 2u);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(Get<QToolButton>("SpeedButton2")->text(), QStringLiteral("Exit"));
+
+    // About opens without blocking.
+    Get<QPushButton>("Button1")->click();
+    EXPECT_EQ(modalAbouts, 0);
+    EXPECT_TRUE(windows->form2->isVisible());
+    EXPECT_FALSE(windows->form2->isModal());
+    Get<QProgressBar>("ProgressBar1")->setVisible(false);
+}
+
+TEST_F(WindowCommands, ExitWithTheViewerOpenClosesTheViewerFirst) {
+    windows->form4->show();
+    form1->show();
+    Get<QToolButton>("SpeedButton2")->click();
+    EXPECT_FALSE(windows->form4->isVisible());
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_EQ(quits, 0);
+    Get<QToolButton>("SpeedButton2")->click();
+    EXPECT_FALSE(form1->isVisible());
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(WindowCommands, OpenFolderOpensTheResultsFilesFolderOnly) {
+    MakeFolder("lists");
+    MakeFile("lists/music.txt", "x");
+    struct Case {
+        QString edit1;
+        bool opens;
+    };
+    const Case cases[] = {{QString(), false},
+                          {Path("lists/absent.txt"), false},
+                          {Path("lists"), false},
+                          {Path("lists/music.txt"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit1.toStdString());
+        modal.openedPaths.clear();
+        Get<QLineEdit>("Edit1")->setText(c.edit1);
+        Get<QToolButton>("SpeedButton3")->click();
+        if (c.opens) {
+            ASSERT_EQ(modal.openedPaths.size(), 1u);
+            EXPECT_EQ(modal.openedPaths[0], Path("lists/"));
+        } else {
+            EXPECT_TRUE(modal.openedPaths.empty());
+        }
+    }
+    EXPECT_TRUE(modal.messages.empty());
+}
+
+TEST_F(WindowCommands, WebsiteOpensTheProductPage) {
+    Get<QToolButton>("SpeedButton5")->click();
+    ASSERT_EQ(modal.openedUrls.size(), 1u);
+    EXPECT_EQ(modal.openedUrls[0], QUrl(QStringLiteral(VELLICOR_WEBSITE)));
+}
+
+TEST_F(WindowCommands, ExportDrawsTheResultsFileAndPutsTheWindowBack) {
+    MakeFile("list.txt", "The file was made by Vellicor\r\n\r\n[top]\r\n  |- a.txt\r\n");
+    Get<QLineEdit>("Edit1")->setText(Path("list.txt"));
+    bool busyDuringExport = false;
+    bool waitCursorDuringExport = false;
+    DuringWork([&] {
+        busyDuringExport = form1->Busy();
+        waitCursorDuringExport = QApplication::overrideCursor() &&
+                                 QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    Get<QToolButton>("SpeedButton4")->click();
+    EXPECT_TRUE(busyDuringExport);
+    EXPECT_TRUE(waitCursorDuringExport);
+    EXPECT_TRUE(modal.errors.empty()) << modal.errors.front().toStdString();
+    EXPECT_TRUE(ReadAll(Path("list.txt.jpg")).startsWith("\xff\xd8"));
+    EXPECT_FALSE(form1->Busy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowCommands, ExportFailureIsShownAndTheCursorRestored) {
+    // The picture's name is taken by a folder: the picture cannot be written.
+    MakeFile("list.txt", "one line\r\n");
+    MakeFolder("list.txt.jpg");
+    Get<QLineEdit>("Edit1")->setText(Path("list.txt"));
+    Get<QToolButton>("SpeedButton4")->click();
+    EXPECT_EQ(modal.errors.size(), 1u);
+    EXPECT_FALSE(form1->Busy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowCommands, ExportWithoutAResultsFileDoesNothing) {
+    Get<QLineEdit>("Edit1")->setText(Path("absent.txt"));
+    Get<QToolButton>("SpeedButton4")->click();
+    EXPECT_TRUE(modal.errors.empty());
+    EXPECT_FALSE(QFile::exists(Path("absent.txt.jpg")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowCommands, ErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
+    class Throwing : public QObject {
+      public:
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("cannot read the file");
+            if (e->type() == QEvent::User + 1)
+                throw 42;
+            return QObject::event(e);
+        }
+    } target;
+    QEvent first(QEvent::User);
+    QEvent second(QEvent::Type(QEvent::User + 1));
+    QCoreApplication::instance()->notify(&target, &first);
+    QCoreApplication::instance()->notify(&target, &second);
+    ASSERT_EQ(modal.errors.size(), 2u);
+    EXPECT_EQ(modal.errors[0], QStringLiteral("cannot read the file"));
+    EXPECT_EQ(modal.errors[1], QString());
+}
+
+}  // namespace
+}  // namespace vellicor::ui::testing
