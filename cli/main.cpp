@@ -1,7 +1,293 @@
-#include <cstdio>
+// vellicor-cli: the window's run without the window. The same run framing writes the same
+// results file; an interrupt is the stop command.
+#include <dirent.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
-// Placeholder until the command-line tool lands.
-int main() {
-    std::puts("Vellicor 1.2");
-    return 0;
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "picture/picture_cli.h"
+#include "platform/folder_source.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "run/results_file.h"
+#include "run/run_frame.h"
+#include "run/run_state.h"
+
+namespace {
+
+using vellicor::cli::CliAction;
+using vellicor::cli::CliRequest;
+
+// ---- Interrupts -------------------------------------------------------------------------------
+// The first SIGINT or SIGTERM asks the run to stop; the listing so far is still written. A
+// second one ends the process at once and removes the unfinished results file.
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::atomic<bool>* g_stopFlag = nullptr;
+std::atomic<int> g_signal{0};
+// The unfinished results file, removed by a second interrupt; empty when there is none.
+char g_tempPath[4096];
+std::atomic<bool> g_tempPathSet{false};
+
+extern "C" void OnSecondInterrupt(int signal) {
+    if (g_tempPathSet.load())
+        ::unlink(g_tempPath);
+    ::_exit(128 + signal);
+}
+
+extern "C" void OnInterrupt(int signal) {
+    int expected = 0;
+    g_signal.compare_exchange_strong(expected, signal);
+    if (g_stopFlag)
+        g_stopFlag->store(true);
+    struct sigaction action {};
+    action.sa_handler = OnSecondInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void InstallInterruptHandlers(std::atomic<bool>& stopFlag) {
+    g_stopFlag = &stopFlag;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// ---- Output -----------------------------------------------------------------------------------
+
+std::set<int> OpenDescriptors() {
+    std::set<int> fds;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(dir);  // the listing's own descriptor is reused right after
+        while (dirent* entry = ::readdir(dir)) {
+            int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] != '.' && fd != own)
+                fds.insert(fd);
+        }
+        ::closedir(dir);
+    }
+    return fds;
+}
+
+// Remembers the results writer's temporary file (the one descriptor it opened) so a second
+// interrupt can remove it.
+void RememberTempFile(const std::set<int>& before) {
+    for (int fd : OpenDescriptors()) {
+        if (before.count(fd))
+            continue;
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = ::readlink(link.c_str(), g_tempPath, sizeof g_tempPath - 1);
+        if (n > 0 && g_tempPath[0] == '/') {
+            g_tempPath[n] = '\0';
+            g_tempPathSet.store(true);
+            return;
+        }
+    }
+}
+
+class StdoutSink : public vellicor::LineSink {
+  public:
+    void WriteLine(std::string_view line) override {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fwrite("\r\n", 1, 2, stdout);
+    }
+};
+
+// ---- Progress ---------------------------------------------------------------------------------
+
+// Passes everything to the real source and remembers the folder opened last.
+class TrackingFolderSource : public vellicor::platform::FolderSource {
+  public:
+    explicit TrackingFolderSource(vellicor::platform::FolderSource& inner) : inner_(inner) {}
+    std::unique_ptr<vellicor::platform::FolderScan> OpenFolder(const std::string& path,
+                                                               std::string_view name,
+                                                               int depth) override {
+        current_ = path;
+        return inner_.OpenFolder(path, name, depth);
+    }
+    bool FolderTime(const std::string& path, int depth, vellicor::platform::TimeKind kind,
+                    vellicor::platform::FileTime& out) override {
+        return inner_.FolderTime(path, depth, kind, out);
+    }
+    const std::string& Current() const { return current_; }
+
+  private:
+    vellicor::platform::FolderSource& inner_;
+    std::string current_;
+};
+
+// Shows the entries read so far and the current folder on a terminal, at most ten times a
+// second; nothing when standard error is not a terminal.
+class CliHost : public vellicor::RunHost {
+  public:
+    CliHost(vellicor::RunState& state, const TrackingFolderSource& source)
+        : state_(state), source_(source), terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+    void RunStarting() override {
+        // The run has just cleared the stop flag: an interrupt that came earlier still counts.
+        if (g_signal.load() != 0)
+            state_.StopRequested = true;
+    }
+    void BeforeEntry() override {
+        ++entries_;
+        if (!terminal_ || (entries_ & 1023) != 0)
+            return;
+        auto now = std::chrono::steady_clock::now();
+        if (shown_ && now - lastShown_ < std::chrono::milliseconds(100))
+            return;
+        lastShown_ = now;
+        shown_ = true;
+        Show();
+    }
+    bool OptionsFixed() const override { return true; }
+
+    // Clears the progress line.
+    void Finish() {
+        if (shown_)
+            Write("\r\x1b[K");
+    }
+
+  private:
+    void Show() {
+        std::string text = std::to_string(entries_) + " entries  ";
+        std::string folder = vellicor::platform::ListingSafeName(source_.Current());
+        winsize size{};
+        std::size_t columns = 80;
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+            columns = size.ws_col;
+        }
+        // One line only: keep the end of a long path, cut at a character boundary.
+        std::size_t room = columns > text.size() + 4 ? columns - text.size() - 1 : 0;
+        if (folder.size() > room) {
+            std::size_t cut = folder.size() - (room > 3 ? room - 3 : 0);
+            while (cut < folder.size() &&
+                   (static_cast<unsigned char>(folder[cut]) & 0xC0) == 0x80) {
+                ++cut;
+            }
+            folder = (room > 3 ? "..." : "") + folder.substr(cut);
+        }
+        Write("\r" + text + folder + "\x1b[K");
+    }
+    static void Write(const std::string& text) {
+        // Progress is best effort: a failed write is not an error of the run.
+        [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    }
+
+    vellicor::RunState& state_;
+    const TrackingFolderSource& source_;
+    bool terminal_;
+    std::uint64_t entries_ = 0;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point lastShown_;
+};
+
+// ---- The run ----------------------------------------------------------------------------------
+
+void SaveFailed(const std::string& reason) {
+    std::fprintf(stderr, "Fail to save the results! %s\n", reason.c_str());
+}
+
+int RunListing(const CliRequest& request) {
+    using vellicor::platform::Trim;
+    const std::string& folder = request.options.Folder;
+    if (Trim(folder).empty()) {
+        std::fputs("The target folder is void!\n", stderr);
+        return 1;
+    }
+    if (!vellicor::platform::DirectoryExists(folder)) {
+        std::fputs("The target folder does not exist!\n", stderr);
+        return 1;
+    }
+    if (!request.ToStandardOutput() && Trim(request.output).empty()) {
+        std::fputs("You do not specify the file for save results!\n", stderr);
+        return 1;
+    }
+
+    vellicor::RunState state;
+    InstallInterruptHandlers(state.StopRequested);
+    vellicor::PlainRunOptions options(request.options);
+    std::unique_ptr<vellicor::platform::FolderSource> posix =
+        vellicor::platform::MakePosixFolderSource();
+    TrackingFolderSource source(*posix);
+    CliHost host(state, source);
+
+    std::unique_ptr<vellicor::StreamingResultsFile> writer;
+    StdoutSink stdoutSink;
+    if (request.ToStandardOutput()) {
+        static char buffer[1 << 16];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+        state.Results.SetSink(&stdoutSink);
+    } else {
+        std::set<int> before = OpenDescriptors();
+        writer = std::make_unique<vellicor::StreamingResultsFile>(request.output);
+        if (!writer->Ok()) {
+            SaveFailed(writer->Error());
+            return 2;
+        }
+        RememberTempFile(before);
+        state.Results.SetSink(writer.get());
+    }
+
+    vellicor::FrameRun(options, state, source, host);
+    host.Finish();
+    state.Results.FlushAll();
+
+    int status = 0;
+    if (writer) {
+        vellicor::SaveOutcome outcome = writer->Commit();
+        g_tempPathSet.store(false);
+        if (!outcome.ok) {
+            SaveFailed(outcome.error);
+            status = 2;
+        }
+    } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        SaveFailed(std::strerror(errno));
+        status = 2;
+    }
+    if (status == 0 && g_signal.load() != 0)
+        status = 128 + g_signal.load();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vellicor::platform::InitLocale();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CliRequest request = vellicor::cli::ParseCommandLine(args);
+    switch (request.action) {
+        case CliAction::Help:
+            std::fputs(vellicor::cli::UsageText().c_str(), stdout);
+            return 0;
+        case CliAction::Version:
+            std::puts("Vellicor " VELLICOR_VERSION_TEXT);
+            return 0;
+        case CliAction::UsageError:
+            std::fprintf(stderr, "vellicor-cli: %s\n", request.error.c_str());
+            std::fputs(vellicor::cli::UsageText().c_str(), stderr);
+            return 1;
+        case CliAction::Picture:
+            return vellicor::picture::RunPictureCommand(request.picture, request.dpi);
+        case CliAction::Run:
+            break;
+    }
+    return RunListing(request);
 }

@@ -1,0 +1,260 @@
+#include "cli/cli_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace vellicor::cli {
+namespace {
+
+struct FlagOption {
+    const char* name;
+    bool RunOptionValues::*field;
+    bool value;
+};
+
+// Options without a value, each setting one field.
+constexpr FlagOption kFlags[] = {
+    {"media", &RunOptionValues::Mediafile, true},
+    {"image", &RunOptionValues::Imagefile, true},
+    {"document", &RunOptionValues::Documentfile, true},
+    {"program", &RunOptionValues::Programfile, true},
+    {"whole-word", &RunOptionValues::Wholeword, true},
+    {"case-sensitive", &RunOptionValues::Case, true},
+    {"size", &RunOptionValues::Filesize, true},
+    {"folder-info", &RunOptionValues::Folderinfo, true},
+    {"web-folders", &RunOptionValues::Iefolder, true},
+    {"exclude-empty", &RunOptionValues::Emptyfolder, true},
+    {"exclude-readonly", &RunOptionValues::Readonlyfile, true},
+    {"include-system", &RunOptionValues::Systemfile, false},
+    {"include-hidden", &RunOptionValues::Hiddenfile, false},
+    {"top-level", &RunOptionValues::Allsubfolders, false},
+    {"folders-only", &RunOptionValues::Onlyfolders, true},
+};
+
+struct Choice {
+    const char* word;
+    int index;
+};
+constexpr Choice kMarks[] = {{"brackets", 0}, {"angle", 1}, {"braces", 2}, {"none", 3}};
+constexpr Choice kDates[] = {{"creation", 0}, {"access", 1}, {"write", 2}};
+
+template <std::size_t N>
+std::optional<int> Pick(const Choice (&choices)[N], const std::string& word) {
+    for (const Choice& choice : choices) {
+        if (word == choice.word)
+            return choice.index;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> ParseDpi(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+CliRequest UsageError(std::string error) {
+    CliRequest request;
+    request.action = CliAction::UsageError;
+    request.error = std::move(error);
+    return request;
+}
+
+}  // namespace
+
+CliRequest ParseCommandLine(const std::vector<std::string>& args) {
+    CliRequest request;
+    RunOptionValues& options = request.options;
+    options.Openwhendone = false;  // nothing is opened without a desktop
+    std::vector<std::string> folders;
+    bool help = false;
+    bool version = false;
+    bool pictureGiven = false;
+    bool dpiGiven = false;
+    bool endOfOptions = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (endOfOptions || arg.size() < 2 || arg[0] != '-') {
+            folders.push_back(arg);  // a lone "-" is a folder name too
+            continue;
+        }
+        if (arg == "--") {
+            endOfOptions = true;
+            continue;
+        }
+
+        std::string name;
+        std::optional<std::string> inlineValue;
+        if (arg[1] == '-') {
+            std::size_t equals = arg.find('=');
+            name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            if (equals != std::string::npos)
+                inlineValue = arg.substr(equals + 1);
+        } else if (arg == "-h") {
+            name = "help";
+        } else if (arg[1] == 'o') {
+            name = "output";
+            if (arg.size() > 2)
+                inlineValue = arg.substr(2);
+        } else {
+            return UsageError("unknown option '" + arg + "'");
+        }
+
+        // The value of an option that needs one: after "=" or the next argument.
+        auto takeValue = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        auto noValue = [&]() { return !inlineValue.has_value(); };
+
+        bool known = false;
+        for (const FlagOption& flag : kFlags) {
+            if (name == flag.name) {
+                if (!noValue())
+                    return UsageError("option '--" + name + "' takes no value");
+                options.*flag.field = flag.value;
+                known = true;
+                break;
+            }
+        }
+        if (known)
+            continue;
+
+        std::string value;
+        if (name == "help") {
+            if (!noValue())
+                return UsageError("option '--help' takes no value");
+            help = true;
+        } else if (name == "version") {
+            if (!noValue())
+                return UsageError("option '--version' takes no value");
+            version = true;
+        } else if (name == "output") {
+            if (!takeValue(value))
+                return UsageError("option '" + arg + "' needs a FILE");
+            request.outputGiven = true;
+            request.output = value;
+        } else if (name == "other-types") {
+            if (!takeValue(value))
+                return UsageError("option '--other-types' needs a TEXT");
+            options.Inputtype = value;
+        } else if (name == "name") {
+            if (!takeValue(value))
+                return UsageError("option '--name' needs a TEXT");
+            options.Inputname = value;
+        } else if (name == "date") {
+            // The value is optional, so it is only taken after "=": "--date FOLDER" keeps FOLDER.
+            int type = 2;
+            if (inlineValue) {
+                std::optional<int> picked = Pick(kDates, *inlineValue);
+                if (!picked) {
+                    return UsageError("option '--date' takes creation, access or write, not '" +
+                                      *inlineValue + "'");
+                }
+                type = *picked;
+            }
+            options.Filedate = true;
+            options.Filedatetype = type;
+        } else if (name == "mark") {
+            if (!takeValue(value))
+                return UsageError("option '--mark' needs a value");
+            std::optional<int> picked = Pick(kMarks, value);
+            if (!picked) {
+                return UsageError("option '--mark' takes brackets, angle, braces or none, not '" +
+                                  value + "'");
+            }
+            options.Foldermark = *picked;
+        } else if (name == "picture") {
+            if (!takeValue(value))
+                return UsageError("option '--picture' needs a FILE");
+            pictureGiven = true;
+            request.picture = value;
+        } else if (name == "dpi") {
+            if (!takeValue(value))
+                return UsageError("option '--dpi' needs a number");
+            std::optional<double> dpi = ParseDpi(value);
+            if (!dpi)
+                return UsageError("option '--dpi' needs a positive number, not '" + value + "'");
+            dpiGiven = true;
+            request.dpi = *dpi;
+        } else {
+            return UsageError("unknown option '" + arg + "'");
+        }
+    }
+
+    if (help) {
+        request.action = CliAction::Help;
+        return request;
+    }
+    if (version) {
+        request.action = CliAction::Version;
+        return request;
+    }
+    if (pictureGiven) {
+        if (!folders.empty())
+            return UsageError("--picture takes no FOLDER");
+        request.action = CliAction::Picture;
+        return request;
+    }
+    if (dpiGiven)
+        return UsageError("--dpi goes with --picture");
+    if (folders.empty())
+        return UsageError("no FOLDER given");
+    if (folders.size() > 1)
+        return UsageError("more than one FOLDER given");
+    options.Folder = folders.front();
+    options.File = request.ToStandardOutput() ? std::string() : request.output;
+    request.action = CliAction::Run;
+    return request;
+}
+
+std::string UsageText() {
+    return "Usage: vellicor-cli [OPTIONS] FOLDER\n"
+           "       vellicor-cli --picture FILE [--dpi N]\n"
+           "Writes the folder tree of FOLDER as a listing, drawn as a tree.\n"
+           "\n"
+           "  -o, --output FILE       the results file (standard output when absent or \"-\")\n"
+           "  --media, --image, --document, --program\n"
+           "                          list the files of these types\n"
+           "  --other-types TEXT      other extensions, such as txt;doc;exe\n"
+           "  --name TEXT             file name patterns, separated by ';'\n"
+           "  --whole-word            whole words only\n"
+           "  --case-sensitive        case sensitive names\n"
+           "  --size                  show file sizes\n"
+           "  --date[=creation|access|write]\n"
+           "                          show a file time (write when no kind is given)\n"
+           "  --mark=brackets|angle|braces|none\n"
+           "                          the folder mark (brackets by default)\n"
+           "  --folder-info           include folder info details\n"
+           "  --web-folders           include web files folders\n"
+           "  --exclude-empty         exclude a folder if no wanted file\n"
+           "  --exclude-readonly      exclude read-only files and folders\n"
+           "  --include-system        include system files and folders\n"
+           "  --include-hidden        include hidden files and folders\n"
+           "  --top-level             list the top folder's subfolders without their content\n"
+           "  --folders-only          only extract subfolder names\n"
+           "  --picture FILE          draw the text file FILE into FILE.jpg instead\n"
+           "  --dpi N                 the picture's dots per inch (96 by default)\n"
+           "  -h, --help              show this help\n"
+           "  --version               show the version\n"
+           "\n"
+           "Exit status: 0 done, 1 wrong input, 2 the results could not be saved,\n"
+           "128 + the signal number when interrupted (the listing so far is saved).\n";
+}
+
+}  // namespace vellicor::cli

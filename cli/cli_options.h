@@ -1,0 +1,39 @@
+#pragma once
+// The command line of vellicor-cli: one option per run choice, the folder to list, and the
+// picture export. Arguments are byte strings and stay byte for byte (folder names need not be
+// valid UTF-8).
+#include <string>
+#include <vector>
+
+#include "run/run_options.h"
+
+namespace vellicor::cli {
+
+enum class CliAction { Run, Help, Version, Picture, UsageError };
+
+struct CliRequest {
+    CliAction action = CliAction::UsageError;
+    // The run's choices; Folder is the FOLDER argument as typed.
+    RunOptionValues options;
+    // The results file; empty or "-" (with outputGiven) means standard output.
+    bool outputGiven = false;
+    std::string output;
+    std::string picture;
+    double dpi = kDefaultDpi;
+    // What is wrong, for a usage error.
+    std::string error;
+
+    static constexpr double kDefaultDpi = 96.0;
+
+    bool ToStandardOutput() const { return !outputGiven || output == "-"; }
+};
+
+// Parses the arguments that follow the program name. Options and FOLDER may come in any order;
+// "--" ends the options. Options with a value take it as the next argument or after "="
+// ("--name=a*", "-oFILE" for the short form); "--date" takes its value only after "=".
+CliRequest ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text, ending with a newline.
+std::string UsageText();
+
+}  // namespace vellicor::cli

@@ -1,0 +1,206 @@
+// The command line: each option sets its one field, values come in every accepted form, and
+// wrong command lines are usage errors.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+
+namespace vellicor::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct OptionCase {
+    Args args;  // "DIR" is the folder
+    std::function<void(RunOptionValues&)> change;
+};
+
+TEST(CliOptions, EachOptionSetsItsField) {
+    const OptionCase cases[] = {
+        {{"DIR"}, [](RunOptionValues&) {}},
+        {{"--media", "DIR"}, [](RunOptionValues& v) { v.Mediafile = true; }},
+        {{"--image", "DIR"}, [](RunOptionValues& v) { v.Imagefile = true; }},
+        {{"--document", "DIR"}, [](RunOptionValues& v) { v.Documentfile = true; }},
+        {{"--program", "DIR"}, [](RunOptionValues& v) { v.Programfile = true; }},
+        {{"--other-types", " TXT, doc ", "DIR"},
+         [](RunOptionValues& v) { v.Inputtype = " TXT, doc "; }},
+        {{"--other-types=jpg", "DIR"}, [](RunOptionValues& v) { v.Inputtype = "jpg"; }},
+        {{"--other-types=", "DIR"}, [](RunOptionValues& v) { v.Inputtype = ""; }},
+        {{"--name", "a*;b", "DIR"}, [](RunOptionValues& v) { v.Inputname = "a*;b"; }},
+        {{"--name=x=y", "DIR"}, [](RunOptionValues& v) { v.Inputname = "x=y"; }},
+        {{"--whole-word", "DIR"}, [](RunOptionValues& v) { v.Wholeword = true; }},
+        {{"--case-sensitive", "DIR"}, [](RunOptionValues& v) { v.Case = true; }},
+        {{"--size", "DIR"}, [](RunOptionValues& v) { v.Filesize = true; }},
+        {{"--date", "DIR"},
+         [](RunOptionValues& v) {
+             v.Filedate = true;
+             v.Filedatetype = 2;
+         }},
+        {{"--date=creation", "DIR"},
+         [](RunOptionValues& v) {
+             v.Filedate = true;
+             v.Filedatetype = 0;
+         }},
+        {{"--date=access", "DIR"},
+         [](RunOptionValues& v) {
+             v.Filedate = true;
+             v.Filedatetype = 1;
+         }},
+        {{"--date=write", "DIR"},
+         [](RunOptionValues& v) {
+             v.Filedate = true;
+             v.Filedatetype = 2;
+         }},
+        {{"--mark=brackets", "DIR"}, [](RunOptionValues& v) { v.Foldermark = 0; }},
+        {{"--mark=angle", "DIR"}, [](RunOptionValues& v) { v.Foldermark = 1; }},
+        {{"--mark", "braces", "DIR"}, [](RunOptionValues& v) { v.Foldermark = 2; }},
+        {{"--mark=none", "DIR"}, [](RunOptionValues& v) { v.Foldermark = 3; }},
+        {{"--folder-info", "DIR"}, [](RunOptionValues& v) { v.Folderinfo = true; }},
+        {{"--web-folders", "DIR"}, [](RunOptionValues& v) { v.Iefolder = true; }},
+        {{"--exclude-empty", "DIR"}, [](RunOptionValues& v) { v.Emptyfolder = true; }},
+        {{"--exclude-readonly", "DIR"}, [](RunOptionValues& v) { v.Readonlyfile = true; }},
+        {{"--include-system", "DIR"}, [](RunOptionValues& v) { v.Systemfile = false; }},
+        {{"--include-hidden", "DIR"}, [](RunOptionValues& v) { v.Hiddenfile = false; }},
+        {{"--top-level", "DIR"}, [](RunOptionValues& v) { v.Allsubfolders = false; }},
+        {{"--folders-only", "DIR"}, [](RunOptionValues& v) { v.Onlyfolders = true; }},
+        // Options after the folder, and the last of a repeated option wins.
+        {{"DIR", "--size", "--mark=none", "--mark=angle"},
+         [](RunOptionValues& v) {
+             v.Filesize = true;
+             v.Foldermark = 1;
+         }},
+    };
+    for (const OptionCase& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        CliRequest request = ParseCommandLine(c.args);
+        ASSERT_EQ(request.action, CliAction::Run) << request.error;
+        RunOptionValues expected;
+        expected.Folder = "DIR";
+        expected.Openwhendone = false;
+        c.change(expected);
+        const RunOptionValues& got = request.options;
+        EXPECT_EQ(got.Folder, expected.Folder);
+        EXPECT_EQ(got.Mediafile, expected.Mediafile);
+        EXPECT_EQ(got.Imagefile, expected.Imagefile);
+        EXPECT_EQ(got.Documentfile, expected.Documentfile);
+        EXPECT_EQ(got.Programfile, expected.Programfile);
+        EXPECT_EQ(got.Inputtype, expected.Inputtype);
+        EXPECT_EQ(got.Inputname, expected.Inputname);
+        EXPECT_EQ(got.Wholeword, expected.Wholeword);
+        EXPECT_EQ(got.Case, expected.Case);
+        EXPECT_EQ(got.Filesize, expected.Filesize);
+        EXPECT_EQ(got.Filedate, expected.Filedate);
+        EXPECT_EQ(got.Filedatetype, expected.Filedatetype);
+        EXPECT_EQ(got.Foldermark, expected.Foldermark);
+        EXPECT_EQ(got.Folderinfo, expected.Folderinfo);
+        EXPECT_EQ(got.Iefolder, expected.Iefolder);
+        EXPECT_EQ(got.Emptyfolder, expected.Emptyfolder);
+        EXPECT_EQ(got.Readonlyfile, expected.Readonlyfile);
+        EXPECT_EQ(got.Systemfile, expected.Systemfile);
+        EXPECT_EQ(got.Hiddenfile, expected.Hiddenfile);
+        EXPECT_EQ(got.Allsubfolders, expected.Allsubfolders);
+        EXPECT_EQ(got.Onlyfolders, expected.Onlyfolders);
+        EXPECT_EQ(got.Openwhendone, expected.Openwhendone);
+        EXPECT_TRUE(request.ToStandardOutput());
+    }
+}
+
+TEST(CliOptions, ResultsFileAndFolderForms) {
+    struct Case {
+        Args args;
+        bool toStdout;
+        std::string output;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {{"dir"}, true, "", "dir"},
+        {{"-o", "out.txt", "dir"}, false, "out.txt", "dir"},
+        {{"-oout.txt", "dir"}, false, "out.txt", "dir"},
+        {{"--output", "out.txt", "dir"}, false, "out.txt", "dir"},
+        {{"--output=out.txt", "dir"}, false, "out.txt", "dir"},
+        {{"-o", "-", "dir"}, true, "-", "dir"},
+        // A value is taken as it is, even one that looks like an option.
+        {{"-o", "--size", "dir"}, false, "--size", "dir"},
+        // After "--" everything is the folder; a lone "-" is a folder name.
+        {{"--", "--size"}, true, "", "--size"},
+        {{"-"}, true, "", "-"},
+        // Folder texts stay byte for byte: blanks and invalid UTF-8.
+        {{"  spaced  "}, true, "", "  spaced  "},
+        {{"\xff\xfe"}, true, "", "\xff\xfe"},
+        {{""}, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        CliRequest request = ParseCommandLine(c.args);
+        ASSERT_EQ(request.action, CliAction::Run) << request.error;
+        EXPECT_EQ(request.ToStandardOutput(), c.toStdout);
+        EXPECT_EQ(request.output, c.output);
+        EXPECT_EQ(request.options.Folder, c.folder);
+        EXPECT_EQ(request.options.File, c.toStdout ? "" : c.output);
+    }
+}
+
+TEST(CliOptions, HelpVersionAndPicture) {
+    EXPECT_EQ(ParseCommandLine({"-h"}).action, CliAction::Help);
+    EXPECT_EQ(ParseCommandLine({"--help", "dir"}).action, CliAction::Help);
+    EXPECT_EQ(ParseCommandLine({"--version"}).action, CliAction::Version);
+
+    CliRequest picture = ParseCommandLine({"--picture", "list.txt"});
+    ASSERT_EQ(picture.action, CliAction::Picture);
+    EXPECT_EQ(picture.picture, "list.txt");
+    EXPECT_EQ(picture.dpi, CliRequest::kDefaultDpi);
+
+    picture = ParseCommandLine({"--dpi=120", "--picture=a b.txt"});
+    ASSERT_EQ(picture.action, CliAction::Picture);
+    EXPECT_EQ(picture.picture, "a b.txt");
+    EXPECT_EQ(picture.dpi, 120.0);
+
+    picture = ParseCommandLine({"--picture", "x", "--dpi", "72.5"});
+    ASSERT_EQ(picture.action, CliAction::Picture);
+    EXPECT_EQ(picture.dpi, 72.5);
+}
+
+TEST(CliOptions, UsageErrors) {
+    const Args cases[] = {
+        {},
+        {"--size"},
+        {"dir", "other"},
+        {"--bogus", "dir"},
+        {"-x", "dir"},
+        {"dir", "-o"},
+        {"dir", "--output"},
+        {"dir", "--name"},
+        {"dir", "--other-types"},
+        {"--mark=round", "dir"},
+        {"--mark", "dir"},
+        {"--date=yesterday", "dir"},
+        {"--size=yes", "dir"},
+        {"--help=1"},
+        {"--picture"},
+        {"--picture", "x", "dir"},
+        {"--picture", "x", "--dpi", "0"},
+        {"--picture", "x", "--dpi", "-3"},
+        {"--picture", "x", "--dpi", "96dpi"},
+        {"--picture", "x", "--dpi", "nan"},
+        {"--picture", "x", "--dpi"},
+        {"--dpi", "96", "dir"},
+    };
+    for (const Args& args : cases) {
+        std::string joined;
+        for (const std::string& a : args)
+            joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        CliRequest request = ParseCommandLine(args);
+        EXPECT_EQ(request.action, CliAction::UsageError);
+        EXPECT_FALSE(request.error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace vellicor::cli

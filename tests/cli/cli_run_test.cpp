@@ -1,0 +1,562 @@
+// vellicor-cli end to end: the built program on real folder trees.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "platform/folder_source.h"
+#include "run/run_frame.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+struct Outcome {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the given arguments; standard error goes to `errFd` when given.
+pid_t Spawn(const Args& args, int outFd, int errFd) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(VELLICOR_CLI_PATH));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, VELLICOR_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int WaitStatus(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+Outcome RunCli(const Args& args) {
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return {};
+    pid_t pid = Spawn(args, out[1], err[1]);
+    close(out[1]);
+    close(err[1]);
+    Outcome outcome;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&outcome.out, &outcome.err};
+    int open = 2;
+    char buffer[65536];
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    outcome.status = pid > 0 ? WaitStatus(pid) : -1;
+    return outcome;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The lines of a results text, each without its CR LF; false when a line lacks its CR LF.
+bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
+    lines.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            return false;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return true;
+}
+
+// Everything after line 1 (its date and time change from run to run).
+std::vector<std::string> AfterLine1(const std::string& text) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(SplitLines(text, lines)) << "every line ends with CR LF";
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty())
+        return lines;
+    EXPECT_EQ(lines[0].rfind("The file was made by Vellicor ", 0), 0u) << lines[0];
+    lines.erase(lines.begin());
+    return lines;
+}
+
+void MakeFile(const fs::path& path, std::int64_t size, std::int64_t writeTime) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    timespec times[2] = {{static_cast<time_t>(writeTime), 0}, {static_cast<time_t>(writeTime), 0}};
+    ASSERT_EQ(futimens(fd, times), 0);
+    close(fd);
+}
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vcli.XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// 2008-08-01 09:05:07 UTC; the tests run with TZ=UTC.
+constexpr std::int64_t kWriteTime = 1217581507;
+
+// A small tree: two files at the top, Photos with two pictures, Projects with a file and
+// Alpha below it.
+class CliRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(temp_.path().empty());
+        work_ = temp_.path() / "Work";
+        fs::create_directories(work_ / "Photos");
+        fs::create_directories(work_ / "Projects" / "Alpha");
+        MakeFile(work_ / "notes.txt", 1234, kWriteTime);
+        MakeFile(work_ / "tasks.txt", 100, kWriteTime);
+        MakeFile(work_ / "Photos" / "a.jpg", 2500000, kWriteTime);
+        MakeFile(work_ / "Photos" / "b.jpg", 3100000, kWriteTime);
+        MakeFile(work_ / "Projects" / "readme.md", 800, kWriteTime);
+        MakeFile(work_ / "Projects" / "Alpha" / "main.cpp", 15000, kWriteTime);
+    }
+    TempFolder temp_;
+    fs::path work_;
+};
+
+TEST_F(CliRun, ListingsOfTheSmallTree) {
+    const std::string w = work_.string();
+    struct Case {
+        Args args;
+        std::vector<std::string> lines;  // after line 1
+    };
+    const Case cases[] = {
+        {{w},
+         {"File type: No special types", "", "[" + w + "]", "  |- [Photos]", "  |    |- a.jpg",
+          "  |    *- b.jpg", "  |- [Projects]", "  |    |- [Alpha]", "  |    |    |- main.cpp",
+          "  |    *- readme.md", "  |- notes.txt", "  *- tasks.txt", "", "______  END  ______"}},
+        {{"--size", "--folder-info", w},
+         {"File type: No special types", "", "[" + w + "](2 Subfolders, 2 Files, Total 5.36MB)",
+          "  |- [Photos](0 Subfolders, 2 Files, Total 5.34MB)", "  |    |- a.jpg  2.38MB",
+          "  |    *- b.jpg  2.96MB", "  |- [Projects](1 Subfolders, 1 Files, Total 15.4KB)",
+          "  |    |- [Alpha](0 Subfolders, 1 Files, Total 14.6KB)",
+          "  |    |    |- main.cpp  14.6KB", "  |    *- readme.md  800Bytes",
+          "  |- notes.txt  1.2KB", "  *- tasks.txt  100Bytes", "", "______  END  ______"}},
+        {{"--other-types=jpg", "--exclude-empty", w},
+         {"File type: jpg", "", "[" + w + "]", "  |- [Photos]", "       |- a.jpg",
+          "       *- b.jpg", "", "______  END  ______"}},
+        {{"--folders-only", "--mark=angle", w},
+         {"File type: No special types", "", "<" + w + ">", "  |- <Photos>", "  |- <Projects>",
+          "       |- <Alpha>", "", "______  END  ______"}},
+        {{"--mark=none", "--name", " main ", "--document", "-o", "-", w},
+         {"File type: Document files;  File name: main", "", w, "  |- Photos", "  |- Projects",
+          "  |    |- Alpha", "  |         |- main.cpp", "  |- notes.txt", "  *- tasks.txt", "",
+          "______  END  ______"}},
+        {{"--top-level", "--media", "--program", w + "/"},
+         {"File type: Media files Program files", "", "[" + w + "/]", "  |- [Photos]",
+          "  |- [Projects]", "", "______  END  ______"}},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        Outcome run = RunCli(c.args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(AfterLine1(run.out), c.lines);
+    }
+}
+
+// The same run in this process, as the window frames it.
+std::vector<std::string> InProcess(const Args& args) {
+    vellicor::cli::CliRequest request = vellicor::cli::ParseCommandLine(args);
+    vellicor::PlainRunOptions options(request.options);
+    vellicor::RunState state;
+    auto source = vellicor::platform::MakePosixFolderSource();
+    vellicor::RunHost host;
+    vellicor::FrameRun(options, state, *source, host);
+    std::vector<std::string> lines = state.Results.Lines();
+    lines.erase(lines.begin());
+    return lines;
+}
+
+TEST_F(CliRun, FileAndStandardOutputMatchTheWindowsRun) {
+    // Extra entries that the options treat differently.
+    MakeFile(work_ / ".hidden.txt", 10, kWriteTime);
+    MakeFile(work_ / "locked.doc", 20, kWriteTime);
+    fs::permissions(work_ / "locked.doc", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directories(work_ / "page.files");
+    MakeFile(work_ / "page.files" / "x.gif", 30, kWriteTime);
+    ASSERT_EQ(mkfifo((work_ / "pipe").c_str(), 0644), 0);
+    const std::string w = work_.string();
+    const Args optionSets[] = {
+        {},
+        {"--include-hidden", "--include-system", "--size"},
+        {"--exclude-readonly", "--folder-info", "--date=creation"},
+        {"--web-folders", "--date=access", "--mark=braces"},
+        {"--image", "--whole-word", "--case-sensitive", "--name=A;main"},
+        {"--top-level", "--folder-info", "--other-types", "MD , DOC"},
+        {"--folders-only", "--folder-info", "--exclude-empty"},
+    };
+    const fs::path results = temp_.path() / "results.txt";
+    for (const Args& options : optionSets) {
+        std::string joined;
+        for (const std::string& a : options)
+            joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        Args args = options;
+        args.push_back(w);
+        std::vector<std::string> expected = InProcess(args);
+
+        Outcome toStdout = RunCli(args);
+        EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+        EXPECT_EQ(AfterLine1(toStdout.out), expected);
+
+        args.insert(args.begin(), {"-o", results.string()});
+        Outcome toFile = RunCli(args);
+        EXPECT_EQ(toFile.status, 0) << toFile.err;
+        EXPECT_EQ(toFile.out, "");
+        EXPECT_EQ(AfterLine1(ReadFile(results)), expected);
+    }
+}
+
+TEST_F(CliRun, InputChecks) {
+    MakeFile(temp_.path() / "plain", 1, kWriteTime);
+    const std::string w = work_.string();
+    struct Case {
+        Args args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{""}, "The target folder is void!\n"},
+        {{"   "}, "The target folder is void!\n"},
+        {{" \t\x01\x1f "}, "The target folder is void!\n"},
+        {{"-o", "out.txt", "  "}, "The target folder is void!\n"},
+        {{(temp_.path() / "missing").string()}, "The target folder does not exist!\n"},
+        {{(temp_.path() / "plain").string()}, "The target folder does not exist!\n"},
+        // Checked as typed: blanks around an existing folder make another name.
+        {{" " + w}, "The target folder does not exist!\n"},
+        {{w + " "}, "The target folder does not exist!\n"},
+        {{"-o", "  ", w}, "You do not specify the file for save results!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Outcome run = RunCli(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists("out.txt"));
+}
+
+TEST_F(CliRun, UsageHelpAndVersion) {
+    const std::string w = work_.string();
+    const Args wrong[] = {{}, {"--bogus", w}, {w, "-o"}, {"--mark=round", w}, {w, w}};
+    for (const Args& args : wrong) {
+        Outcome run = RunCli(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("vellicor-cli: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Usage: vellicor-cli [OPTIONS] FOLDER"), std::string::npos);
+    }
+    Outcome help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vellicor-cli [OPTIONS] FOLDER\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    Outcome version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Vellicor 1.2\n");
+}
+
+// Names of the entries of a folder.
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(CliRun, ResultsFileThatCannotBeWritten) {
+    const std::string w = work_.string();
+    const fs::path out = temp_.path() / "out";
+    fs::create_directories(out);
+    MakeFile(out / "plain", 3, kWriteTime);
+    // A target that is a folder with content: the file is written beside it, but it cannot
+    // take the folder's place, which must stay as it was.
+    fs::create_directories(out / "taken");
+    MakeFile(out / "taken" / "keep", 4, kWriteTime);
+    const std::vector<std::string> before = Entries(out);
+
+    const fs::path targets[] = {out / "plain" / "results.txt", out / "missing" / "results.txt",
+                                out / "taken"};
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target);
+        Outcome run = RunCli({"-o", target.string(), w});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind("Fail to save the results! ", 0), 0u) << run.err;
+        EXPECT_GT(run.err.size(), std::string("Fail to save the results! \n").size());
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Entries(out), before) << "nothing left behind";
+        EXPECT_EQ(Entries(out / "taken"), std::vector<std::string>{"keep"});
+    }
+}
+
+TEST_F(CliRun, PictureOfAResultsFile) {
+    const fs::path results = temp_.path() / "list.txt";
+    ASSERT_EQ(RunCli({"-o", results.string(), work_.string()}).status, 0);
+    Outcome run = RunCli({"--picture", results.string(), "--dpi=96"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string jpeg = ReadFile(results.string() + ".jpg");
+    ASSERT_GE(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xff\xd8");
+    EXPECT_EQ(RunCli({"--picture", (temp_.path() / "none.txt").string()}).status, 1);
+}
+
+// ---- Interrupts -------------------------------------------------------------------------------
+
+// A tree of 200,000 entries, made once for the whole program when a test first asks for it.
+class BigTree : public ::testing::Environment {
+  public:
+    static const fs::path& Path() {
+        if (path_.empty())
+            Make();
+        return path_;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+
+  private:
+    static void Make() {
+        std::string pattern = (fs::temp_directory_path() / "vcli-big.XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        path_ = pattern;
+        for (int folder = 0; folder < 200; ++folder) {
+            fs::path sub = path_ / ("folder" + std::to_string(folder));
+            fs::create_directory(sub);
+            int fd = open(sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (int file = 0; file < 1000; ++file) {
+                std::string name = "file" + std::to_string(file) + ".txt";
+                mknodat(fd, name.c_str(), S_IFREG | 0644, 0);
+            }
+            close(fd);
+        }
+    }
+    static inline fs::path path_;
+};
+
+// Bit mask of one signal in a /proc/PID/status mask line ("SigCgt:", "SigPnd:", "ShdPnd:").
+bool SignalBit(pid_t pid, const std::string& field, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            unsigned long long mask = std::strtoull(line.c_str() + field.size(), nullptr, 16);
+            return (mask >> (signal - 1)) & 1;
+        }
+    }
+    return false;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+    for (int i = 0; i < 20000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A terminal whose output is held (as by Ctrl+S): the program's first progress line blocks it
+// in the middle of the walk until the output is released, so a signal sent meanwhile always
+// arrives while the walk is still going.
+class HeldTerminal {
+  public:
+    HeldTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+            return;
+        std::string name = ptsname(master_);
+        slave_ = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        probe_ = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        termios t{};
+        tcgetattr(slave_, &t);
+        t.c_iflag |= IXON;
+        t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+        tcsetattr(slave_, TCSANOW, &t);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~HeldTerminal() {
+        for (int fd : {master_, slave_, probe_}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+    int slave() const { return slave_; }
+    bool ok() const { return master_ >= 0 && slave_ >= 0 && probe_ >= 0; }
+
+    // Holds the output and waits until a write to the terminal would block.
+    bool Hold() {
+        char stop = '\x13';
+        if (write(master_, &stop, 1) != 1)
+            return false;
+        return WaitFor([&] {
+            Drain();
+            return write(probe_, "x", 1) < 0 && errno == EAGAIN;
+        });
+    }
+    void Release() {
+        char start = '\x11';
+        [[maybe_unused]] ssize_t n = write(master_, &start, 1);
+    }
+    void Drain() {
+        char buffer[4096];
+        while (read(master_, buffer, sizeof buffer) > 0) {
+        }
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    int probe_ = -1;
+};
+
+TEST(CliInterrupt, StopsTheWalkAndSavesThePartialListing) {
+    ASSERT_FALSE(BigTree::Path().empty());
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+        SCOPED_TRACE(c.signal);
+        TempFolder out;
+        const fs::path results = out.path() / "results.txt";
+        HeldTerminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        ASSERT_TRUE(terminal.Hold());
+        int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid_t pid =
+            Spawn({"-o", results.string(), BigTree::Path().string()}, devnull, terminal.slave());
+        close(devnull);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitFor([&] { return SignalBit(pid, "SigCgt:", c.signal); }));
+        kill(pid, c.signal);
+        terminal.Release();
+        int status = -1;
+        std::thread waiter([&] { status = WaitStatus(pid); });
+        while (!WaitFor([&] {
+            terminal.Drain();
+            return status != -1;
+        })) {
+        }
+        waiter.join();
+        EXPECT_EQ(status, c.status);
+
+        std::vector<std::string> lines;
+        ASSERT_TRUE(SplitLines(ReadFile(results), lines));
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[lines.size() - 2], "");
+        EXPECT_EQ(lines.back(), "______  STOPPED by User  ______");
+        EXPECT_LT(lines.size(), 100000u) << "the walk must have stopped early";
+        EXPECT_EQ(Entries(out.path()), std::vector<std::string>{"results.txt"});
+    }
+}
+
+TEST(CliInterrupt, SecondInterruptEndsAtOnceWithoutAResultsFile) {
+    ASSERT_FALSE(BigTree::Path().empty());
+    TempFolder out;
+    const fs::path results = out.path() / "results.txt";
+    {
+        std::ofstream old(results, std::ios::binary);
+        old << "old results\r\n";
+    }
+    HeldTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.Hold());
+    int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid =
+        Spawn({"-o", results.string(), BigTree::Path().string()}, devnull, terminal.slave());
+    close(devnull);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return SignalBit(pid, "SigCgt:", SIGINT); }));
+    kill(pid, SIGINT);
+    // Once the first is taken from the pending set, the second reaches the new disposition.
+    ASSERT_TRUE(WaitFor(
+        [&] { return !SignalBit(pid, "SigPnd:", SIGINT) && !SignalBit(pid, "ShdPnd:", SIGINT); }));
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitStatus(pid), 130);
+    EXPECT_EQ(ReadFile(results), "old results\r\n");
+    EXPECT_EQ(Entries(out.path()), std::vector<std::string>{"results.txt"})
+        << "the unfinished file is removed";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new BigTree);
+    return RUN_ALL_TESTS();
+}
