@@ -84,6 +84,64 @@ QByteArray EncodeMixedLatin1(const QString& text) {
     return out;
 }
 
+// CR LF and a lone CR become LF, in place and in one pass.
+void NormalizeLineBreaks(QString& text) {
+    const qsizetype firstCr = text.indexOf(u'\r');
+    if (firstCr < 0)
+        return;
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype size = text.size();
+    qsizetype out = firstCr;
+    for (qsizetype in = firstCr; in < size; ++in) {
+        const char16_t c = data[in];
+        if (c == u'\r') {
+            data[out++] = u'\n';
+            if (in + 1 < size && data[in + 1] == u'\n')
+                ++in;
+        } else {
+            data[out++] = c;
+        }
+    }
+    text.truncate(out);
+}
+
+// The usual listing, every line plain ASCII, as the editor's text without a round trip through
+// bytes; nothing when a line holds anything else.
+std::optional<QString> AsciiLinesText(const std::vector<std::string>& lines) {
+    qsizetype total = 0;
+    for (const std::string& line : lines)
+        total += qsizetype(line.size()) + 1;
+    QString text(total, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const std::string& line : lines) {
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || byte == '\r' || byte == '\n')
+                return std::nullopt;
+            *out++ = byte;
+        }
+        *out++ = u'\n';
+    }
+    return text;
+}
+
+// The listing's lines, each followed by CR LF, as the editor's text.
+DecodedText ListingText(const ResultList& results) {
+    const std::vector<std::string> lines = results.Lines();
+    if (std::optional<QString> ascii = AsciiLinesText(lines))
+        return DecodedText{std::move(*ascii), TextEncoding::Utf8};
+    QByteArray bytes;
+    qsizetype total = 0;
+    for (const std::string& line : lines)
+        total += qsizetype(line.size()) + 2;
+    bytes.reserve(total);
+    for (const std::string& line : lines) {
+        bytes.append(line.data(), qsizetype(line.size()));
+        bytes.append("\r\n", 2);
+    }
+    return DecodeText(bytes);
+}
+
 QString FileError(const QString& what, const QString& path, const QString& reason) {
     return QStringLiteral("%1 \"%2\". %3").arg(what, path, reason);
 }
@@ -104,10 +162,7 @@ DecodedText DecodeText(const QByteArray& bytes) {
         result.text = QString::fromLatin1(bytes);
         result.encoding = TextEncoding::Latin1;
     }
-    if (result.text.contains(u'\r')) {
-        result.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        result.text.replace(u'\r', u'\n');
-    }
+    NormalizeLineBreaks(result.text);
     return result;
 }
 
@@ -204,22 +259,15 @@ void TForm4::LoadText(const DecodedText& decoded) {
 void TForm4::ShowResultsInViewer(const ResultList& results) {
     try {
         WaitCursor wait;
-        const std::vector<std::string> lines = results.Lines();
-        QByteArray bytes;
-        qsizetype total = 0;
-        for (const std::string& line : lines)
-            total += qsizetype(line.size()) + 2;
-        bytes.reserve(total);
-        for (const std::string& line : lines) {
-            bytes.append(line.data(), qsizetype(line.size()));
-            bytes.append("\r\n", 2);
-        }
-        LoadText(DecodeText(bytes));
+        const DecodedText decoded = ListingText(results);
+        // A hidden window holds no text (closing cleared it). Showing it before the text goes
+        // in lets the editor lay out its width once instead of once per line.
+        if (!isVisible())
+            show();
+        LoadText(decoded);
     } catch (...) {
         return;  // a listing that cannot be shown is dropped without a message
     }
-    if (!isVisible())
-        show();
     raise();
     activateWindow();
 }
