@@ -110,7 +110,8 @@ for n in "${sizes[@]}"; do
 done
 
 # ---------------------------------------------------------------- measuring
-# measure OUT CMD...: runs CMD once under /usr/bin/time -v; sets wall_us, rss_kb and rc.
+# measure OUT CMD...: runs CMD once under /usr/bin/time -v; sets wall_us, cpu_us (user + system),
+# rss_kb and rc.
 measure() {
     local out=$1
     shift
@@ -125,6 +126,8 @@ measure() {
     wall_us=$(((t1 - t0) / 1000))
     rss_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$tf" 2>/dev/null || true)
     [ -n "$rss_kb" ] || rss_kb=0
+    cpu_us=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.0f", s * 1e6}' "$tf" 2>/dev/null || true)
+    [ -n "$cpu_us" ] || cpu_us=0
     if grep -q 'Command terminated by signal' "$tf" 2>/dev/null && [ "$rc" = 0 ]; then rc=128; fi
 }
 
@@ -167,6 +170,10 @@ set_pair() {
 declare -A res  # results by "size:pair:key"
 report=$bench/results-$(date +%Y%m%d-%H%M%S).md
 load_start=$(load1)
+revision=$(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)
+if [ -n "$(git -C "$repo" status --porcelain -- cli listing run platform CMakeLists.txt 2>/dev/null)" ]; then
+    revision="$revision with uncommitted changes in the engine or cli"
+fi
 started=$(date +%s)
 
 for n in "${sizes[@]}"; do
@@ -181,12 +188,15 @@ for n in "${sizes[@]}"; do
         measure "$bench/out/floor" "$read_floor" "${fl[@]}" "$dir"
         walls=()
         rsss=()
+        cpus=()
         for ((r = 0; r < reps; r++)); do
             measure "$bench/out/floor" "$read_floor" "${fl[@]}" "$dir"
             walls+=("$wall_us")
             rsss+=("$rss_kb")
+            cpus+=("$cpu_us")
         done
         res[$n:floor-$kind:wall]=$(median "${walls[@]}")
+        res[$n:floor-$kind:cpu]=$(median "${cpus[@]}")
         res[$n:floor-$kind:rss]=$(median "${rsss[@]}")
     done
 
@@ -210,7 +220,7 @@ for n in "${sizes[@]}"; do
         measure "$tout" "${tcmd[@]}"
         [ "$rc" = 0 ] || { say "tree failed (exit $rc)"; tail -5 "$tout.stderr" >&2; exit 1; }
 
-        vw=() vr=() tw=() tr=()
+        vw=() vr=() vc=() tw=() tr=() tc=()
         for ((r = 0; r < reps; r++)); do
             say "tree of $n entries, $pair: run $((r + 1)) of $reps"
             order=(v t)
@@ -221,22 +231,26 @@ for n in "${sizes[@]}"; do
                     measure "$vout" "${vcmd[@]}"
                     [ "$rc" = 0 ] || { say "vellicor-cli failed (exit $rc)"; v_ok=0; continue; }
                     vw+=("$wall_us")
+                    vc+=("$cpu_us")
                     vr+=("$rss_kb")
                 else
                     measure "$tout" "${tcmd[@]}"
                     [ "$rc" = 0 ] || { say "tree failed (exit $rc)"; exit 1; }
                     tw+=("$wall_us")
+                    tc+=("$cpu_us")
                     tr+=("$rss_kb")
                 fi
             done
         done
         res[$n:$pair:t_wall]=$(median "${tw[@]}")
         res[$n:$pair:t_rss]=$(median "${tr[@]}")
+        res[$n:$pair:t_cpu]=$(median "${tc[@]}")
         res[$n:$pair:t_lines]=$(wc -l <"$tout")
         res[$n:$pair:v_ok]=$v_ok
         if [ "$v_ok" = 1 ]; then
             res[$n:$pair:v_wall]=$(median "${vw[@]}")
             res[$n:$pair:v_rss]=$(median "${vr[@]}")
+            res[$n:$pair:v_cpu]=$(median "${vc[@]}")
             res[$n:$pair:v_lines]=$(wc -l <"$vout")
         fi
         res[$n:$pair:load]=$(load1)
@@ -251,7 +265,7 @@ elapsed=$(($(date +%s) - started))
         "$(nproc) cores ($(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo))," \
         "$(tree --version | awk '{print $1, $2}'), LC_ALL=$LC_ALL, TZ=${TZ:-unset}," \
         "medians of $reps runs each after one warm-up, warm cache, output to a file in $bench," \
-        "seed $seed. Load average (1 min) $load_start at the start, $load_end at the end;" \
+        "seed $seed; sources at $revision. Load average (1 min) $load_start at the start, $load_end at the end;" \
         "the run took $((elapsed / 60)) min $((elapsed % 60)) s."
     echo
     echo "| entries | pair | vellicor-cli s | tree s | ratio | time goal | vellicor-cli MB | tree MB | memory goal | lines vellicor / tree | load |"
@@ -278,10 +292,26 @@ elapsed=$(($(date +%s) - started))
         done
     done
     echo
-    echo "| entries | read entries floor s | read + statx floor s | floor MB |"
-    echo "|---:|---:|---:|---:|"
+    echo "CPU time (user + system, medians), less stretched by other load than wall time:"
+    echo
+    echo "| entries | pair | vellicor-cli CPU s | tree CPU s | ratio |"
+    echo "|---:|---|---:|---:|---:|"
     for n in "${sizes[@]}"; do
-        echo "| $n | $(secs "${res[$n:floor-read:wall]}") | $(secs "${res[$n:floor-stat:wall]}") | $(mib "${res[$n:floor-stat:rss]}") |"
+        for pair in "${pairs[@]}"; do
+            tcpu=${res[$n:$pair:t_cpu]}
+            if [ "${res[$n:$pair:v_ok]}" = 1 ]; then
+                vcpu=${res[$n:$pair:v_cpu]}
+                echo "| $n | ${label[$pair]} | $(secs "$vcpu") | $(secs "$tcpu") | $(awk -v a="$vcpu" -v b="$tcpu" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "—"}') |"
+            else
+                echo "| $n | ${label[$pair]} | — | $(secs "$tcpu") | — |"
+            fi
+        done
+    done
+    echo
+    echo "| entries | read entries floor s | read + statx floor s | read floor CPU s | read + statx floor CPU s | floor MB |"
+    echo "|---:|---:|---:|---:|---:|---:|"
+    for n in "${sizes[@]}"; do
+        echo "| $n | $(secs "${res[$n:floor-read:wall]}") | $(secs "${res[$n:floor-stat:wall]}") | $(secs "${res[$n:floor-read:cpu]}") | $(secs "${res[$n:floor-stat:cpu]}") | $(mib "${res[$n:floor-stat:rss]}") |"
     done
 
     if [ "${#sizes[@]}" -ge 2 ]; then
