@@ -161,7 +161,8 @@ ExportResult ExportPicture(const std::string& resultsPath, double dpi, ExportPro
         return {ExportStatus::NoFile, {}};
     const int h = CharacterHeight(dpi);
     if (h <= 0)
-        return Failed("The resolution " + std::to_string(dpi) + " dpi is too small.");
+        return Failed("The resolution " + QString::number(dpi).toStdString() +
+                      " dpi is too small for a picture.");
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return Failed("Drawing a picture needs a running graphical application.");
     }

@@ -41,9 +41,11 @@ std::string PicturePath(const std::string& resultsPath);
 //  - NoFile: nothing exists at the path (or the path is empty); progress is not touched.
 //  - Failed before Start: the file cannot be read, or the picture would be larger than
 //    kMaxPictureSide in either direction, or the resolution is unusable.
-//  - Otherwise Start(lines + 30), one Step per line, and Finish however the export ends;
-//    a stop request (checked after each line's Step and between bands of the encoding)
-//    gives Stopped and leaves no new file. Needs a QGuiApplication to exist.
+//  - Otherwise Start(lines + 30), then per line Step, a look at StopRequested and
+//    ProcessEvents, then ProcessEvents once more; a stop request seen by then gives Stopped and
+//    leaves no new file. Finish runs however the export ends. The picture is drawn and encoded
+//    in bands while the lines go by, so memory stays small for any picture size.
+//  Needs a QGuiApplication to exist.
 ExportResult ExportPicture(const std::string& resultsPath, double dpi, ExportProgress& progress);
 
 }  // namespace vellicor::picture
