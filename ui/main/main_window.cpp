@@ -43,7 +43,7 @@ constexpr int kClientHeight = 522;
 constexpr int kProgressMax = 800;
 // Pending events are served at most this often during a walk: often enough that a click is
 // answered well within 50 ms, rarely enough that the walk pays next to nothing for it.
-constexpr qint64 kPumpIntervalMs = 5;
+constexpr qint64 kPumpIntervalMs = 10;
 
 const QString kSansSerif = QStringLiteral("MS Sans Serif");
 
