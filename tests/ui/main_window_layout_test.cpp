@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "tests/ui/ui_fixture.h"
@@ -192,6 +193,8 @@ TEST_F(MainWindowLayout, ListsEditBoxesAndButtonsBehaveAsDesigned) {
     EXPECT_EQ(mark->currentIndex(), 0);
 
     EXPECT_TRUE(Get<QLineEdit>("Edit1")->isReadOnly());
+    QTest::keyClicks(Get<QLineEdit>("Edit1"), QStringLiteral("typed"));
+    EXPECT_TRUE(Get<QLineEdit>("Edit1")->text().isEmpty());
     EXPECT_FALSE(Get<QLineEdit>("Edit2")->isReadOnly());
     EXPECT_EQ(Get<QLineEdit>("Edit2")->maxLength(), 32767);  // Qt's largest: no limit of ours
 

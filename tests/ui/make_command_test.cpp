@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
 #include <stdexcept>
@@ -265,6 +266,34 @@ TEST_F(MakeCommand, SecondMakeWhileBusyDoesNothing) {
     EXPECT_EQ(lines.filter(QStringLiteral("The file was made by")).size(), 1);
     // The run kept the folder it started with.
     EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("song.mp3")));
+    ExpectIdle();
+}
+
+TEST_F(MakeCommand, OtherCommandsDuringARunLeaveItGoing) {
+    MakeFolder("other");
+    modal.folderAnswers = {Path("other")};
+    DuringWork([&] {
+        Get<QPushButton>("BitBtn1")->click();  // changes the box at once
+        Get<QPushButton>("BitBtn2")->click();  // does nothing while busy
+        Get<QPushButton>("Button1")->click();  // About without blocking
+        Get<QPushButton>("Button2")->click();  // Help
+        Get<QToolButton>("SpeedButton5")->click();
+    });
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    EXPECT_EQ(Get<QLineEdit>("Edit2")->text(), Path("other"));
+    EXPECT_TRUE(modal.saveDialogs.empty());
+    EXPECT_EQ(modalAbouts, 0);
+    EXPECT_TRUE(windows->form2->isVisible());
+    EXPECT_TRUE(windows->form3->isVisible());
+    EXPECT_EQ(modal.openedUrls.size(), 1u);
+    // The run listed and stored the folder it started with.
+    const QStringList lines = Lines(Path("out/list.txt"));
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("song.mp3")));
+    EXPECT_EQ(lines.last(), QStringLiteral("______  END  ______"));
+    const QByteArray stored = StoredSettings();
+    EXPECT_TRUE(stored.contains("\"" + Path("tree").toUtf8() + "\"")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(Path("other").toUtf8())) << stored.toStdString();
     ExpectIdle();
 }
 
