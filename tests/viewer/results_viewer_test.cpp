@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 
 #include "tests/viewer/viewer_fixture.h"
@@ -212,6 +213,10 @@ const NewCase kNewCases[] = {
      nullptr, true},
 };
 
+void PrintTo(const NewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NewTest : public ViewerTest, public ::testing::WithParamInterface<NewCase> {};
 
 TEST_P(NewTest, Flow) {
@@ -316,6 +321,10 @@ const CloseCase kCloseCases[] = {
     {"Yes, save fails stays", true, MessageAnswer::Yes, "no/such/folder/x.txt", false, true,
      nullptr, true},
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CloseTest : public ViewerTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -427,6 +436,10 @@ const SaveNameCase kSaveNames[] = {
     {"my.folder/notes", "my.folder/notes.txt"},
     {"notes.txt.bak", "notes.txt.bak.txt"},
 };
+
+void PrintTo(const SaveNameCase& c, std::ostream* os) {
+    *os << c.chosen;
+}
 
 class SaveNameTest : public ViewerTest, public ::testing::WithParamInterface<SaveNameCase> {};
 

@@ -1,6 +1,7 @@
 // How the viewer turns file bytes into its text and back: every file whose lines end in CR LF
 // comes back byte for byte, whatever its bytes.
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "tests/viewer/viewer_fixture.h"
@@ -76,6 +77,10 @@ const RoundTripCase kRoundTrips[] = {
     {"every byte value", EveryByteLine(), EveryByteLine()},
     {"long line", std::string(200000, 'x') + "\r\n", std::string(200000, 'x') + "\r\n"},
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoundTripTest : public ViewerTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
