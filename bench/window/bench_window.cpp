@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -25,6 +26,7 @@
 #include "run/results_file.h"
 #include "run/run_frame.h"
 #include "run/run_state.h"
+#include "settings/settings_store.h"
 #include "ui/main/application.h"
 #include "ui/modal/scripted_modal_interaction.h"
 
@@ -187,14 +189,18 @@ int main(int argc, char** argv) {
         return seconds;
     };
 
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
     // Alternate the two so that neither profits from the other's warm caches; keep the best.
     std::size_t lines = 0;
-    double engineSeconds = 1e9, windowSeconds = 1e9;
+    std::vector<double> engineTimes, windowTimes;
     for (int round = 0; round < kRounds; ++round) {
-        engineSeconds = std::min(engineSeconds, engineRun(lines));
-        windowSeconds = std::min(windowSeconds, windowRun());
+        engineTimes.push_back(engineRun(lines));
+        windowTimes.push_back(windowRun());
     }
+    std::sort(engineTimes.begin(), engineTimes.end());
+    std::sort(windowTimes.begin(), windowTimes.end());
+    const double engineSeconds = engineTimes.front(), windowSeconds = windowTimes.front();
+    const double engineMedian = engineTimes[kRounds / 2], windowMedian = windowTimes[kRounds / 2];
 
     auto summary = [](std::vector<double> waits, const char* what) {
         std::sort(waits.begin(), waits.end());
@@ -208,9 +214,22 @@ int main(int argc, char** argv) {
                 generated ? "generated, 990,100 entries in memory" : folder.c_str(), lines);
     std::printf("engine alone : %8.3f s (best of %d)\n", engineSeconds, kRounds);
     std::printf("main window  : %8.3f s (best of %d)\n", windowSeconds, kRounds);
-    std::printf("ratio        : %8.3f (window / engine)\n", windowSeconds / engineSeconds);
+    std::printf("ratio        : %8.3f (window / engine, best)\n", windowSeconds / engineSeconds);
+    std::printf("medians      : %8.3f s / %.3f s, ratio %.3f\n", engineMedian, windowMedian,
+                windowMedian / engineMedian);
     summary(probe.walkWaits, "during the walk");
     summary(probe.afterWaits, "after the walk (saving)");
+    // What the window does after the walk that the engine alone does not: storing the settings.
+    double settingsSeconds = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = Clock::now();
+        vellicor::SaveSettings(*form, folder, windowPath);
+        settingsSeconds = std::min(settingsSeconds, Seconds(start));
+    }
+    std::printf("of which storing the settings: %.3f s (best of %d)\n", settingsSeconds, kRounds);
+    std::printf("results files: engine %lld bytes, window %lld bytes\n",
+                static_cast<long long>(QFileInfo(QString::fromStdString(enginePath)).size()),
+                static_cast<long long>(QFileInfo(QString::fromStdString(windowPath)).size()));
     std::printf("errors shown: %zu\n", modal.errors.size());
     return 0;
 }
