@@ -50,6 +50,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 case "$reps" in '' | *[!0-9]* | 0) echo "run.sh: --reps needs a positive number" >&2; exit 2 ;; esac
+bench=$(realpath -m "$bench")
 case "$bench" in
     "$repo" | "$repo"/*) echo "run.sh: VELLICOR_BENCH_DIR must be outside the repository" >&2; exit 2 ;;
 esac
@@ -167,6 +168,19 @@ set_pair() {
     esac
 }
 
+# same_names TREE_OUT VELLICOR_OUT: how many names differ between the two "names" listings (the
+# tree drawing, the header, the footer and the folder marks taken off; compared as sorted lists).
+same_names() {
+    # tree's drawing in UTF-8: "│" and two no-break spaces, "├── ", "└── "
+    local bar=$'\xe2\x94\x82\xc2\xa0\xc2\xa0 ' tee_=$'\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 '
+    local end_=$'\xe2\x94\x94\xe2\x94\x80\xe2\x94\x80 '
+    tail -n +2 "$1" | LC_ALL=C sed -E "s/^(${bar}|    )*(${tee_}|${end_})//" | LC_ALL=C sort >"$bench/out/names-tree.sorted"
+    tr -d '\r' <"$2" | tail -n +5 | head -n -2 |
+        LC_ALL=C sed -E 's/^(  [| ]  )*  [|*]- //; s/^\[(.*)\]$/\1/' | LC_ALL=C sort >"$bench/out/names-vellicor.sorted"
+    LC_ALL=C comm -3 "$bench/out/names-tree.sorted" "$bench/out/names-vellicor.sorted" | wc -l
+    rm -f "$bench/out/names-tree.sorted" "$bench/out/names-vellicor.sorted"
+}
+
 declare -A res  # results by "size:pair:key"
 report=$bench/results-$(date +%Y%m%d-%H%M%S).md
 load_start=$(load1)
@@ -252,6 +266,7 @@ for n in "${sizes[@]}"; do
             res[$n:$pair:v_rss]=$(median "${vr[@]}")
             res[$n:$pair:v_cpu]=$(median "${vc[@]}")
             res[$n:$pair:v_lines]=$(wc -l <"$vout")
+            [ "$pair" = names ] && res[$n:names:differ]=$(same_names "$tout" "$vout")
         fi
         res[$n:$pair:load]=$(load1)
     done
@@ -343,8 +358,10 @@ elapsed=$(($(date +%s) - started))
         t=${res[$n:names:t_lines]}
         if [ "${res[$n:names:v_ok]}" = 1 ]; then
             v=${res[$n:names:v_lines]}
-            verdict=$(awk -v v="$v" -v t="$t" 'BEGIN {d = v - t; if (d < 0) d = -d
-                print (d <= 10 + t / 100) ? "consistent" : "MISMATCH: check the outputs"}')
+            verdict=$(awk -v v="$v" -v t="$t" -v x="${res[$n:names:differ]}" 'BEGIN {d = v - t; if (d < 0) d = -d
+                if (d > 10 + t / 100) print "MISMATCH: check the outputs"
+                else if (x > 0) printf "MISMATCH: %d names are in one listing only\n", x
+                else print "consistent, the same names in both"}')
             echo "Sanity, names listing of $n entries: vellicor-cli $v lines, tree $t lines ($verdict)."
         else
             echo "Sanity, names listing of $n entries: tree $t lines; vellicor-cli not measured."
