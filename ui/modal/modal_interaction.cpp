@@ -12,6 +12,8 @@ ModalInteraction& Modal() {
     return g_installed ? *g_installed : qtModal;
 }
 
-void SetModal(ModalInteraction* modal) { g_installed = modal; }
+void SetModal(ModalInteraction* modal) {
+    g_installed = modal;
+}
 
 }  // namespace vellicor::ui

@@ -14,21 +14,21 @@ enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 struct FileDialogOptions {
-    QString title;              // empty: the desktop's own title
-    QStringList nameFilters;    // e.g. "Text file(*.txt)", "All files(*)"
-    QString defaultSuffix;      // added to a typed name without extension; empty: none
-    QString initialDirectory;   // empty: the dialog's default
-    QString initialFile;        // preselected file, empty: none
+    QString title;             // empty: the desktop's own title
+    QStringList nameFilters;   // e.g. "Text file(*.txt)", "All files(*)"
+    QString defaultSuffix;     // added to a typed name without extension; empty: none
+    QString initialDirectory;  // empty: the dialog's default
+    QString initialFile;       // preselected file, empty: none
     bool overwritePrompt = true;
 };
 
 class ModalInteraction {
-public:
+  public:
     virtual ~ModalInteraction() = default;
     // A message box modal for the whole application. Esc and the close button answer Cancel
     // where there is one (No for Yes/No boxes, Ok for Ok boxes).
-    virtual MessageAnswer ShowMessage(const QString& caption, const QString& text,
-                                      MessageIcon icon, MessageButtons buttons) = 0;
+    virtual MessageAnswer ShowMessage(const QString& caption, const QString& text, MessageIcon icon,
+                                      MessageButtons buttons) = 0;
     // The application's standard error display: a box titled "Vellicor" with the error's text.
     virtual void ShowError(const QString& text) = 0;
     // The desktop's folder chooser; empty text when cancelled.

@@ -5,7 +5,7 @@ namespace vellicor::ui {
 
 // The real dialogs: QMessageBox, QFileDialog, QDesktopServices.
 class QtModalInteraction : public ModalInteraction {
-public:
+  public:
     MessageAnswer ShowMessage(const QString& caption, const QString& text, MessageIcon icon,
                               MessageButtons buttons) override;
     void ShowError(const QString& text) override;

@@ -6,9 +6,11 @@ MessageAnswer ScriptedModalInteraction::ShowMessage(const QString& caption, cons
                                                     MessageIcon icon, MessageButtons buttons) {
     MessageCall call{caption, text, icon, buttons};
     messages.push_back(call);
-    if (onMessage) onMessage(call);
+    if (onMessage)
+        onMessage(call);
     if (messageAnswers.empty()) {
-        if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+        if (buttons == MessageButtons::Ok)
+            return MessageAnswer::Ok;
         unexpected.push_back(QStringLiteral("message: ") + text);
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
     }
@@ -17,7 +19,9 @@ MessageAnswer ScriptedModalInteraction::ShowMessage(const QString& caption, cons
     return answer;
 }
 
-void ScriptedModalInteraction::ShowError(const QString& text) { errors.push_back(text); }
+void ScriptedModalInteraction::ShowError(const QString& text) {
+    errors.push_back(text);
+}
 
 QString ScriptedModalInteraction::BrowseForFolder(const QString& title) {
     folderTitles.push_back(title);
@@ -36,8 +40,11 @@ std::optional<QString> ScriptedModalInteraction::GetSaveFileName(const FileDialo
         unexpected.push_back(QStringLiteral("save dialog: ") + options.title);
         return std::nullopt;
     }
-    auto answer = saveAnswers.front();
+    const bool confirmed = saveAnswers.front().has_value();
+    QString answer = confirmed ? *saveAnswers.front() : QString();
     saveAnswers.pop_front();
+    if (!confirmed)
+        return std::nullopt;
     return answer;
 }
 
@@ -47,8 +54,11 @@ std::optional<QString> ScriptedModalInteraction::GetOpenFileName(const FileDialo
         unexpected.push_back(QStringLiteral("open dialog: ") + options.title);
         return std::nullopt;
     }
-    auto answer = openAnswers.front();
+    const bool confirmed = openAnswers.front().has_value();
+    QString answer = confirmed ? *openAnswers.front() : QString();
     openAnswers.pop_front();
+    if (!confirmed)
+        return std::nullopt;
     return answer;
 }
 

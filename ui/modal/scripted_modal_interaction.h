@@ -13,7 +13,7 @@
 namespace vellicor::ui {
 
 class ScriptedModalInteraction : public ModalInteraction {
-public:
+  public:
     struct MessageCall {
         QString caption;
         QString text;
@@ -53,7 +53,7 @@ public:
 
 // Installs a scripted instance for the lifetime of the guard.
 class ScopedModal {
-public:
+  public:
     explicit ScopedModal(ModalInteraction& modal) { SetModal(&modal); }
     ~ScopedModal() { SetModal(nullptr); }
     ScopedModal(const ScopedModal&) = delete;
