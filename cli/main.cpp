@@ -1,6 +1,5 @@
 // vellicor-cli: the window's run without the window. The same run framing writes the same
 // results file; an interrupt is the stop command.
-#include <dirent.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -73,34 +71,12 @@ void InstallInterruptHandlers(std::atomic<bool>& stopFlag) {
 
 // ---- Output -----------------------------------------------------------------------------------
 
-std::set<int> OpenDescriptors() {
-    std::set<int> fds;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        const int own = ::dirfd(dir);  // the listing's own descriptor is reused right after
-        while (dirent* entry = ::readdir(dir)) {
-            int fd = std::atoi(entry->d_name);
-            if (entry->d_name[0] != '.' && fd != own)
-                fds.insert(fd);
-        }
-        ::closedir(dir);
-    }
-    return fds;
-}
-
-// Remembers the results writer's temporary file (the one descriptor it opened) so a second
-// interrupt can remove it.
-void RememberTempFile(const std::set<int>& before) {
-    for (int fd : OpenDescriptors()) {
-        if (before.count(fd))
-            continue;
-        std::string link = "/proc/self/fd/" + std::to_string(fd);
-        ssize_t n = ::readlink(link.c_str(), g_tempPath, sizeof g_tempPath - 1);
-        if (n > 0 && g_tempPath[0] == '/') {
-            g_tempPath[n] = '\0';
-            g_tempPathSet.store(true);
-            return;
-        }
-    }
+// Remembers the results writer's temporary file so a second interrupt can remove it.
+void RememberTempFile(const std::string& path) {
+    if (path.empty() || path.size() >= sizeof g_tempPath)
+        return;
+    std::memcpy(g_tempPath, path.c_str(), path.size() + 1);
+    g_tempPathSet.store(true);
 }
 
 class StdoutSink : public vellicor::LineSink {
@@ -236,13 +212,12 @@ int RunListing(const CliRequest& request) {
         std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
         state.Results.SetSink(&stdoutSink);
     } else {
-        std::set<int> before = OpenDescriptors();
         writer = std::make_unique<vellicor::StreamingResultsFile>(request.output);
         if (!writer->Ok()) {
             SaveFailed(writer->Error());
             return 2;
         }
-        RememberTempFile(before);
+        RememberTempFile(writer->TempPath());
         state.Results.SetSink(writer.get());
     }
 

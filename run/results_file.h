@@ -34,6 +34,8 @@ class StreamingResultsFile : public LineSink {
 
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
+    // The temporary file the lines go to until Commit() (empty when it could not be made).
+    const std::string& TempPath() const { return tempPath_; }
     void WriteLine(std::string_view line) override;
     SaveOutcome Commit();
 
