@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QRect>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 #include <QtMath>
@@ -19,6 +20,15 @@ inline double FormScale(const QWidget* widget) {
 
 inline int Scaled(double scale, int pixels) {
     return qRound(pixels * scale);
+}
+
+// Moves a window so that its frame is centred on the available area of `screen`.
+inline void CenterOnScreen(QWidget* window, const QScreen* screen) {
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 inline QFont NamedFont(const QString& family, int points, bool bold = false) {

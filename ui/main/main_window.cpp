@@ -813,11 +813,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 void TForm1::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = frameGeometry();
-            area.moveCenter(screen->availableGeometry().center());
-            move(area.topLeft());
-        }
+        CenterOnScreen(this, QGuiApplication::primaryScreen());
     }
     QWidget::showEvent(event);
 }

@@ -113,11 +113,7 @@ void TForm2::showEvent(QShowEvent* event) {
     // Centred on the desktop the first time; afterwards where the user left it.
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = frameGeometry();
-            area.moveCenter(screen->availableGeometry().center());
-            move(area.topLeft());
-        }
+        CenterOnScreen(this, QGuiApplication::primaryScreen());
     }
     QDialog::showEvent(event);
 }

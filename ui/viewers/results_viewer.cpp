@@ -1,5 +1,7 @@
 #include "ui/viewers/results_viewer.h"
 
+#include "ui/main/form_scale.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -278,11 +280,7 @@ void TForm4::showEvent(QShowEvent* event) {
         return;  // e.g. restored from minimised: not a new showing
     if (!shownBefore_) {
         shownBefore_ = true;
-        if (QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        CenterOnScreen(this, this->screen());
     }
     FormShow();
 }
