@@ -1,5 +1,7 @@
 // How the viewer turns file bytes into its text and back: every file whose lines end in CR LF
 // comes back byte for byte, whatever its bytes.
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -131,7 +133,7 @@ TEST(DecodeText, ChoosesUtf8OnlyWhenTheBytesComeBackExactly) {
          TextEncoding::Latin1, QStringLiteral("a\u00E2\u0080\u00A9b")},
         {"a\xE2\x80\xA8"
          "b",
-         TextEncoding::Utf8, QStringLiteral("a\u2028b")},
+         TextEncoding::Latin1, QStringLiteral("a\u00E2\u0080\u00A8b")},
         {"a\r\nb\rc\nd", TextEncoding::Utf8, QStringLiteral("a\nb\nc\nd")},
     };
     for (const Case& c : cases) {
@@ -193,6 +195,30 @@ TEST_F(ViewerTest, TypedTextEndsEveryLineWithCrLf) {
     EXPECT_EQ(form_.TextBytes(), QByteArray("first\r\n"));
     Type(QStringLiteral("\nsecond \u00E9\n"));
     EXPECT_EQ(form_.TextBytes(), QByteArray("first\r\nsecond \xC3\xA9\r\n"));
+}
+
+// Long texts go into the editor in groups of lines; the lines, their order and an edit inside a
+// group come back exactly, across the group boundaries.
+TEST_F(ViewerTest, LongListingKeepsEveryLineAcrossGroups) {
+    std::vector<std::string> lines;
+    QByteArray expected;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back("  |- line " + std::to_string(i));
+        expected += QByteArray::fromStdString(lines.back()) + "\r\n";
+    }
+    ResultList list;
+    for (const std::string& line : lines)
+        list.Add(line);
+    form_.ShowResultsInViewer(list);
+    EXPECT_EQ(form_.TextBytes(), expected);
+    EXPECT_EQ(form_.Text().count(u'\n'), 300);
+    QTextCursor cursor(form_.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"))->document());
+    cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 100);
+    cursor.movePosition(QTextCursor::EndOfLine);
+    cursor.insertText(QStringLiteral("!"));
+    QByteArray edited = expected;
+    edited.replace("  |- line 100\r\n", "  |- line 100!\r\n");
+    EXPECT_EQ(form_.TextBytes(), edited);
 }
 
 TEST_F(ViewerTest, ListingIsSavedExactlyAsItsLines) {

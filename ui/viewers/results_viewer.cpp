@@ -44,9 +44,30 @@ class WaitCursor {
 };
 
 // Characters that the editor's document does not keep inside a line: it breaks the line at them
-// (the paragraph separator and its own frame marks).
+// (the paragraph and line separators and its own frame marks).
 bool IsEditorSpecial(char16_t c) {
-    return c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+    return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+// Lines go into the editor's document in groups: within a group they are separated by line
+// separators, and each group is one paragraph of the document. A paragraph costs the document
+// far more than a line break inside it, so a long listing loads several times faster, while a
+// group stays small enough that an edit lays out only a few dozen lines again.
+constexpr int kLinesPerParagraph = 64;
+
+QString GroupedLines(QString text) {
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
+    int inGroup = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        if (data[i] != u'\n')
+            continue;
+        if (++inGroup < kLinesPerParagraph) {
+            data[i] = QChar::LineSeparator;
+        } else {
+            inGroup = 0;
+        }
+    }
+    return text;
 }
 
 std::optional<QString> DecodeUtf8Exactly(const QByteArray& bytes) {
@@ -233,7 +254,9 @@ QStringList TForm4::BlockTexts() const {
 }
 
 QString TForm4::Text() const {
-    return BlockTexts().join(u'\n');
+    QString text = BlockTexts().join(u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
 }
 
 bool TForm4::IsModified() const {
@@ -241,11 +264,12 @@ bool TForm4::IsModified() const {
 }
 
 QByteArray TForm4::TextBytes() const {
-    // The document's raw text: its lines separated by paragraph separators, which never occur
-    // inside a line.
+    // The document's raw text: its lines separated by paragraph or line separators, which never
+    // occur inside a line.
     QString text = RichEdit1->document()->toRawText();
     if (text.isEmpty())
         return {};
+    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
     // An empty last line is where the cursor goes after a final line break, not a line.
     if (!text.endsWith(QChar::ParagraphSeparator))
         text += QChar::ParagraphSeparator;
@@ -254,7 +278,7 @@ QByteArray TForm4::TextBytes() const {
 }
 
 void TForm4::LoadText(const DecodedText& decoded) {
-    RichEdit1->setPlainText(decoded.text);
+    RichEdit1->setPlainText(GroupedLines(decoded.text));
     encoding_ = decoded.encoding;
 }
 
