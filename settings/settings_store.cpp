@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <span>
 #include <vector>
 
+#include "platform/paths.h"
 #include "settings/registry.h"
 
 namespace vellicor {
@@ -33,21 +35,28 @@ std::string HomeFolder() {
     return {};
 }
 
-// The folder part of a path: up to and including the last "/".
-std::string FolderPart(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+// The flag groups that loading and saving both take in this order.
+constexpr FlagValue kTypeFlags[] = {{"Imagefile", SettingFlag::Imagefile},
+                                    {"Mediafile", SettingFlag::Mediafile},
+                                    {"Documentfile", SettingFlag::Documentfile},
+                                    {"Programfile", SettingFlag::Programfile}};
+constexpr FlagValue kNameFlags[] = {{"Wholeword", SettingFlag::Wholeword},
+                                    {"Case", SettingFlag::Case}};
+constexpr FlagValue kFileInfoFlags[] = {{"Filesize", SettingFlag::Filesize},
+                                        {"Filedate", SettingFlag::Filedate}};
+constexpr FlagValue kOptionFlags[] = {
+    {"Folderinfo", SettingFlag::Folderinfo},   {"Iefolder", SettingFlag::Iefolder},
+    {"Emptyfolder", SettingFlag::Emptyfolder}, {"Readonlyfile", SettingFlag::Readonlyfile},
+    {"Systemfile", SettingFlag::Systemfile},   {"Hiddenfile", SettingFlag::Hiddenfile}};
 
-void LoadFlags(Registry& reg, SettingsControls& controls, std::initializer_list<FlagValue> flags) {
+void LoadFlags(Registry& reg, SettingsControls& controls, std::span<const FlagValue> flags) {
     for (const auto& f : flags) {
         if (reg.ValueExists(f.name))
             controls.SetFlag(f.flag, reg.ReadBool(f.name));
     }
 }
 
-void SaveFlags(Registry& reg, const SettingsControls& controls,
-               std::initializer_list<FlagValue> flags) {
+void SaveFlags(Registry& reg, const SettingsControls& controls, std::span<const FlagValue> flags) {
     for (const auto& f : flags)
         reg.WriteBool(f.name, controls.Flag(f.flag));
 }
@@ -70,37 +79,25 @@ void LoadSettings(SettingsControls& controls, const std::string& registryPath) {
                 controls.SetText(SettingText::Folder, reg.ReadString("Folder"));
             }
             if (reg.ValueExists("File")) {
-                controls.SetResultsDialogFolder(FolderPart(reg.ReadString("File")));
+                controls.SetResultsDialogFolder(platform::ExtractFilePath(reg.ReadString("File")));
             }
             controls.ProcessMessages();
-            LoadFlags(reg, controls,
-                      {{"Imagefile", SettingFlag::Imagefile},
-                       {"Mediafile", SettingFlag::Mediafile},
-                       {"Documentfile", SettingFlag::Documentfile},
-                       {"Programfile", SettingFlag::Programfile}});
+            LoadFlags(reg, controls, kTypeFlags);
             if (reg.ValueExists("Inputtype")) {
                 controls.SetText(SettingText::Inputtype, reg.ReadString("Inputtype"));
             }
             if (reg.ValueExists("Inputname")) {
                 controls.SetText(SettingText::Inputname, reg.ReadString("Inputname"));
-                LoadFlags(reg, controls,
-                          {{"Wholeword", SettingFlag::Wholeword}, {"Case", SettingFlag::Case}});
+                LoadFlags(reg, controls, kNameFlags);
             }
-            LoadFlags(reg, controls,
-                      {{"Filesize", SettingFlag::Filesize}, {"Filedate", SettingFlag::Filedate}});
+            LoadFlags(reg, controls, kFileInfoFlags);
             if (controls.Flag(SettingFlag::Filedate) && reg.ValueExists("Filedatetype")) {
                 controls.SetIndex(SettingIndex::Filedatetype, reg.ReadInteger("Filedatetype"));
             }
             if (reg.ValueExists("Foldermark")) {
                 controls.SetIndex(SettingIndex::Foldermark, reg.ReadInteger("Foldermark"));
             }
-            LoadFlags(reg, controls,
-                      {{"Folderinfo", SettingFlag::Folderinfo},
-                       {"Iefolder", SettingFlag::Iefolder},
-                       {"Emptyfolder", SettingFlag::Emptyfolder},
-                       {"Readonlyfile", SettingFlag::Readonlyfile},
-                       {"Systemfile", SettingFlag::Systemfile},
-                       {"Hiddenfile", SettingFlag::Hiddenfile}});
+            LoadFlags(reg, controls, kOptionFlags);
         } catch (const RegistryError&) {
             // A stored value of the wrong kind ends the load quietly; what was set stays set.
         }
@@ -114,29 +111,16 @@ void SaveSettings(const SettingsControls& controls, const std::string& rootFolde
     reg.OpenKey(kSettingsKey, true);
     reg.WriteString("Folder", rootFolder);
     reg.WriteString("File", resultsPath);
-    SaveFlags(reg, controls,
-              {{"Imagefile", SettingFlag::Imagefile},
-               {"Mediafile", SettingFlag::Mediafile},
-               {"Documentfile", SettingFlag::Documentfile},
-               {"Programfile", SettingFlag::Programfile}});
+    SaveFlags(reg, controls, kTypeFlags);
     reg.WriteString("Inputtype", controls.Text(SettingText::Inputtype));
     reg.WriteString("Inputname", controls.Text(SettingText::Inputname));
-    SaveFlags(reg, controls,
-              {{"Wholeword", SettingFlag::Wholeword},
-               {"Case", SettingFlag::Case},
-               {"Filesize", SettingFlag::Filesize},
-               {"Filedate", SettingFlag::Filedate}});
+    SaveFlags(reg, controls, kNameFlags);
+    SaveFlags(reg, controls, kFileInfoFlags);
     if (controls.Flag(SettingFlag::Filedate)) {
         reg.WriteInteger("Filedatetype", controls.Index(SettingIndex::Filedatetype));
     }
     reg.WriteInteger("Foldermark", controls.Index(SettingIndex::Foldermark));
-    SaveFlags(reg, controls,
-              {{"Folderinfo", SettingFlag::Folderinfo},
-               {"Iefolder", SettingFlag::Iefolder},
-               {"Emptyfolder", SettingFlag::Emptyfolder},
-               {"Readonlyfile", SettingFlag::Readonlyfile},
-               {"Systemfile", SettingFlag::Systemfile},
-               {"Hiddenfile", SettingFlag::Hiddenfile}});
+    SaveFlags(reg, controls, kOptionFlags);
     reg.CloseKey();
 }
 
