@@ -155,13 +155,13 @@ std::string makeFolderName(Rng& rng) {
     return name;
 }
 
-struct FileSpec {
+struct FileChoice {
     std::string name;
     bool large = false;
 };
 
-FileSpec makeFileName(Rng& rng) {
-    FileSpec f;
+FileChoice makeFileName(Rng& rng) {
+    FileChoice f;
     if (rng.chance(kHiddenShare))
         f.name += '.';
     switch (rng.below(5)) {
@@ -321,35 +321,35 @@ void makeFiles(int dirfd, uint64_t seed, size_t index, const Folder& folder,
                std::unordered_set<std::string>& taken, Stats& stats) {
     Rng rng(mix(seed, 1000 + index));
     for (uint64_t k = 0; k < folder.files; ++k) {
-        FileSpec spec = makeFileName(rng);
-        for (int n = 2; taken.count(spec.name); ++n) {
-            FileSpec again = makeFileName(rng);
+        FileChoice file = makeFileName(rng);
+        for (int n = 2; taken.count(file.name); ++n) {
+            FileChoice again = makeFileName(rng);
             auto dot = again.name.rfind('.');
             std::string suffix = " (" + std::to_string(n) + ")";
-            spec.name = (dot == std::string::npos || dot == 0)
+            file.name = (dot == std::string::npos || dot == 0)
                             ? again.name + suffix
                             : again.name.substr(0, dot) + suffix + again.name.substr(dot);
-            spec.large = again.large;
+            file.large = again.large;
         }
-        taken.insert(spec.name);
-        off_t size = makeSize(spec.large, rng);
+        taken.insert(file.name);
+        off_t size = makeSize(file.large, rng);
         mode_t mode = rng.chance(0.02) ? 0444 : 0644;
         std::array<timespec, 2> times = makeTimes(rng);
 
-        int fd = openat(dirfd, spec.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int fd = openat(dirfd, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0)
-            fail("cannot create " + spec.name);
+            fail("cannot create " + file.name);
         if (size > 0 && ftruncate(fd, size) != 0)
-            fail("cannot size " + spec.name);
+            fail("cannot size " + file.name);
         if (futimens(fd, times.data()) != 0)
-            fail("cannot set times of " + spec.name);
+            fail("cannot set times of " + file.name);
         close(fd);
 
         ++stats.files;
         stats.bytes += uint64_t(size);
         if (size == 0)
             ++stats.emptyFiles;
-        if (spec.name[0] == '.')
+        if (file.name[0] == '.')
             ++stats.hidden;
     }
 }

@@ -279,7 +279,7 @@ elapsed=$(($(date +%s) - started))
     echo "Made by \`bench/listing/run.sh${args_text:+ $args_text}\` on $(date -u '+%Y-%m-%d %H:%M UTC'):" \
         "$(nproc) cores ($(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo))," \
         "$(tree --version | awk '{print $1, $2}'), LC_ALL=$LC_ALL, TZ=${TZ:-unset}," \
-        "medians of $reps runs each after one warm-up, warm cache, output to a file in $bench," \
+        "medians of $reps runs each after one warm-up, warm cache, output to a file in the bench folder," \
         "seed $seed; sources at $revision. Load average (1 min) $load_start at the start, $load_end at the end;" \
         "the run took $((elapsed / 60)) min $((elapsed % 60)) s."
     echo
