@@ -26,13 +26,6 @@ bool IsWebFilesFolder(std::string_view name) {
     return name.size() >= 6 && platform::AnsiLowerCase(name.substr(name.size() - 6)) == "_files";
 }
 
-bool HasControlBytes(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        auto b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7F;
-    });
-}
-
 // What one folder level keeps while it is open.
 struct Level {
     std::string path;
@@ -316,7 +309,7 @@ class Walker {
             std::vector<std::string_view> items = level.files.Views();
             std::deque<std::string> safe;  // names with control bytes, as they are shown
             for (std::string_view& item : items) {
-                if (HasControlBytes(item)) {
+                if (platform::HasControlBytes(item)) {
                     safe.push_back(platform::ListingSafeName(item));
                     item = safe.back();
                 }

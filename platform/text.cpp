@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <QChar>
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <ctime>
@@ -180,13 +181,20 @@ int AnsiCompareText(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+namespace {
+bool IsControlByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+}  // namespace
+
+bool HasControlBytes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), IsControlByte);
+}
+
 std::string ListingSafeName(std::string_view name) {
     std::string out(name);
-    for (char& c : out) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F)
-            c = '?';
-    }
+    std::replace_if(out.begin(), out.end(), IsControlByte, '?');
     return out;
 }
 

@@ -41,5 +41,7 @@ int AnsiCompareText(std::string_view a, std::string_view b);
 // The name as it may appear in a listing line: control bytes (0x00-0x1F, 0x7F) become '?', so
 // one entry is always one line.
 std::string ListingSafeName(std::string_view name);
+// Whether ListingSafeName would change the text.
+bool HasControlBytes(std::string_view text);
 
 }  // namespace vellicor::platform
