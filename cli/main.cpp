@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "listing/run_frame.h"
 #include "picture/picture_cli.h"
 #include "platform/folder_source.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "run/results_file.h"
-#include "run/run_frame.h"
 #include "run/run_state.h"
 
 namespace {

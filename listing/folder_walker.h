@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/folder_source.h"
-#include "run/run_frame.h"
+#include "run/run_host.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/result_list.h"
+#include "run/run_options.h"
 
 namespace vellicor {
 
@@ -25,5 +26,12 @@ struct RunState {
 
 // The process-wide run state of the window program.
 RunState& TheRunState();
+
+// The folder mark pair for a Foldermark index (anything but 0-2 gives no marks).
+void FolderMarks(int foldermark, std::string& open, std::string& close);
+
+// Trims both texts, sets NoFilter, tidies the texts and derives OtherTypes; the texts are written
+// back into the options.
+void PrepareRunState(RunOptions& options, RunState& state);
 
 }  // namespace vellicor

@@ -21,14 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "listing/run_frame.h"
 #include "platform/folder_source.h"
 #include "platform/text.h"
 #include "run/results_file.h"
-#include "run/run_frame.h"
 #include "run/run_state.h"
 #include "settings/settings_store.h"
+#include "tests/support/scripted_modal_interaction.h"
 #include "ui/main/application.h"
-#include "ui/modal/scripted_modal_interaction.h"
 
 namespace {
 

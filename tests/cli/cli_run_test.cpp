@@ -21,16 +21,19 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "listing/run_frame.h"
 #include "platform/folder_source.h"
-#include "run/run_frame.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
+#include "tests/support/files.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using vellicor::test::FolderNames;
+using vellicor::test::ReadFile;
 using Args = std::vector<std::string>;
 
 struct Outcome {
@@ -98,13 +101,6 @@ Outcome RunCli(const Args& args) {
     return outcome;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The lines of a results text, each without its CR LF; false when a line lacks its CR LF.
 bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
     lines.clear();
@@ -140,21 +136,13 @@ void MakeFile(const fs::path& path, std::int64_t size, std::int64_t writeTime) {
     close(fd);
 }
 
+// The shared temporary folder, seen as a file-system path.
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vcli.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    fs::path path() const { return dir_.path(); }
 
   private:
-    fs::path path_;
+    vellicor::test::TempDir dir_;
 };
 
 // 2008-08-01 09:05:07 UTC; the tests run with TZ=UTC.
@@ -325,16 +313,6 @@ TEST_F(CliRun, UsageHelpAndVersion) {
     EXPECT_EQ(version.out, "Vellicor 1.2\n");
 }
 
-// Names of the entries of a folder.
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST_F(CliRun, ResultsFileThatCannotBeWritten) {
     const std::string w = work_.string();
     const fs::path out = temp_.path() / "out";
@@ -344,7 +322,7 @@ TEST_F(CliRun, ResultsFileThatCannotBeWritten) {
     // take the folder's place, which must stay as it was.
     fs::create_directories(out / "taken");
     MakeFile(out / "taken" / "keep", 4, kWriteTime);
-    const std::vector<std::string> before = Entries(out);
+    const std::vector<std::string> before = FolderNames(out);
 
     const fs::path targets[] = {out / "plain" / "results.txt", out / "missing" / "results.txt",
                                 out / "taken"};
@@ -355,8 +333,8 @@ TEST_F(CliRun, ResultsFileThatCannotBeWritten) {
         EXPECT_EQ(run.err.rfind("Fail to save the results! ", 0), 0u) << run.err;
         EXPECT_GT(run.err.size(), std::string("Fail to save the results! \n").size());
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(Entries(out), before) << "nothing left behind";
-        EXPECT_EQ(Entries(out / "taken"), std::vector<std::string>{"keep"});
+        EXPECT_EQ(FolderNames(out), before) << "nothing left behind";
+        EXPECT_EQ(FolderNames(out / "taken"), std::vector<std::string>{"keep"});
     }
 }
 
@@ -521,7 +499,7 @@ TEST(CliInterrupt, StopsTheWalkAndSavesThePartialListing) {
         EXPECT_EQ(lines[lines.size() - 2], "");
         EXPECT_EQ(lines.back(), "______  STOPPED by User  ______");
         EXPECT_LT(lines.size(), 100000u) << "the walk must have stopped early";
-        EXPECT_EQ(Entries(out.path()), std::vector<std::string>{"results.txt"});
+        EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"results.txt"});
     }
 }
 
@@ -549,7 +527,7 @@ TEST(CliInterrupt, SecondInterruptEndsAtOnceWithoutAResultsFile) {
     kill(pid, SIGINT);
     EXPECT_EQ(WaitStatus(pid), 130);
     EXPECT_EQ(ReadFile(results), "old results\r\n");
-    EXPECT_EQ(Entries(out.path()), std::vector<std::string>{"results.txt"})
+    EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"results.txt"})
         << "the unfinished file is removed";
 }
 

@@ -8,24 +8,13 @@
 #include <sstream>
 
 #include "run/results_file.h"
+#include "tests/support/files.h"
 
 namespace vellicor {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> DirEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::FolderNames;
+using test::ReadFile;
 
 TEST(ResultsFile, CrLfAfterEveryLineNoByteOrderMark) {
     QTemporaryDir dir;
@@ -35,8 +24,8 @@ TEST(ResultsFile, CrLfAfterEveryLineNoByteOrderMark) {
     list.AddListing("  |- ", "name");
     list.Add("");
     ASSERT_TRUE(SaveResultsFile(list, path).ok);
-    EXPECT_EQ(ReadAll(path), "first\r\n  |- name\r\n\r\n");
-    EXPECT_EQ(DirEntries(dir.path().toStdString()), (std::vector<std::string>{"out.txt"}));
+    EXPECT_EQ(ReadFile(path), "first\r\n  |- name\r\n\r\n");
+    EXPECT_EQ(FolderNames(dir.path().toStdString()), (std::vector<std::string>{"out.txt"}));
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IRUSR, 0u);
@@ -47,7 +36,7 @@ TEST(ResultsFile, ReplacesAnExistingFileWhole) {
     std::string path = dir.path().toStdString() + "/out.txt";
     std::ofstream(path) << std::string(10000, 'x');
     ASSERT_TRUE(SaveLinesFile({"short"}, path).ok);
-    EXPECT_EQ(ReadAll(path), "short\r\n");
+    EXPECT_EQ(ReadFile(path), "short\r\n");
 }
 
 TEST(ResultsFile, FailuresLeaveNothingBehindAndTheOldFileIntact) {
@@ -66,8 +55,8 @@ TEST(ResultsFile, FailuresLeaveNothingBehindAndTheOldFileIntact) {
     std::ofstream(base + "/target/keep") << "k";
     SaveOutcome renamed = SaveLinesFile({"x"}, base + "/target");
     EXPECT_FALSE(renamed.ok);
-    EXPECT_EQ(ReadAll(base + "/target/keep"), "k");
-    EXPECT_EQ(DirEntries(base), (std::vector<std::string>{"plain", "target"}));
+    EXPECT_EQ(ReadFile(base + "/target/keep"), "k");
+    EXPECT_EQ(FolderNames(base), (std::vector<std::string>{"plain", "target"}));
     // An empty path.
     EXPECT_FALSE(SaveLinesFile({"x"}, "").ok);
 }
@@ -81,16 +70,16 @@ TEST(ResultsFile, StreamingAppearsOnlyOnCommit) {
         ASSERT_TRUE(file.Ok());
         for (int i = 0; i < 100000; ++i)
             file.WriteLine("line " + std::to_string(i));
-        EXPECT_EQ(ReadAll(path), "old");
+        EXPECT_EQ(ReadFile(path), "old");
         // Destroyed without Commit: abandoned.
     }
-    EXPECT_EQ(ReadAll(path), "old");
-    EXPECT_EQ(DirEntries(dir.path().toStdString()), (std::vector<std::string>{"s.txt"}));
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(FolderNames(dir.path().toStdString()), (std::vector<std::string>{"s.txt"}));
     StreamingResultsFile file(path);
     file.WriteLine("a");
     file.WriteLine("b");
     ASSERT_TRUE(file.Commit().ok);
-    EXPECT_EQ(ReadAll(path), "a\r\nb\r\n");
+    EXPECT_EQ(ReadFile(path), "a\r\nb\r\n");
 }
 
 TEST(ResultList, SlotsAndStreamingKeepTheOrder) {

@@ -7,9 +7,9 @@
 
 #include <ctime>
 
+#include "listing/run_frame.h"
 #include "listing/size_date_text.h"
 #include "platform/text.h"
-#include "run/run_frame.h"
 #include "run/text_cleanup.h"
 
 namespace vellicor {

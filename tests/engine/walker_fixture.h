@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/run_frame.h"
 #include "memory_folder_source.h"
-#include "run/run_frame.h"
 
 namespace vellicor::testing {
 

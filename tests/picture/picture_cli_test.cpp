@@ -12,8 +12,8 @@ namespace {
 
 using testing::DecodeJpeg;
 using testing::FolderNames;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using testing::ReadFile;
+using testing::WriteFile;
 
 class PictureCliTest : public ::testing::Test {
   protected:
@@ -36,7 +36,7 @@ class PictureCliTest : public ::testing::Test {
 
 TEST_F(PictureCliTest, WritesThePictureAtTheGivenResolution) {
     const std::string path = Path("list.txt");
-    WriteBytes(path, std::string(40, 'x') + "\r\n");
+    WriteFile(path, std::string(40, 'x') + "\r\n");
     EXPECT_EQ(Run(path, 120), 0);
     EXPECT_TRUE(stderr_.empty()) << stderr_;
     const auto jpeg = DecodeJpeg(path + ".jpg");
@@ -57,11 +57,11 @@ TEST_F(PictureCliTest, PictureThatCannotBeMadeIsStatusTwoWithTheReason) {
     std::string tall;
     for (int i = 0; i < 2022; ++i)
         tall += "x\r\n";
-    WriteBytes(path, tall);
+    WriteFile(path, tall);
     EXPECT_EQ(Run(path, 96), 2);
     EXPECT_NE(stderr_.find("65522 pixels high"), std::string::npos) << stderr_;
 
-    WriteBytes(path, "x\r\n");
+    WriteFile(path, "x\r\n");
     EXPECT_EQ(Run(path, 0), 2);
     EXPECT_NE(stderr_.find("resolution"), std::string::npos) << stderr_;
 
@@ -78,18 +78,18 @@ TEST_F(PictureCliTest, SignalStopsWithoutLeavingAPicture) {
     };
     const Case cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
     const std::string path = Path("list.txt");
-    WriteBytes(path, "before\r\n");
+    WriteFile(path, "before\r\n");
     ASSERT_EQ(Run(path, 96), 0);
-    const std::string before = ReadBytes(path + ".jpg");
+    const std::string before = ReadFile(path + ".jpg");
 
     std::string lines;
     for (int i = 0; i < 400; ++i)
         lines += "  |- some file.txt  12KB\r\n";
-    WriteBytes(path, lines);
+    WriteFile(path, lines);
     for (const Case& c : cases) {
         QTimer::singleShot(0, [signal = c.signal] { std::raise(signal); });
         EXPECT_EQ(Run(path, 96), c.status) << c.signal;
-        EXPECT_EQ(ReadBytes(path + ".jpg"), before) << c.signal;
+        EXPECT_EQ(ReadFile(path + ".jpg"), before) << c.signal;
         EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"list.txt", "list.txt.jpg"}));
     }
     // The stop does not stick: the next run writes the picture.

@@ -23,9 +23,9 @@ using testing::Darkest;
 using testing::DecodedJpeg;
 using testing::DecodeJpeg;
 using testing::FolderNames;
-using testing::ReadBytes;
+using testing::ReadFile;
 using testing::RecordingProgress;
-using testing::WriteBytes;
+using testing::WriteFile;
 
 constexpr int kWhite = 235;  // lighter than this after JPEG counts as white
 constexpr int kInk = 100;    // darker than this counts as text
@@ -54,7 +54,7 @@ class PictureExportTest : public ::testing::Test {
 
 TEST_F(PictureExportTest, EmptyFileGivesAWhiteBaselineJfifOfQuality90) {
     const std::string path = Path("empty.txt");
-    WriteBytes(path, "");
+    WriteFile(path, "");
     const ExportResult result = Export(path);
     ASSERT_EQ(result.status, ExportStatus::Written) << result.error;
 
@@ -99,7 +99,7 @@ TEST_F(PictureExportTest, SizeFollowsLineCountLongestLineAndResolution) {
     };
     for (const Case& c : cases) {
         const std::string path = Path("size.txt");
-        WriteBytes(path, c.text);
+        WriteFile(path, c.text);
         const ExportResult result = Export(path, c.dpi);
         ASSERT_EQ(result.status, ExportStatus::Written) << c.name << ": " << result.error;
         const DecodedJpeg jpeg = DecodeJpeg(path + ".jpg");
@@ -117,7 +117,7 @@ TEST_F(PictureExportTest, EachLineIsDrawnInItsBandAndTheRestStaysWhite) {
     for (const std::string& line : lines)
         text += line + "\r\n";
     const std::string path = Path("ink.txt");
-    WriteBytes(path, text);
+    WriteFile(path, text);
     ASSERT_EQ(Export(path).status, ExportStatus::Written);
     const DecodedJpeg jpeg = DecodeJpeg(path + ".jpg");
     ASSERT_TRUE(jpeg.ok) << jpeg.error;
@@ -143,7 +143,7 @@ TEST_F(PictureExportTest, EachLineIsDrawnInItsBandAndTheRestStaysWhite) {
 
 TEST_F(PictureExportTest, ProgressIsStartedSteppedPerLineAndFinished) {
     const std::string path = Path("steps.txt");
-    WriteBytes(path, Lines(12, "line"));
+    WriteFile(path, Lines(12, "line"));
     ASSERT_EQ(Export(path).status, ExportStatus::Written);
     EXPECT_EQ(progress_.starts, 1);
     EXPECT_EQ(progress_.maximum, 42);
@@ -154,12 +154,12 @@ TEST_F(PictureExportTest, ProgressIsStartedSteppedPerLineAndFinished) {
 
 TEST_F(PictureExportTest, NameKeepsTheExtensionAndASecondExportReplacesTheFirst) {
     const std::string path = Path("list.txt");
-    WriteBytes(path, "one\r\n");
+    WriteFile(path, "one\r\n");
     ASSERT_EQ(Export(path).status, ExportStatus::Written);
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"list.txt", "list.txt.jpg"}));
     EXPECT_EQ(DecodeJpeg(Path("list.txt.jpg")).height, 42);
 
-    WriteBytes(path, "one\r\ntwo\r\nthree\r\n");
+    WriteFile(path, "one\r\ntwo\r\nthree\r\n");
     ASSERT_EQ(Export(path).status, ExportStatus::Written);
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"list.txt", "list.txt.jpg"}));
     EXPECT_EQ(DecodeJpeg(Path("list.txt.jpg")).height, 107);
@@ -168,7 +168,7 @@ TEST_F(PictureExportTest, NameKeepsTheExtensionAndASecondExportReplacesTheFirst)
 TEST_F(PictureExportTest, NameIsTheExactBytesOfTheResultsPathPlusJpg) {
     // Not valid UTF-8: the picture must land beside it under the same bytes.
     const std::string path = Folder() + "/b\xff\xfe list.txt";
-    WriteBytes(path, "one\r\n");
+    WriteFile(path, "one\r\n");
     ASSERT_EQ(Export(path).status, ExportStatus::Written);
     EXPECT_EQ(FolderNames(Folder()),
               (std::vector<std::string>{"b\xff\xfe list.txt", "b\xff\xfe list.txt.jpg"}));
@@ -178,7 +178,7 @@ TEST_F(PictureExportTest, NameIsTheExactBytesOfTheResultsPathPlusJpg) {
 TEST_F(PictureExportTest, NewPictureGetsTheUsualModeAndAReplacedOneKeepsItsMode) {
     const mode_t old = ::umask(022);
     const std::string path = Path("list.txt");
-    WriteBytes(path, "one\r\n");
+    WriteFile(path, "one\r\n");
     ASSERT_EQ(Export(path).status, ExportStatus::Written);
     struct stat info {};
     ASSERT_EQ(::stat((path + ".jpg").c_str(), &info), 0);
@@ -202,7 +202,7 @@ TEST_F(PictureExportTest, TextColourFollowsThePaletteUnlessItWouldNotShow) {
         {QColor(0, 0, 160), true}, {QColor(Qt::white), false}, {QColor(230, 230, 230), false}};
     const QPalette saved = QGuiApplication::palette();
     const std::string path = Path("colour.txt");
-    WriteBytes(path, "HHHHHHHH\r\n");
+    WriteFile(path, "HHHHHHHH\r\n");
     for (const Case& c : cases) {
         QPalette palette = saved;
         palette.setColor(QPalette::WindowText, c.windowText);
@@ -281,12 +281,12 @@ TEST_F(PictureExportTest, StopLeavesNoPictureAndTheNextExportWorks) {
         const std::string picture = path + ".jpg";
         std::string before;
         if (c.pictureBefore) {
-            WriteBytes(path, "earlier\r\n");
+            WriteFile(path, "earlier\r\n");
             RecordingProgress first;
             ASSERT_EQ(ExportPicture(path, 96, first).status, ExportStatus::Written) << c.name;
-            before = ReadBytes(picture);
+            before = ReadFile(picture);
         }
-        WriteBytes(path, Lines(c.lines, "  |- some file.txt  12KB"));
+        WriteFile(path, Lines(c.lines, "  |- some file.txt  12KB"));
         RecordingProgress progress;
         progress.stopAtStep = c.stopAtStep;
         if (c.stopInLastEvents) {
@@ -306,7 +306,7 @@ TEST_F(PictureExportTest, StopLeavesNoPictureAndTheNextExportWorks) {
                             : std::vector<std::string>{"list.txt"};
         EXPECT_EQ(FolderNames(dir.path().toStdString()), expected) << c.name;
         if (c.pictureBefore) {
-            EXPECT_EQ(ReadBytes(picture), before) << c.name;
+            EXPECT_EQ(ReadFile(picture), before) << c.name;
         }
 
         RecordingProgress again;
@@ -331,11 +331,11 @@ TEST_F(PictureExportTest, PictureOverTheLimitFailsUpFrontAndKeepsTheOldPicture) 
     };
     const std::string path = Path("big.txt");
     const std::string picture = path + ".jpg";
-    WriteBytes(path, "small\r\n");
+    WriteFile(path, "small\r\n");
     ASSERT_EQ(Export(path).status, ExportStatus::Written);
-    const std::string before = ReadBytes(picture);
+    const std::string before = ReadFile(picture);
     for (const Case& c : cases) {
-        WriteBytes(path, c.text);
+        WriteFile(path, c.text);
         RecordingProgress progress;
         const ExportResult result = ExportPicture(path, c.dpi, progress);
         EXPECT_EQ(result.status, ExportStatus::Failed) << c.name;
@@ -343,14 +343,14 @@ TEST_F(PictureExportTest, PictureOverTheLimitFailsUpFrontAndKeepsTheOldPicture) 
             << c.name << ": " << result.error;
         EXPECT_NE(result.error.find("65500"), std::string::npos) << c.name << ": " << result.error;
         EXPECT_EQ(progress.starts, 0) << c.name;
-        EXPECT_EQ(ReadBytes(picture), before) << c.name;
+        EXPECT_EQ(ReadFile(picture), before) << c.name;
         EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"big.txt", "big.txt.jpg"}));
     }
 }
 
 TEST_F(PictureExportTest, LargestHeightWithinTheLimitIsWritten) {
     const std::string path = Path("tall.txt");
-    WriteBytes(path, Lines(2021, "  |- x"));
+    WriteFile(path, Lines(2021, "  |- x"));
     const ExportResult result = Export(path);
     ASSERT_EQ(result.status, ExportStatus::Written) << result.error;
     const DecodedJpeg jpeg = DecodeJpeg(path + ".jpg");
@@ -364,7 +364,7 @@ TEST_F(PictureExportTest, LargestHeightWithinTheLimitIsWritten) {
 TEST_F(PictureExportTest, PictureThatCannotBeWrittenFailsWithTheReason) {
     // A folder stands where the picture would go.
     const std::string path = Path("list.txt");
-    WriteBytes(path, "one\r\n");
+    WriteFile(path, "one\r\n");
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path + ".jpg")));
     const ExportResult result = Export(path);
     EXPECT_EQ(result.status, ExportStatus::Failed);
@@ -376,7 +376,7 @@ TEST_F(PictureExportTest, PictureThatCannotBeWrittenFailsWithTheReason) {
 
 TEST_F(PictureExportTest, UnusableResolutionFails) {
     const std::string path = Path("list.txt");
-    WriteBytes(path, "one\r\n");
+    WriteFile(path, "one\r\n");
     for (double dpi : {0.0, -96.0, 1.0}) {
         RecordingProgress progress;
         const ExportResult result = ExportPicture(path, dpi, progress);

@@ -17,7 +17,7 @@
 namespace vellicor::picture {
 namespace {
 
-using testing::WriteBytes;
+using testing::WriteFile;
 
 TEST(PictureGeometry, CharacterHeightIsTwentyPointsRoundedHalfUp) {
     struct Case {
@@ -93,7 +93,7 @@ TEST_F(TextLinesTest, SplitsAtCrLfCrAndLf) {
     };
     const std::string path = Path("lines.txt");
     for (const Case& c : cases) {
-        WriteBytes(path, c.bytes);
+        WriteFile(path, c.bytes);
         TextLines text;
         std::string error;
         ASSERT_TRUE(ReadTextLines(path, 100, 100, text, error)) << error;
@@ -107,7 +107,7 @@ TEST_F(TextLinesTest, CrLfAcrossTheReadBufferIsOneBreak) {
     // The reader works in 64 KiB pieces: put the CR at the end of the first piece.
     const std::string first(65535, 'x');
     const std::string path = Path("long.txt");
-    WriteBytes(path, first + "\r\ny");
+    WriteFile(path, first + "\r\ny");
     TextLines text;
     std::string error;
     ASSERT_TRUE(ReadTextLines(path, 10, 100000, text, error)) << error;
@@ -119,7 +119,7 @@ TEST_F(TextLinesTest, CrLfAcrossTheReadBufferIsOneBreak) {
 
 TEST_F(TextLinesTest, PastTheKeepLimitsCountsAndMeasuresWithoutKeeping) {
     const std::string path = Path("big.txt");
-    WriteBytes(path, "a\r\nbb\r\nccc\r\nd\r\ne\r\n");
+    WriteFile(path, "a\r\nbb\r\nccc\r\nd\r\ne\r\n");
     TextLines text;
     std::string error;
     ASSERT_TRUE(ReadTextLines(path, 3, 100, text, error));
@@ -128,7 +128,7 @@ TEST_F(TextLinesTest, PastTheKeepLimitsCountsAndMeasuresWithoutKeeping) {
     EXPECT_EQ(text.count, 5);
     EXPECT_EQ(text.longest, 3);
 
-    WriteBytes(path, "a\n" + std::string(50, 'z') + "\nb");
+    WriteFile(path, "a\n" + std::string(50, 'z') + "\nb");
     ASSERT_TRUE(ReadTextLines(path, 100, 10, text, error));
     EXPECT_FALSE(text.complete);
     EXPECT_TRUE(text.lines.empty());

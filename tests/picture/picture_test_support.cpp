@@ -14,27 +14,6 @@
 
 namespace vellicor::picture::testing {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void RecordingProgress::Start(int max) {
     ++starts;
     maximum = max;
@@ -139,7 +118,7 @@ void DecodeInto(const std::string& bytes, DecodedJpeg& out, std::vector<unsigned
 
 DecodedJpeg DecodeJpeg(const std::string& path) {
     DecodedJpeg out;
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFile(path);
     if (bytes.size() < 4) {
         out.error = "no picture at " + path;
         return out;

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the picture tests: temporary files, a recording progress and a JPEG decoder.
+// Helpers for the picture tests: the shared file helpers, a recording progress and a JPEG decoder.
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "picture/picture_export.h"
+#include "tests/support/files.h"
 
 namespace vellicor::picture::testing {
 
-void WriteBytes(const std::string& path, const std::string& bytes);
-std::string ReadBytes(const std::string& path);
-// The names in a folder, sorted.
-std::vector<std::string> FolderNames(const std::string& folder);
+using vellicor::test::FolderNames;
+using vellicor::test::ReadFile;
+using vellicor::test::WriteFile;
 
 // Records what the export does with its progress; can request a stop at a given step or from
 // inside ProcessEvents.

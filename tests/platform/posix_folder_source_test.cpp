@@ -18,90 +18,13 @@
 #include <vector>
 
 #include "platform/folder_source.h"
+#include "tests/support/files.h"
 
 namespace vellicor::platform {
 namespace {
 
-// Removes a tree of any depth: subfolders are moved up into the tree's top folder before they
-// are emptied, so no path grows long and only a few descriptors are open at once.
-void RemoveTree(const std::string& top) {
-    int topFd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (topFd < 0)
-        return;
-    std::vector<std::string> work{"."};
-    int counter = 0;
-    while (!work.empty()) {
-        std::string name = work.back();
-        int fd = ::openat(topFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            work.pop_back();
-            continue;
-        }
-        ::fchmod(fd, 0755);
-        DIR* dir = ::fdopendir(fd);
-        std::vector<std::string> subfolders;
-        std::vector<std::string> files;
-        while (dirent* entry = ::readdir(dir)) {
-            std::string child = entry->d_name;
-            if (child == "." || child == "..")
-                continue;
-            struct stat st;
-            if (::fstatat(::dirfd(dir), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISDIR(st.st_mode)) {
-                subfolders.push_back(child);
-            } else {
-                files.push_back(child);
-            }
-        }
-        for (const std::string& file : files)
-            ::unlinkat(::dirfd(dir), file.c_str(), 0);
-        bool emptied = subfolders.empty();
-        for (const std::string& sub : subfolders) {
-            ::fchmodat(::dirfd(dir), sub.c_str(), 0755, 0);
-            std::string moved = "rm." + std::to_string(counter++);
-            ::renameat(::dirfd(dir), sub.c_str(), topFd, moved.c_str());
-            work.push_back(moved);
-        }
-        ::closedir(dir);
-        if (emptied) {
-            if (name != ".")
-                ::unlinkat(topFd, name.c_str(), AT_REMOVEDIR);
-            work.erase(std::find(work.begin(), work.end(), name));
-        }
-    }
-    ::close(topFd);
-    ::rmdir(top.c_str());
-}
-
-class TempDir {
-  public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vfs.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()))
-            path_ = buffer.data();
-    }
-    ~TempDir() {
-        if (!path_.empty())
-            RemoveTree(path_);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-void WriteFile(const std::string& path, const std::string& content) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
-    ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-    ::close(fd);
-}
+using test::TempDir;
+using test::WriteFile;
 
 void MakeFolder(const std::string& path) {
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path << ": " << std::strerror(errno);

@@ -1,5 +1,5 @@
 #pragma once
-// Temporary folders, file helpers and a stand-in for the main window's controls.
+// The settings file's text and a stand-in for the main window's controls.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -17,40 +17,9 @@
 #include <vector>
 
 #include "settings/settings_store.h"
+#include "tests/support/files.h"
 
 namespace vellicor::test {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellicor-settings-XXXXXX");
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& child) const { return path_ + "/" + child; }
-
-  private:
-    std::string path_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // A registry file with the settings key and the given value lines (LF line breaks, as a person
 // editing the file would leave them).

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "run/run_state.h"
+#include "tests/support/scripted_modal_interaction.h"
 #include "ui/main/application.h"
-#include "ui/modal/scripted_modal_interaction.h"
 
 namespace vellicor::ui::testing {
 

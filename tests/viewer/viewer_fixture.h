@@ -13,7 +13,7 @@
 #include <string>
 
 #include "run/result_list.h"
-#include "ui/modal/scripted_modal_interaction.h"
+#include "tests/support/scripted_modal_interaction.h"
 #include "ui/viewers/results_viewer.h"
 
 namespace vellicor::ui::testing {

@@ -22,11 +22,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "listing/run_frame.h"
 #include "picture/picture_export.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "run/results_file.h"
-#include "run/run_frame.h"
 #include "run/run_state.h"
 #include "ui/main/app_icon.h"
 #include "ui/main/form_scale.h"

@@ -1,12 +1,12 @@
-// The viewer tests need a QApplication; they run on the offscreen platform.
+// The test main of the suites that draw text: a QGuiApplication on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "ui/modal/scripted_modal_interaction.h"
+#include "tests/support/scripted_modal_interaction.h"
 
 namespace vellicor::ui {
 

@@ -1,4 +1,4 @@
-#include "run/run_frame.h"
+#include "listing/run_frame.h"
 
 #include <QLocale>
 #include <QRegularExpression>

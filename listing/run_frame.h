@@ -1,0 +1,32 @@
+#pragma once
+// A run's listing without the window: run-state preparation, the header, the walk and the
+// footer (the parts of the Make command that the window and the command-line tool share). It
+// sits above the walker; the input checks before it and the results file after it are run
+// control's (run/).
+#include <QDateTime>
+#include <string>
+
+#include "platform/folder_source.h"
+#include "run/run_host.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+
+namespace vellicor {
+
+inline constexpr const char* kStopFooter = "______  STOPPED by User  ______";
+inline constexpr const char* kEndFooter = "______  END  ______";
+
+// The wanted types in words for the header's second line.
+std::string TypeDescription(const RunOptions& options);
+
+// "The file was made by Vellicor " + the locale's short date + " " + the time with seconds.
+std::string HeaderLine1(const QDateTime& now);
+std::string HeaderLine2(const RunOptions& options);
+
+// Everything from the run-state preparation to the footer: prepares the state, clears the list
+// and the stop flag, writes the header, sets RootFolder to the folder text as typed, walks, and
+// appends the empty line and the footer. The input checks are the caller's.
+void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+              const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace vellicor

@@ -1,0 +1,23 @@
+#pragma once
+// What the host of a run (the window, or the command-line tool) does at fixed points of it.
+// A header of its own, so the walker can call its host without knowing who drives the run.
+
+namespace vellicor {
+
+class RunHost {
+  public:
+    virtual ~RunHost() = default;
+    // After the run state has been prepared and the list and the stop flag cleared (the window
+    // turns its Exit button into "Stop" here).
+    virtual void RunStarting() {}
+    // After the header, right before the walk (the window shows its progress bar).
+    virtual void WalkStarting() {}
+    // Before each directory entry: step the progress and serve pending events.
+    virtual void BeforeEntry() {}
+    // Whether lines may be streamed to a sink: only when the options cannot change during the
+    // run (the window's options are live, so it keeps the whole list; the command-line tool's
+    // are fixed, so it streams).
+    virtual bool OptionsFixed() const { return false; }
+};
+
+}  // namespace vellicor

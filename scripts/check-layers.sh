@@ -1,0 +1,33 @@
+#!/bin/sh
+# Each layer includes only its own headers and those of the layers below it (ARCHITECTURE.md).
+# Prints every include that reaches upwards or sideways and fails when there is one.
+cd "$(dirname "$0")/.."
+status=0
+check() {
+    folder=$1
+    allowed=$2
+    for file in $(find "$folder" -name '*.h' -o -name '*.cpp' | sort); do
+        grep -n '^#include "' "$file" | while IFS= read -r line; do
+            target=$(printf '%s\n' "$line" | sed 's/.*#include "\([^/"]*\)\/.*/\1/')
+            case " $allowed " in
+                *" $target "*) ;;
+                *) echo "$file:$line" ;;
+            esac
+        done
+    done
+}
+wrong=$(
+    check platform "platform"
+    check run "run platform"
+    check listing "listing run platform"
+    check settings "settings run platform"
+    check picture "picture platform"
+    check cli "cli picture listing run platform"
+    check ui "ui settings picture listing run platform"
+)
+if [ -n "$wrong" ]; then
+    echo "Includes across the layers:"
+    echo "$wrong"
+    status=1
+fi
+exit $status

@@ -1,0 +1,35 @@
+#pragma once
+// Temporary folders and file helpers the test suites share.
+#include <string>
+#include <vector>
+
+namespace vellicor::test {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end, however deep
+// the tree and whatever permissions a test left on its folders.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Empty when the folder could not be made.
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// Removes a folder tree of any depth (see TempDir).
+void RemoveTree(const std::string& top);
+
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// Writes the bytes into a new or emptied file (mode 0644), making missing parent folders; a
+// failure is a test failure.
+void WriteFile(const std::string& path, const std::string& bytes);
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+
+}  // namespace vellicor::test
