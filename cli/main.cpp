@@ -18,6 +18,7 @@
 #include "platform/folder_source.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "run/input_checks.h"
 #include "run/results_file.h"
 #include "run/run_state.h"
 
@@ -182,18 +183,10 @@ void SaveFailed(const std::string& reason) {
 }
 
 int RunListing(const CliRequest& request) {
-    using vellicor::platform::Trim;
-    const std::string& folder = request.options.Folder;
-    if (Trim(folder).empty()) {
-        std::fputs("The target folder is void!\n", stderr);
-        return 1;
-    }
-    if (!vellicor::platform::DirectoryExists(folder)) {
-        std::fputs("The target folder does not exist!\n", stderr);
-        return 1;
-    }
-    if (!request.ToStandardOutput() && Trim(request.output).empty()) {
-        std::fputs("You do not specify the file for save results!\n", stderr);
+    const vellicor::InputCheck check = vellicor::CheckRunInput(
+        request.options.Folder, request.output, !request.ToStandardOutput());
+    if (!check.ok()) {
+        std::fprintf(stderr, "%s\n", check.message.c_str());
         return 1;
     }
 

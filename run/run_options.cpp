@@ -30,18 +30,4 @@ const char* TypeBoxDefaultList(TypeBox box) {
     return "";
 }
 
-bool PlainRunOptions::TypeBoxTicked(TypeBox box) const {
-    switch (box) {
-        case TypeBox::Media:
-            return values.Mediafile;
-        case TypeBox::Image:
-            return values.Imagefile;
-        case TypeBox::Document:
-            return values.Documentfile;
-        case TypeBox::Program:
-            return values.Programfile;
-    }
-    return false;
-}
-
 }  // namespace vellicor

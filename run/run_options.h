@@ -1,8 +1,11 @@
 #pragma once
-// The user's choices for a run. RunOptions is a live view: each field is read at the moment it
+// The user's choices for a run. RunOptions is a live view: each option is read at the moment it
 // is needed, so the window can implement it over its controls and a box ticked during a run
 // applies to what is examined afterwards.
 #include <string>
+#include <utility>
+
+#include "run/option_table.h"
 
 namespace vellicor {
 
@@ -16,35 +19,62 @@ inline constexpr TypeBox kTypeBoxOrder[] = {TypeBox::Media, TypeBox::Image, Type
 const char* TypeBoxCaption(TypeBox box);
 const char* TypeBoxDefaultList(TypeBox box);
 
+// The option of a type box.
+constexpr Option TypeBoxOption(TypeBox box) {
+    switch (box) {
+        case TypeBox::Media:
+            return Option::Mediafile;
+        case TypeBox::Image:
+            return Option::Imagefile;
+        case TypeBox::Document:
+            return Option::Documentfile;
+        case TypeBox::Program:
+            return Option::Programfile;
+    }
+    return Option::Mediafile;
+}
+
+// The options by kind (kOptionTable gives each option's kind); the named reads below are what
+// the engine calls.
 class RunOptions {
   public:
     virtual ~RunOptions() = default;
 
-    virtual std::string Folder() const = 0;  // Edit2, as typed
-    virtual std::string File() const = 0;    // Edit1
-    virtual bool TypeBoxTicked(TypeBox box) const = 0;
+    // A check box option: ticked or not.
+    virtual bool Flag(Option option) const = 0;
+    // A text option, as typed.
+    virtual std::string Text(Option option) const = 0;
+    // The Make command writes the trimmed and tidied texts back into their boxes.
+    virtual void SetText(Option option, const std::string& text) = 0;
+    // A list option: the selected item's index, -1 for none.
+    virtual int Index(Option option) const = 0;
     // The box's extension list (its hint text), read each time a file is tested.
     virtual std::string TypeList(TypeBox box) const = 0;
-    virtual std::string Inputtype() const = 0;  // Edit3
-    virtual std::string Inputname() const = 0;  // Edit4
-    // The Make command writes the trimmed and tidied texts back into their boxes.
-    virtual void SetInputtype(const std::string& text) = 0;
-    virtual void SetInputname(const std::string& text) = 0;
-    virtual bool Wholeword() const = 0;
-    virtual bool Case() const = 0;
-    virtual bool Filesize() const = 0;
-    virtual bool Filedate() const = 0;
-    virtual int Filedatetype() const = 0;  // 0 creation, 1 last access, 2 last write; -1 none
-    virtual int Foldermark() const = 0;    // 0 "[]", 1 "<>", 2 "{}", 3 none; -1 none
-    virtual bool Folderinfo() const = 0;
-    virtual bool Iefolder() const = 0;
-    virtual bool Emptyfolder() const = 0;
-    virtual bool Readonlyfile() const = 0;
-    virtual bool Systemfile() const = 0;
-    virtual bool Hiddenfile() const = 0;
-    virtual bool Allsubfolders() const = 0;
-    virtual bool Onlyfolders() const = 0;
-    virtual bool Openwhendone() const = 0;
+
+    std::string Folder() const { return Text(Option::Folder); }
+    std::string File() const { return Text(Option::File); }
+    bool TypeBoxTicked(TypeBox box) const { return Flag(TypeBoxOption(box)); }
+    std::string Inputtype() const { return Text(Option::Inputtype); }
+    std::string Inputname() const { return Text(Option::Inputname); }
+    void SetInputtype(const std::string& text) { SetText(Option::Inputtype, text); }
+    void SetInputname(const std::string& text) { SetText(Option::Inputname, text); }
+    bool Wholeword() const { return Flag(Option::Wholeword); }
+    bool Case() const { return Flag(Option::Case); }
+    bool Filesize() const { return Flag(Option::Filesize); }
+    bool Filedate() const { return Flag(Option::Filedate); }
+    // 0 creation, 1 last access, 2 last write; -1 none
+    int Filedatetype() const { return Index(Option::Filedatetype); }
+    // 0 "[]", 1 "<>", 2 "{}", 3 none; -1 none
+    int Foldermark() const { return Index(Option::Foldermark); }
+    bool Folderinfo() const { return Flag(Option::Folderinfo); }
+    bool Iefolder() const { return Flag(Option::Iefolder); }
+    bool Emptyfolder() const { return Flag(Option::Emptyfolder); }
+    bool Readonlyfile() const { return Flag(Option::Readonlyfile); }
+    bool Systemfile() const { return Flag(Option::Systemfile); }
+    bool Hiddenfile() const { return Flag(Option::Hiddenfile); }
+    bool Allsubfolders() const { return Flag(Option::Allsubfolders); }
+    bool Onlyfolders() const { return Flag(Option::Onlyfolders); }
+    bool Openwhendone() const { return Flag(Option::Openwhendone); }
 
     bool Mediafile() const { return TypeBoxTicked(TypeBox::Media); }
     bool Imagefile() const { return TypeBoxTicked(TypeBox::Image); }
@@ -52,34 +82,8 @@ class RunOptions {
     bool Programfile() const { return TypeBoxTicked(TypeBox::Program); }
 };
 
-// A plain record of choices with the window's defaults.
-struct RunOptionValues {
-    std::string Folder;
-    std::string File;
-    bool Mediafile = false;
-    bool Imagefile = false;
-    bool Documentfile = false;
-    bool Programfile = false;
-    std::string Inputtype;
-    std::string Inputname;
-    bool Wholeword = false;
-    bool Case = false;
-    bool Filesize = false;
-    bool Filedate = false;
-    int Filedatetype = 2;
-    int Foldermark = 0;
-    bool Folderinfo = false;
-    bool Iefolder = false;
-    bool Emptyfolder = false;
-    bool Readonlyfile = false;
-    bool Systemfile = true;
-    bool Hiddenfile = true;
-    bool Allsubfolders = true;
-    bool Onlyfolders = false;
-    bool Openwhendone = true;
-};
-
-// RunOptions over a plain record, for the command-line tool, the tests and the benchmarks.
+// RunOptions over a plain record, for the command-line tool, the tests and the benchmarks; each
+// option is the record's field that the table names.
 class PlainRunOptions : public RunOptions {
   public:
     PlainRunOptions() = default;
@@ -87,29 +91,13 @@ class PlainRunOptions : public RunOptions {
 
     RunOptionValues values;
 
-    std::string Folder() const override { return values.Folder; }
-    std::string File() const override { return values.File; }
-    bool TypeBoxTicked(TypeBox box) const override;
+    bool Flag(Option option) const override { return values.*RowOf(option).flag; }
+    std::string Text(Option option) const override { return values.*RowOf(option).text; }
+    void SetText(Option option, const std::string& text) override {
+        values.*RowOf(option).text = text;
+    }
+    int Index(Option option) const override { return values.*RowOf(option).index; }
     std::string TypeList(TypeBox box) const override { return TypeBoxDefaultList(box); }
-    std::string Inputtype() const override { return values.Inputtype; }
-    std::string Inputname() const override { return values.Inputname; }
-    void SetInputtype(const std::string& text) override { values.Inputtype = text; }
-    void SetInputname(const std::string& text) override { values.Inputname = text; }
-    bool Wholeword() const override { return values.Wholeword; }
-    bool Case() const override { return values.Case; }
-    bool Filesize() const override { return values.Filesize; }
-    bool Filedate() const override { return values.Filedate; }
-    int Filedatetype() const override { return values.Filedatetype; }
-    int Foldermark() const override { return values.Foldermark; }
-    bool Folderinfo() const override { return values.Folderinfo; }
-    bool Iefolder() const override { return values.Iefolder; }
-    bool Emptyfolder() const override { return values.Emptyfolder; }
-    bool Readonlyfile() const override { return values.Readonlyfile; }
-    bool Systemfile() const override { return values.Systemfile; }
-    bool Hiddenfile() const override { return values.Hiddenfile; }
-    bool Allsubfolders() const override { return values.Allsubfolders; }
-    bool Onlyfolders() const override { return values.Onlyfolders; }
-    bool Openwhendone() const override { return values.Openwhendone; }
 };
 
 }  // namespace vellicor

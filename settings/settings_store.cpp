@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <span>
 #include <vector>
 
 #include "platform/paths.h"
@@ -15,11 +14,6 @@ namespace vellicor {
 namespace {
 
 constexpr const char* kSettingsKey = "Software\\Brackmoor\\Vellicor";
-
-struct FlagValue {
-    const char* name;
-    SettingFlag flag;
-};
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -35,30 +29,34 @@ std::string HomeFolder() {
     return {};
 }
 
-// The flag groups that loading and saving both take in this order.
-constexpr FlagValue kTypeFlags[] = {{"Imagefile", SettingFlag::Imagefile},
-                                    {"Mediafile", SettingFlag::Mediafile},
-                                    {"Documentfile", SettingFlag::Documentfile},
-                                    {"Programfile", SettingFlag::Programfile}};
-constexpr FlagValue kNameFlags[] = {{"Wholeword", SettingFlag::Wholeword},
-                                    {"Case", SettingFlag::Case}};
-constexpr FlagValue kFileInfoFlags[] = {{"Filesize", SettingFlag::Filesize},
-                                        {"Filedate", SettingFlag::Filedate}};
-constexpr FlagValue kOptionFlags[] = {
-    {"Folderinfo", SettingFlag::Folderinfo},   {"Iefolder", SettingFlag::Iefolder},
-    {"Emptyfolder", SettingFlag::Emptyfolder}, {"Readonlyfile", SettingFlag::Readonlyfile},
-    {"Systemfile", SettingFlag::Systemfile},   {"Hiddenfile", SettingFlag::Hiddenfile}};
-
-void LoadFlags(Registry& reg, SettingsControls& controls, std::span<const FlagValue> flags) {
-    for (const auto& f : flags) {
-        if (reg.ValueExists(f.name))
-            controls.SetFlag(f.flag, reg.ReadBool(f.name));
+// Copies one stored value into its control, by the row's kind.
+void LoadValue(Registry& reg, SettingsControls& controls, const OptionRow& row) {
+    switch (row.kind) {
+        case OptionKind::CheckBox:
+            controls.SetFlag(row.option, reg.ReadBool(row.stored));
+            break;
+        case OptionKind::Text:
+            controls.SetText(row.option, reg.ReadString(row.stored));
+            break;
+        case OptionKind::List:
+            controls.SetIndex(row.option, reg.ReadInteger(row.stored));
+            break;
     }
 }
 
-void SaveFlags(Registry& reg, const SettingsControls& controls, std::span<const FlagValue> flags) {
-    for (const auto& f : flags)
-        reg.WriteBool(f.name, controls.Flag(f.flag));
+// Stores one control's value, by the row's kind.
+void SaveValue(Registry& reg, const SettingsControls& controls, const OptionRow& row) {
+    switch (row.kind) {
+        case OptionKind::CheckBox:
+            reg.WriteBool(row.stored, controls.Flag(row.option));
+            break;
+        case OptionKind::Text:
+            reg.WriteString(row.stored, controls.Text(row.option));
+            break;
+        case OptionKind::List:
+            reg.WriteInteger(row.stored, controls.Index(row.option));
+            break;
+    }
 }
 
 }  // namespace
@@ -75,29 +73,35 @@ void LoadSettings(SettingsControls& controls, const std::string& registryPath) {
         Registry reg(registryPath);
         reg.OpenKey(kSettingsKey, true);
         try {
-            if (reg.ValueExists("Folder")) {
-                controls.SetText(SettingText::Folder, reg.ReadString("Folder"));
+            for (const OptionRow& row : kOptionTable) {
+                if (row.rule == Stored::RunResultsFile) {
+                    if (reg.ValueExists(row.stored)) {
+                        controls.SetResultsDialogFolder(
+                            platform::ExtractFilePath(reg.ReadString(row.stored)));
+                    }
+                    // The folder reaches the screen before the boxes are set.
+                    controls.ProcessMessages();
+                    continue;
+                }
+                if (row.rule == Stored::Never || !reg.ValueExists(row.stored))
+                    continue;
+                switch (row.rule) {
+                    case Stored::WithInputname:
+                        if (!reg.ValueExists(RowOf(Option::Inputname).stored))
+                            continue;
+                        break;
+                    case Stored::WhileFiledate:
+                        if (!controls.Flag(Option::Filedate))
+                            continue;
+                        break;
+                    case Stored::Never:
+                    case Stored::Always:
+                    case Stored::RunFolder:
+                    case Stored::RunResultsFile:
+                        break;
+                }
+                LoadValue(reg, controls, row);
             }
-            if (reg.ValueExists("File")) {
-                controls.SetResultsDialogFolder(platform::ExtractFilePath(reg.ReadString("File")));
-            }
-            controls.ProcessMessages();
-            LoadFlags(reg, controls, kTypeFlags);
-            if (reg.ValueExists("Inputtype")) {
-                controls.SetText(SettingText::Inputtype, reg.ReadString("Inputtype"));
-            }
-            if (reg.ValueExists("Inputname")) {
-                controls.SetText(SettingText::Inputname, reg.ReadString("Inputname"));
-                LoadFlags(reg, controls, kNameFlags);
-            }
-            LoadFlags(reg, controls, kFileInfoFlags);
-            if (controls.Flag(SettingFlag::Filedate) && reg.ValueExists("Filedatetype")) {
-                controls.SetIndex(SettingIndex::Filedatetype, reg.ReadInteger("Filedatetype"));
-            }
-            if (reg.ValueExists("Foldermark")) {
-                controls.SetIndex(SettingIndex::Foldermark, reg.ReadInteger("Foldermark"));
-            }
-            LoadFlags(reg, controls, kOptionFlags);
         } catch (const RegistryError&) {
             // A stored value of the wrong kind ends the load quietly; what was set stays set.
         }
@@ -109,18 +113,26 @@ void SaveSettings(const SettingsControls& controls, const std::string& rootFolde
                   const std::string& resultsPath, const std::string& registryPath) {
     Registry reg(registryPath);
     reg.OpenKey(kSettingsKey, true);
-    reg.WriteString("Folder", rootFolder);
-    reg.WriteString("File", resultsPath);
-    SaveFlags(reg, controls, kTypeFlags);
-    reg.WriteString("Inputtype", controls.Text(SettingText::Inputtype));
-    reg.WriteString("Inputname", controls.Text(SettingText::Inputname));
-    SaveFlags(reg, controls, kNameFlags);
-    SaveFlags(reg, controls, kFileInfoFlags);
-    if (controls.Flag(SettingFlag::Filedate)) {
-        reg.WriteInteger("Filedatetype", controls.Index(SettingIndex::Filedatetype));
+    for (const OptionRow& row : kOptionTable) {
+        switch (row.rule) {
+            case Stored::Never:
+                continue;
+            case Stored::RunFolder:
+                reg.WriteString(row.stored, rootFolder);
+                continue;
+            case Stored::RunResultsFile:
+                reg.WriteString(row.stored, resultsPath);
+                continue;
+            case Stored::WhileFiledate:
+                if (!controls.Flag(Option::Filedate))
+                    continue;
+                break;
+            case Stored::Always:
+            case Stored::WithInputname:
+                break;
+        }
+        SaveValue(reg, controls, row);
     }
-    reg.WriteInteger("Foldermark", controls.Index(SettingIndex::Foldermark));
-    SaveFlags(reg, controls, kOptionFlags);
     reg.CloseKey();
 }
 

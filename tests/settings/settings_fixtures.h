@@ -30,16 +30,17 @@ inline std::string SettingsFile(const std::vector<std::string>& valueLines) {
     return text + "\n";
 }
 
-inline const std::vector<std::pair<SettingFlag, const char*>>& AllFlags() {
-    static const std::vector<std::pair<SettingFlag, const char*>> flags = {
-        {SettingFlag::Imagefile, "Imagefile"},       {SettingFlag::Mediafile, "Mediafile"},
-        {SettingFlag::Documentfile, "Documentfile"}, {SettingFlag::Programfile, "Programfile"},
-        {SettingFlag::Wholeword, "Wholeword"},       {SettingFlag::Case, "Case"},
-        {SettingFlag::Filesize, "Filesize"},         {SettingFlag::Filedate, "Filedate"},
-        {SettingFlag::Folderinfo, "Folderinfo"},     {SettingFlag::Iefolder, "Iefolder"},
-        {SettingFlag::Emptyfolder, "Emptyfolder"},   {SettingFlag::Readonlyfile, "Readonlyfile"},
-        {SettingFlag::Systemfile, "Systemfile"},     {SettingFlag::Hiddenfile, "Hiddenfile"},
-    };
+// The stored check box options with their stored names, in the store's order (from the option
+// table).
+inline const std::vector<std::pair<Option, const char*>>& AllFlags() {
+    static const std::vector<std::pair<Option, const char*>> flags = [] {
+        std::vector<std::pair<Option, const char*>> stored;
+        for (const OptionRow& row : kOptionTable) {
+            if (row.kind == OptionKind::CheckBox && row.rule != Stored::Never)
+                stored.emplace_back(row.option, row.stored);
+        }
+        return stored;
+    }();
     return flags;
 }
 
@@ -50,28 +51,28 @@ class FakeControls : public SettingsControls {
     FakeControls() {
         for (const auto& f : AllFlags())
             flags[f.first] = false;
-        flags[SettingFlag::Systemfile] = true;
-        flags[SettingFlag::Hiddenfile] = true;
-        texts[SettingText::Folder] = "";
-        texts[SettingText::Inputtype] = "";
-        texts[SettingText::Inputname] = "";
-        indices[SettingIndex::Filedatetype] = 2;
-        indices[SettingIndex::Foldermark] = 0;
+        flags[Option::Systemfile] = true;
+        flags[Option::Hiddenfile] = true;
+        texts[Option::Folder] = "";
+        texts[Option::Inputtype] = "";
+        texts[Option::Inputname] = "";
+        indices[Option::Filedatetype] = 2;
+        indices[Option::Foldermark] = 0;
     }
 
-    bool Flag(SettingFlag which) const override { return flags.at(which); }
-    void SetFlag(SettingFlag which, bool ticked) override {
+    bool Flag(Option which) const override { return flags.at(which); }
+    void SetFlag(Option which, bool ticked) override {
         flags[which] = ticked;
         log.push_back("flag");
     }
-    std::string Text(SettingText which) const override { return texts.at(which); }
-    void SetText(SettingText which, const std::string& text) override {
+    std::string Text(Option which) const override { return texts.at(which); }
+    void SetText(Option which, const std::string& text) override {
         texts[which] = text;
         log.push_back("text");
     }
-    int Index(SettingIndex which) const override { return indices.at(which); }
-    void SetIndex(SettingIndex which, int index) override {
-        int count = which == SettingIndex::Filedatetype ? 3 : 4;
+    int Index(Option which) const override { return indices.at(which); }
+    void SetIndex(Option which, int index) override {
+        int count = which == Option::Filedatetype ? 3 : 4;
         indices[which] = (index >= 0 && index < count) ? index : -1;
         log.push_back("index");
     }
@@ -99,18 +100,17 @@ class FakeControls : public SettingsControls {
         std::ostringstream out;
         for (const auto& f : AllFlags())
             out << f.second << "=" << flags.at(f.first) << " ";
-        out << "Folder='" << texts.at(SettingText::Folder) << "' Inputtype='"
-            << texts.at(SettingText::Inputtype) << "' Inputname='"
-            << texts.at(SettingText::Inputname)
-            << "' Filedatetype=" << indices.at(SettingIndex::Filedatetype)
-            << " Foldermark=" << indices.at(SettingIndex::Foldermark)
+        out << "Folder='" << texts.at(Option::Folder) << "' Inputtype='"
+            << texts.at(Option::Inputtype) << "' Inputname='" << texts.at(Option::Inputname)
+            << "' Filedatetype=" << indices.at(Option::Filedatetype)
+            << " Foldermark=" << indices.at(Option::Foldermark)
             << " dialog=" << (dialogFolder ? "'" + *dialogFolder + "'" : "unset");
         return out.str();
     }
 
-    std::map<SettingFlag, bool> flags;
-    std::map<SettingText, std::string> texts;
-    std::map<SettingIndex, int> indices;
+    std::map<Option, bool> flags;
+    std::map<Option, std::string> texts;
+    std::map<Option, int> indices;
     std::optional<std::string> dialogFolder;
     std::vector<std::string> log;
     int timerStops = 0;

@@ -44,13 +44,13 @@ const std::vector<std::string> kAllStored = {
 void AllStoredState(FakeControls& c) {
     for (auto& [flag, ticked] : c.flags)
         ticked = true;
-    c.flags[SettingFlag::Systemfile] = false;
-    c.flags[SettingFlag::Hiddenfile] = false;
-    c.texts[SettingText::Folder] = "/data/photos";
-    c.texts[SettingText::Inputtype] = "raw;xcf";
-    c.texts[SettingText::Inputname] = "holiday";
-    c.indices[SettingIndex::Filedatetype] = 1;
-    c.indices[SettingIndex::Foldermark] = 3;
+    c.flags[Option::Systemfile] = false;
+    c.flags[Option::Hiddenfile] = false;
+    c.texts[Option::Folder] = "/data/photos";
+    c.texts[Option::Inputtype] = "raw;xcf";
+    c.texts[Option::Inputname] = "holiday";
+    c.indices[Option::Filedatetype] = 1;
+    c.indices[Option::Foldermark] = 3;
     c.dialogFolder = "/home/me/lists/";
 }
 
@@ -83,28 +83,28 @@ std::vector<LoadCase> LoadCases() {
         {"Mediafile stored as text",
          SettingsFile(AllStoredWith("Mediafile", R"("Mediafile"="yes")")),
          [](FakeControls& c) {
-             c.texts[SettingText::Folder] = "/data/photos";
+             c.texts[Option::Folder] = "/data/photos";
              c.dialogFolder = "/home/me/lists/";
-             c.flags[SettingFlag::Imagefile] = true;
+             c.flags[Option::Imagefile] = true;
          }},
         {"a flag stored as 2", SettingsFile({R"("Filesize"=dword:00000002)"}),
-         [](FakeControls& c) { c.flags[SettingFlag::Filesize] = true; }},
+         [](FakeControls& c) { c.flags[Option::Filesize] = true; }},
         {"a default-ticked flag stored as 0", SettingsFile({R"("Hiddenfile"=dword:00000000)"}),
-         [](FakeControls& c) { c.flags[SettingFlag::Hiddenfile] = false; }},
+         [](FakeControls& c) { c.flags[Option::Hiddenfile] = false; }},
         {"Foldermark 7", SettingsFile({R"("Foldermark"=dword:00000007)"}),
-         [](FakeControls& c) { c.indices[SettingIndex::Foldermark] = -1; }},
+         [](FakeControls& c) { c.indices[Option::Foldermark] = -1; }},
         {"Foldermark -1", SettingsFile({R"("Foldermark"=dword:ffffffff)"}),
-         [](FakeControls& c) { c.indices[SettingIndex::Foldermark] = -1; }},
+         [](FakeControls& c) { c.indices[Option::Foldermark] = -1; }},
         {"Wholeword and Case without Inputname",
          SettingsFile({R"("Wholeword"=dword:00000001)", R"("Case"=dword:00000001)",
                        R"("Filesize"=dword:00000001)"}),
-         [](FakeControls& c) { c.flags[SettingFlag::Filesize] = true; }},
+         [](FakeControls& c) { c.flags[Option::Filesize] = true; }},
         {"Wholeword and Case with an empty Inputname",
          SettingsFile(
              {R"("Inputname"="")", R"("Wholeword"=dword:00000001)", R"("Case"=dword:00000001)"}),
          [](FakeControls& c) {
-             c.flags[SettingFlag::Wholeword] = true;
-             c.flags[SettingFlag::Case] = true;
+             c.flags[Option::Wholeword] = true;
+             c.flags[Option::Case] = true;
          }},
         {"Filedatetype with File date unticked",
          SettingsFile({R"("Filedate"=dword:00000000)", R"("Filedatetype"=dword:00000000)"}), none},
@@ -112,32 +112,32 @@ std::vector<LoadCase> LoadCases() {
         {"Filedatetype 0 with File date ticked",
          SettingsFile({R"("Filedate"=dword:00000001)", R"("Filedatetype"=dword:00000000)"}),
          [](FakeControls& c) {
-             c.flags[SettingFlag::Filedate] = true;
-             c.indices[SettingIndex::Filedatetype] = 0;
+             c.flags[Option::Filedate] = true;
+             c.indices[Option::Filedatetype] = 0;
          }},
         {"Filedatetype outside the list",
          SettingsFile({R"("Filedate"=dword:00000001)", R"("Filedatetype"=dword:00000003)"}),
          [](FakeControls& c) {
-             c.flags[SettingFlag::Filedate] = true;
-             c.indices[SettingIndex::Filedatetype] = -1;
+             c.flags[Option::Filedate] = true;
+             c.indices[Option::Filedatetype] = -1;
          }},
         {"File without a folder part", SettingsFile({R"("File"="list.txt")"}),
          [](FakeControls& c) { c.dialogFolder = ""; }},
         {"Folder that does not exist", SettingsFile({R"("Folder"="/no/such/folder  ")"}),
-         [](FakeControls& c) { c.texts[SettingText::Folder] = "/no/such/folder  "; }},
+         [](FakeControls& c) { c.texts[Option::Folder] = "/no/such/folder  "; }},
         {"names in another case", SettingsFile({R"("FOLDER"="/x")", R"("imagefile"=dword:1)"}),
          [](FakeControls& c) {
-             c.texts[SettingText::Folder] = "/x";
-             c.flags[SettingFlag::Imagefile] = true;
+             c.texts[Option::Folder] = "/x";
+             c.flags[Option::Imagefile] = true;
          }},
         {"Foldermark stored as text stops before the last flags",
          SettingsFile({R"("Filesize"=dword:00000001)", R"("Foldermark"="1")",
                        R"("Folderinfo"=dword:00000001)"}),
-         [](FakeControls& c) { c.flags[SettingFlag::Filesize] = true; }},
+         [](FakeControls& c) { c.flags[Option::Filesize] = true; }},
         {"a flag with data longer than 4 bytes",
          SettingsFile({R"("Imagefile"=dword:00000001)", R"("Mediafile"=hex(4):01,00,00,00,00)",
                        R"("Documentfile"=dword:00000001)"}),
-         [](FakeControls& c) { c.flags[SettingFlag::Imagefile] = true; }},
+         [](FakeControls& c) { c.flags[Option::Imagefile] = true; }},
         {"Folder of a wrong kind stops the load at once",
          SettingsFile({R"("Folder"=dword:00000001)", R"("Imagefile"=dword:00000001)"}), none},
         {"Folder too long",
@@ -145,19 +145,19 @@ std::vector<LoadCase> LoadCases() {
                        R"("Imagefile"=dword:00000001)"}),
          none},
         {"expand text taken literally", SettingsFile({R"("Inputtype"=hex(2):24,48,00)"}),
-         [](FakeControls& c) { c.texts[SettingText::Inputtype] = "$H"; }},
+         [](FakeControls& c) { c.texts[Option::Inputtype] = "$H"; }},
         {"an unparsable line is skipped",
          SettingsFile({"nonsense here", R"("Filesize"=dword:00000001)"}),
-         [](FakeControls& c) { c.flags[SettingFlag::Filesize] = true; }},
+         [](FakeControls& c) { c.flags[Option::Filesize] = true; }},
         {"truncated inside Filedate",
          SettingsFile(kAllStored).substr(0, SettingsFile(kAllStored).find("\"Filedate\"=d") + 13),
          [](FakeControls& c) {
              AllStoredState(c);
              // Filedate is cut and stops the load: it and all after keep their defaults.
              FakeControls defaults;
-             for (auto f : {SettingFlag::Filedate, SettingFlag::Folderinfo, SettingFlag::Iefolder,
-                            SettingFlag::Emptyfolder, SettingFlag::Readonlyfile,
-                            SettingFlag::Systemfile, SettingFlag::Hiddenfile}) {
+             for (auto f :
+                  {Option::Filedate, Option::Folderinfo, Option::Iefolder, Option::Emptyfolder,
+                   Option::Readonlyfile, Option::Systemfile, Option::Hiddenfile}) {
                  c.flags[f] = defaults.flags[f];
              }
              c.indices = defaults.indices;
@@ -207,8 +207,8 @@ TEST(LoadSettings, StepsRunInOrderAndMessagesArePumpedOnce) {
     std::string folderSeen;
     bool imageSeen = true;
     controls.onMessages = [&] {
-        folderSeen = controls.Text(SettingText::Folder);
-        imageSeen = controls.Flag(SettingFlag::Imagefile);
+        folderSeen = controls.Text(Option::Folder);
+        imageSeen = controls.Flag(Option::Imagefile);
     };
     LoadSettings(controls, path);
     const std::vector<std::string> expected = {"text", "dialog", "messages", "flag", "flag", "flag",
@@ -238,15 +238,15 @@ TEST(LoadSettings, UnusableLocationsLeaveDefaults) {
 
 FakeControls SampleState() {
     FakeControls c;
-    c.flags[SettingFlag::Imagefile] = true;
-    c.flags[SettingFlag::Case] = true;
-    c.flags[SettingFlag::Filedate] = true;
-    c.flags[SettingFlag::Hiddenfile] = false;
-    c.texts[SettingText::Folder] = "/data/my \"quoted\" folder\\x";
-    c.texts[SettingText::Inputtype] = "raw;xcf";
-    c.texts[SettingText::Inputname] = "caf\xC3\xA9";
-    c.indices[SettingIndex::Filedatetype] = 0;
-    c.indices[SettingIndex::Foldermark] = -1;
+    c.flags[Option::Imagefile] = true;
+    c.flags[Option::Case] = true;
+    c.flags[Option::Filedate] = true;
+    c.flags[Option::Hiddenfile] = false;
+    c.texts[Option::Folder] = "/data/my \"quoted\" folder\\x";
+    c.texts[Option::Inputtype] = "raw;xcf";
+    c.texts[Option::Inputname] = "caf\xC3\xA9";
+    c.indices[Option::Filedatetype] = 0;
+    c.indices[Option::Foldermark] = -1;
     return c;
 }
 
@@ -254,7 +254,7 @@ TEST(SaveSettings, WritesEveryValueInOrder) {
     TempDir dir;
     const std::string path = dir / "cfg/Brackmoor/Vellicor.reg";
     FakeControls c = SampleState();
-    SaveSettings(c, c.Text(SettingText::Folder), "/out/list.txt", path);
+    SaveSettings(c, c.Text(Option::Folder), "/out/list.txt", path);
     EXPECT_EQ(ReadFile(path),
               "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brackmoor\\Vellicor]\r\n"
               "\"Folder\"=\"/data/my \\\"quoted\\\" folder\\\\x\"\r\n"
@@ -285,7 +285,7 @@ TEST(SaveSettings, FiledatetypeKeptWhileFileDateUnticked) {
     const std::string path = dir / "Vellicor.reg";
     WriteFile(path, SettingsFile({R"("Filedatetype"=dword:00000000)"}));
     FakeControls c;
-    c.indices[SettingIndex::Filedatetype] = 1;  // not written: File date is unticked
+    c.indices[Option::Filedatetype] = 1;  // not written: File date is unticked
     SaveSettings(c, "/data", "/out/list.txt", path);
     std::string file = ReadFile(path);
     EXPECT_NE(file.find("\"Filedatetype\"=dword:00000000\n"), std::string::npos) << file;
@@ -293,8 +293,8 @@ TEST(SaveSettings, FiledatetypeKeptWhileFileDateUnticked) {
 
     FakeControls loaded;
     LoadSettings(loaded, path);
-    EXPECT_FALSE(loaded.Flag(SettingFlag::Filedate));
-    EXPECT_EQ(loaded.Index(SettingIndex::Filedatetype), 2) << "ComboBox1 shows Last Write Time";
+    EXPECT_FALSE(loaded.Flag(Option::Filedate));
+    EXPECT_EQ(loaded.Index(Option::Filedatetype), 2) << "ComboBox1 shows Last Write Time";
 }
 
 TEST(SaveSettings, LoadThenSaveNormalisesOddValues) {
@@ -322,14 +322,14 @@ TEST(SaveSettings, RoundTripGivesTheSameControls) {
         {"sample with odd texts",
          [](FakeControls& c) {
              c = SampleState();
-             c.texts[SettingText::Inputtype] = "line\nbreak";  // kept as one value
+             c.texts[Option::Inputtype] = "line\nbreak";  // kept as one value
          },
          "/out/dir with space/list.txt"},
         {"no selection anywhere",
          [](FakeControls& c) {
-             c.flags[SettingFlag::Filedate] = true;
-             c.indices[SettingIndex::Filedatetype] = -1;
-             c.indices[SettingIndex::Foldermark] = -1;
+             c.flags[Option::Filedate] = true;
+             c.indices[Option::Filedatetype] = -1;
+             c.indices[Option::Foldermark] = -1;
          },
          "relative.txt"},
     };
@@ -339,7 +339,7 @@ TEST(SaveSettings, RoundTripGivesTheSameControls) {
         const std::string path = dir / "Vellicor.reg";
         FakeControls saved;
         rc.set(saved);
-        SaveSettings(saved, saved.Text(SettingText::Folder), rc.resultsPath, path);
+        SaveSettings(saved, saved.Text(Option::Folder), rc.resultsPath, path);
         FakeControls loaded;
         LoadSettings(loaded, path);
         FakeControls expected = saved;
@@ -411,7 +411,7 @@ TEST(SaveSettings, TwoProgramsSavingAtOnce) {
             int code = 0;
             for (int i = 0; i < 25; ++i) {
                 try {
-                    SaveSettings(*state, state->Text(SettingText::Folder),
+                    SaveSettings(*state, state->Text(Option::Folder),
                                  *state->dialogFolder + "list.txt", path);
                 } catch (...) {
                     code = 1;

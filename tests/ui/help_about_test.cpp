@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/main/form_scale.h"
+#include "ui/common/form_scale.h"
 
 namespace vellicor::ui::testing {
 namespace {

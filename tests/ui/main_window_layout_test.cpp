@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/main/form_scale.h"
+#include "ui/common/form_scale.h"
 
 namespace vellicor::ui::testing {
 namespace {
@@ -279,14 +279,14 @@ TEST_F(MainWindowLayout, OptionsAreReadLiveFromTheControls) {
     EXPECT_EQ(form1->TypeList(TypeBox::Image), "png;webp");
     Get<QComboBox>("ComboBox2")->setCurrentIndex(3);
     EXPECT_EQ(form1->Foldermark(), 3);
-    form1->SetIndex(SettingIndex::Foldermark, 9);
+    form1->SetIndex(Option::Foldermark, 9);
     EXPECT_EQ(form1->Foldermark(), -1);
     form1->SetInputtype("mp4;mkv");
     EXPECT_EQ(Get<QLineEdit>("Edit3")->text(), QStringLiteral("mp4;mkv"));
     // Texts are bytes: a non-ASCII name goes in and comes out unchanged.
     Get<QLineEdit>("Edit4")->setText(QString::fromUtf8("f\xc3\xbc\x72*"));
     EXPECT_EQ(form1->Inputname(), "f\xc3\xbc\x72*");
-    form1->SetFlag(SettingFlag::Hiddenfile, false);
+    form1->SetFlag(Option::Hiddenfile, false);
     EXPECT_FALSE(Get<QCheckBox>("CheckBox16")->isChecked());
     EXPECT_FALSE(form1->Hiddenfile());
 }

@@ -8,7 +8,7 @@
 
 #include "platform/text.h"
 #include "run/result_list.h"
-#include "ui/main/app_icon.h"
+#include "ui/common/app_icon.h"
 #include "ui/main/application.h"
 
 int main(int argc, char** argv) {

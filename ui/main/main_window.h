@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,38 +72,15 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     // desktop's substitute fonts need more room.
     double LayoutScale() const { return layoutScale_; }
 
-    // RunOptions over the controls.
-    std::string Folder() const override;
-    std::string File() const override;
-    bool TypeBoxTicked(TypeBox box) const override;
+    // The options over the controls the option table names (RunOptions and SettingsControls
+    // both read them; main_window_options.cpp).
+    bool Flag(Option option) const override;
+    void SetFlag(Option option, bool ticked) override;
+    std::string Text(Option option) const override;
+    void SetText(Option option, const std::string& text) override;
+    int Index(Option option) const override;
+    void SetIndex(Option option, int index) override;
     std::string TypeList(TypeBox box) const override;
-    std::string Inputtype() const override;
-    std::string Inputname() const override;
-    void SetInputtype(const std::string& text) override;
-    void SetInputname(const std::string& text) override;
-    bool Wholeword() const override;
-    bool Case() const override;
-    bool Filesize() const override;
-    bool Filedate() const override;
-    int Filedatetype() const override;
-    int Foldermark() const override;
-    bool Folderinfo() const override;
-    bool Iefolder() const override;
-    bool Emptyfolder() const override;
-    bool Readonlyfile() const override;
-    bool Systemfile() const override;
-    bool Hiddenfile() const override;
-    bool Allsubfolders() const override;
-    bool Onlyfolders() const override;
-    bool Openwhendone() const override;
-
-    // SettingsControls over the controls.
-    bool Flag(SettingFlag which) const override;
-    void SetFlag(SettingFlag which, bool ticked) override;
-    std::string Text(SettingText which) const override;
-    void SetText(SettingText which, const std::string& text) override;
-    int Index(SettingIndex which) const override;
-    void SetIndex(SettingIndex which, int index) override;
     void SetResultsDialogFolder(const std::string& folder) override;
     void ProcessMessages() override;
     void StopTimer() override;
@@ -134,8 +112,12 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
 
     void BuildControls();
     void SetTabOrder();
-    QCheckBox* TypeCheckBox(TypeBox box) const;
-    QCheckBox* FlagCheckBox(SettingFlag which) const;
+    // Finds the control of every option of the table; throws std::logic_error when one is
+    // missing or of another kind.
+    void BindOptionControls();
+    QCheckBox* CheckBoxOf(Option option) const;
+    QLineEdit* TextBoxOf(Option option) const;
+    QComboBox* ListOf(Option option) const;
     void Inform(const QString& text);
     // Steps 13 to 16 of a run, after the walk.
     void SaveLoop(std::string& resultsPath);
@@ -202,6 +184,8 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     bool closeRequested_ = false;
     bool placed_ = false;
     double layoutScale_ = 1.0;
+    // Each option's control, by the option's value.
+    std::array<QWidget*, kOptionCount> optionControls_{};
 };
 
 }  // namespace vellicor::ui

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/main/app_icon.h"
-#include "ui/main/form_scale.h"
+#include "ui/common/app_icon.h"
+#include "ui/common/form_scale.h"
 
 namespace vellicor::ui {
 

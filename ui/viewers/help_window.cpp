@@ -3,8 +3,8 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-#include "ui/main/app_icon.h"
-#include "ui/main/form_scale.h"
+#include "ui/common/app_icon.h"
+#include "ui/common/form_scale.h"
 
 namespace vellicor::ui {
 

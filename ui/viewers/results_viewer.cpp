@@ -1,6 +1,7 @@
 #include "ui/viewers/results_viewer.h"
 
-#include "ui/main/form_scale.h"
+#include "ui/common/form_scale.h"
+#include "ui/common/wait_cursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,15 +34,6 @@ constexpr int kFontPixels120 = 13;
 
 const QString kSaveQuestion = QStringLiteral("Do you want to save the text?");
 const QString kConfirmation = QStringLiteral("Confirmation");
-
-// Shows the wait cursor for its lifetime, however the work ends.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Characters that the editor's document does not keep inside a line: it breaks the line at them
 // (the paragraph and line separators and its own frame marks).
@@ -209,10 +201,10 @@ TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextE
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Results Viewer"));
 
-    const double scale = logicalDpiY() / 120.0;
-    resize(qRound(kWidth120 * scale), qRound(kHeight120 * scale));
+    const double scale = FormScale(this);
+    resize(Scaled(scale, kWidth120), Scaled(scale, kHeight120));
     QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(qMax(1, qRound(kFontPixels120 * scale)));
+    formFont.setPixelSize(qMax(1, Scaled(scale, kFontPixels120)));
     setFont(formFont);
 
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));

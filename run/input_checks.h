@@ -1,0 +1,28 @@
+#pragma once
+// The checks of a run's input before the run starts, and their messages, for the window and the
+// command-line tool alike.
+#include <string>
+
+#include "run/option_table.h"
+
+namespace vellicor {
+
+enum class InputProblem { None, FolderVoid, FolderMissing, NoResultsFile };
+
+struct InputCheck {
+    InputProblem problem = InputProblem::None;
+    // The text shown to the user, empty when nothing is wrong.
+    std::string message;
+    // The option whose box the window puts the focus in.
+    Option option = Option::Folder;
+
+    bool ok() const { return problem == InputProblem::None; }
+};
+
+// The folder must be named (not only blanks) and exist; then the results file must be named,
+// unless the results go elsewhere (the command-line tool's standard output), when
+// `resultsFileNeeded` is false. The first problem found is the one reported.
+InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFile,
+                         bool resultsFileNeeded = true);
+
+}  // namespace vellicor

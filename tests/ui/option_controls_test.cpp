@@ -1,0 +1,55 @@
+// The main window's options are the controls the option table names, for the run and for the
+// settings store alike.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "run/option_table.h"
+#include "ui_fixture.h"
+
+namespace vellicor::ui::testing {
+namespace {
+
+using OptionControls = WindowTest;
+
+TEST_F(OptionControls, EveryOptionIsTheControlItsRowNames) {
+    for (const OptionRow& row : kOptionTable) {
+        SCOPED_TRACE(row.control);
+        switch (row.kind) {
+            case OptionKind::CheckBox: {
+                auto* box = Get<QCheckBox>(row.control);
+                ASSERT_NE(box, nullptr);
+                for (bool ticked : {true, false}) {
+                    box->setChecked(ticked);
+                    EXPECT_EQ(form1->Flag(row.option), ticked);
+                    form1->SetFlag(row.option, !ticked);
+                    EXPECT_EQ(box->isChecked(), !ticked);
+                }
+                break;
+            }
+            case OptionKind::Text: {
+                auto* edit = Get<QLineEdit>(row.control);
+                ASSERT_NE(edit, nullptr);
+                edit->setText(QStringLiteral("typed %1").arg(QLatin1String(row.control)));
+                EXPECT_EQ(form1->Text(row.option), "typed " + std::string(row.control));
+                form1->SetText(row.option, "set");
+                EXPECT_EQ(edit->text(), QStringLiteral("set"));
+                break;
+            }
+            case OptionKind::List: {
+                auto* list = Get<QComboBox>(row.control);
+                ASSERT_NE(list, nullptr);
+                list->setCurrentIndex(1);
+                EXPECT_EQ(form1->Index(row.option), 1);
+                form1->SetIndex(row.option, 0);
+                EXPECT_EQ(list->currentIndex(), 0);
+                form1->SetIndex(row.option, list->count());
+                EXPECT_EQ(list->currentIndex(), -1) << "an index past the items selects none";
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vellicor::ui::testing

@@ -1,0 +1,162 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+#include "picture/picture_export.h"
+#include "platform/paths.h"
+#include "run/run_state.h"
+#include "ui/common/wait_cursor.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_parts.h"
+#include "ui/viewers/about_window.h"
+#include "ui/viewers/help_window.h"
+
+// The main window's commands other than Make: the results-file dialog, the stop question, the
+// picture export, the folder choosers and the other windows.
+
+namespace vellicor::ui {
+
+using main_window::FromBytes;
+using main_window::kClientHeight;
+using main_window::kClientWidth;
+using main_window::kProgressMax;
+using main_window::SansSerif;
+using main_window::ToBytes;
+
+// ---- SaveDialog1 ---------------------------------------------------------------------------
+
+TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("SaveDialog1"));
+}
+
+FileDialogOptions TSaveDialog::Options() const {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Select or Create a file to save results");
+    options.nameFilters = {QStringLiteral("Text file(*.txt)"), QStringLiteral("All files(*)")};
+    options.defaultSuffix = QStringLiteral("txt");
+    options.overwritePrompt = true;
+    if (fileName_.isEmpty()) {
+        options.initialDirectory = initialDir_;
+    } else {
+        options.initialDirectory = FromBytes(platform::ExtractFilePath(ToBytes(fileName_)));
+        options.initialFile = fileName_;
+    }
+    return options;
+}
+
+bool TSaveDialog::Execute() {
+    const std::optional<QString> chosen = Modal().GetSaveFileName(Options());
+    if (!chosen || chosen->isEmpty())
+        return false;
+    fileName_ = *chosen;
+    return true;
+}
+
+// ---- The picture export ----------------------------------------------------------------------
+
+// The picture export's progress over the window's progress bar.
+class TForm1::ExportHost : public picture::ExportProgress {
+  public:
+    explicit ExportHost(TForm1& form) : form_(form) {}
+    void Start(int maximum) override {
+        form_.ProgressBar1->setMaximum(maximum);
+        form_.ProgressBar1->setValue(0);
+        form_.ProgressBar1->setVisible(true);
+        TheRunState().StopRequested = false;
+    }
+    void Step() override {
+        const int next = form_.ProgressBar1->value() + 1;
+        if (next <= form_.ProgressBar1->maximum())
+            form_.ProgressBar1->setValue(next);
+    }
+    bool StopRequested() override { return TheRunState().StopRequested; }
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void Finish() override { form_.ProgressBar1->setVisible(false); }
+
+  private:
+    TForm1& form_;
+};
+
+// ---- Commands --------------------------------------------------------------------------------
+
+QString TForm1::BrowseForFolder(const QString& title) {
+    return Modal().BrowseForFolder(title);
+}
+
+void TForm1::BitBtn1Click() {
+    const QString folder = BrowseForFolder(QStringLiteral("Add a folder"));
+    if (!folder.isEmpty())
+        Edit2->setText(folder);
+}
+
+void TForm1::BitBtn2Click() {
+    if (Busy())
+        return;
+    if (SaveDialog1->Execute())
+        Edit1->setText(SaveDialog1->FileName());
+}
+
+void TForm1::SpeedButton2Click() {
+    if (!Busy()) {
+        close();
+        return;
+    }
+    const MessageAnswer answer = Modal().ShowMessage(QStringLiteral("Stop Confirmation"),
+                                                     QStringLiteral("Do you want to stop?"),
+                                                     MessageIcon::Question, MessageButtons::YesNo);
+    if (answer == MessageAnswer::Yes)
+        TheRunState().StopRequested = true;
+}
+
+void TForm1::SpeedButton3Click() {
+    const std::string path = File();
+    if (!platform::FileExists(path))
+        return;
+    Modal().OpenLocalPath(FromBytes(platform::ExtractFilePath(path)));
+}
+
+void TForm1::SpeedButton4Click() {
+    // An export nested in a run (or in another export) would hide the shared progress bar when
+    // it ends and leave the running work looking idle, so it waits until the window is idle.
+    if (Busy())
+        return;
+    ExportHost progress(*this);
+    WaitCursor wait;
+    picture::ExportResult result;
+    try {
+        result = picture::ExportPicture(File(), logicalDpiY(), progress);
+    } catch (...) {
+        ProgressBar1->setVisible(false);
+        EndIfCloseRequested();
+        throw;
+    }
+    ProgressBar1->setVisible(false);
+    if (result.status == picture::ExportStatus::Failed)
+        Modal().ShowError(QString::fromLocal8Bit(result.error.c_str()));
+    EndIfCloseRequested();
+}
+
+void TForm1::SpeedButton5Click() {
+    Modal().OpenUrl(QUrl(QStringLiteral(VELLICOR_WEBSITE)));
+}
+
+void TForm1::Button1Click() {
+    if (!form2_)
+        return;
+    if (Busy() || form2_->isVisible()) {
+        // Shown modeless while work goes on; a window already shown comes to the front.
+        form2_->ShowModeless();
+        return;
+    }
+    form2_->ShowModal();
+}
+
+void TForm1::Button2Click() {
+    if (form3_)
+        form3_->ShowFrom(this);
+}
+
+}  // namespace vellicor::ui

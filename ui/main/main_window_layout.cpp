@@ -1,0 +1,268 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <algorithm>
+
+#include "ui/common/form_scale.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_parts.h"
+
+// The main window's controls at their designed places, and the tab order.
+
+namespace vellicor::ui {
+
+using main_window::FromBytes;
+using main_window::kClientHeight;
+using main_window::kClientWidth;
+using main_window::kProgressMax;
+using main_window::SansSerif;
+using main_window::ToBytes;
+
+namespace {
+
+// The desktop theme's icon, or the style's own picture drawn at the button's icon size.
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget,
+                int size) {
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
+    if (!themed.isNull())
+        return themed;
+    const QIcon standard = widget->style()->standardIcon(fallback);
+    const QList<QSize> sizes = standard.availableSizes();
+    QSize largest(size, size);
+    if (!sizes.isEmpty())
+        largest = *std::max_element(sizes.begin(), sizes.end(),
+                                    [](QSize a, QSize b) { return a.width() < b.width(); });
+    const QPixmap source = standard.pixmap(largest);
+    if (source.isNull() || source.width() >= size)
+        return standard;
+    return QIcon(source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+}  // namespace
+
+void TForm1::BuildControls() {
+    const double s = FormScale(this);
+    DesignLayout layout;
+    const QFont small = NamedFont(SansSerif(), 8);
+    const QFont normal = NamedFont(SansSerif(), 9);
+    const QFont bold = NamedFont(SansSerif(), 9, true);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::NoFrame);
+    layout.AddExact(Panel1, 0, 0, kClientWidth, kClientHeight);
+
+    auto label = [&](QWidget* parent, const char* name, const char* text, const QFont& font,
+                     int left, int top) {
+        auto* l = new QLabel(QString::fromLatin1(text), parent);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(font);
+        layout.Add(l, left, top);
+        return l;
+    };
+    auto check = [&](QWidget* parent, const char* name, const char* text, const QFont& font,
+                     bool ticked, int left, int top, int width = 0, int height = 0) {
+        auto* c = new QCheckBox(QString::fromLatin1(text), parent);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setFont(font);
+        c->setChecked(ticked);
+        layout.Add(c, left, top, width, height);
+        return c;
+    };
+    auto edit = [&](QWidget* parent, const char* name, const QFont& font, int left, int top,
+                    int width, int height) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFont(font);
+        layout.Add(e, left, top, width, height);
+        return e;
+    };
+    auto bevel = [&](QWidget* parent, const char* name, int left, int top, int width) {
+        auto* b = new QFrame(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFrameShape(QFrame::HLine);
+        b->setFrameShadow(QFrame::Sunken);
+        layout.AddExact(b, left, top, width, 2);
+        return b;
+    };
+    auto flat = [&](const char* name, const char* text, const QFont& font, int left, int top,
+                    int width, int height) {
+        auto* b = new QToolButton(Panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(text));
+        b->setFont(font);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        layout.Add(b, left, top, width, height);
+        return b;
+    };
+    auto large = [&](const char* name, const char* text, const char* hint, const QIcon& icon,
+                     int left, int top) {
+        QToolButton* b = flat(name, text, bold, left, top, 100, 90);
+        b->setToolTip(QString::fromLatin1(hint));
+        b->setIcon(icon);
+        b->setIconSize(QSize(Scaled(s, 48), Scaled(s, 48)));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        return b;
+    };
+    auto picture = [&](const char* name, const char* hint, const QIcon& icon, int left, int top) {
+        auto* b = new QPushButton(Panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromLatin1(hint));
+        b->setIcon(icon);
+        b->setIconSize(QSize(Scaled(s, 28), Scaled(s, 28)));
+        b->setAutoDefault(false);
+        layout.Add(b, left, top, 45, 42);
+        return b;
+    };
+
+    // The target folder.
+    Label1 = label(Panel1, "Label1", "The target folder: ", bold, 18, 8);
+    CheckBox8 = check(Panel1, "CheckBox8", "Include all subfolders", small, true, 161, 10, 152, 16);
+    CheckBox14 =
+        check(Panel1, "CheckBox14", "Only extract subfolders name", small, false, 352, 10, 201, 17);
+    Edit2 = edit(Panel1, "Edit2", small, 18, 33, 567, 24);
+    BitBtn1 =
+        picture("BitBtn1", "Select a folder",
+                ThemeIcon("folder-open", QStyle::SP_DirOpenIcon, this, Scaled(s, 28)), 596, 26);
+
+    // The results file.
+    Label5 = label(Panel1, "Label5", "The file for save results: ", bold, 18, 63);
+    CheckBox9 =
+        check(Panel1, "CheckBox9", "Open file when finished", normal, true, 200, 64, 161, 17);
+    SpeedButton4 = flat("SpeedButton4", "Export as pic", small, 368, 60, 89, 22);
+    SpeedButton4->setToolTip(QStringLiteral("In the same folder"));
+    SpeedButton3 = flat("SpeedButton3", "Open folder", small, 472, 60, 81, 22);
+    Edit1 = edit(Panel1, "Edit1", small, 18, 86, 564, 24);
+    Edit1->setReadOnly(true);
+    BitBtn2 = picture(
+        "BitBtn2", "Select a file",
+        ThemeIcon("document-save-as", QStyle::SP_DialogSaveButton, this, Scaled(s, 28)), 596, 80);
+
+    // The file filters.
+    GroupBox1 = new QGroupBox(QStringLiteral("Only extract special file"), Panel1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setFont(bold);
+    layout.Add(GroupBox1, 18, 123, 623, 130);
+    Label8 = label(GroupBox1, "Label8", "File types: ", normal, 16, 23);
+    CheckBox2 = check(GroupBox1, "CheckBox2", "Image files", normal, false, 94, 24);
+    CheckBox1 = check(GroupBox1, "CheckBox1", "Media files", normal, false, 215, 24);
+    CheckBox3 = check(GroupBox1, "CheckBox3", "Document files", normal, false, 336, 24);
+    CheckBox5 = check(GroupBox1, "CheckBox5", "Program files", normal, false, 481, 24);
+    // A type box's hint is its extension list, which the filter reads.
+    for (TypeBox box : kTypeBoxOrder) {
+        const char* name = RowOf(TypeBoxOption(box)).control;
+        findChild<QCheckBox*>(QString::fromLatin1(name))
+            ->setToolTip(QString::fromLatin1(TypeBoxDefaultList(box)));
+    }
+    Label2 = label(GroupBox1, "Label2", "Other types: ", normal, 16, 60);
+    Edit3 = edit(GroupBox1, "Edit3", normal, 94, 52, 211, 24);
+    Label3 = label(GroupBox1, "Label3", "( Such as   txt;doc;exe. Use ';' to separate)  ", normal,
+                   337, 53);
+    Bevel1 = bevel(GroupBox1, "Bevel1", 96, 83, 505);
+    Label9 = label(GroupBox1, "Label9", "File name: ", normal, 16, 103);
+    Edit4 = edit(GroupBox1, "Edit4", normal, 94, 98, 211, 24);
+    Edit4->setToolTip(QStringLiteral("Use ';' to separate)"));
+    CheckBox11 = check(GroupBox1, "CheckBox11", "Whole words only", normal, false, 336, 101);
+    CheckBox18 = check(GroupBox1, "CheckBox18", "Case sensitive", normal, false, 481, 101);
+
+    // The options.
+    GroupBox2 = new QGroupBox(QStringLiteral("Options"), Panel1);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setFont(bold);
+    layout.Add(GroupBox2, 18, 255, 623, 162);
+    Label6 = label(GroupBox2, "Label6", "File info: ", bold, 9, 28);
+    CheckBox4 = check(GroupBox2, "CheckBox4", "File size", normal, false, 89, 27);
+    CheckBox7 = check(GroupBox2, "CheckBox7", "File date", normal, false, 177, 27);
+    ComboBox1 = new QComboBox(GroupBox2);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setFont(normal);
+    ComboBox1->addItems({QStringLiteral("Creation Time"), QStringLiteral("Last Access Time"),
+                         QStringLiteral("Last Write Time")});
+    ComboBox1->setCurrentIndex(2);
+    layout.Add(ComboBox1, 256, 23, 145);
+    Label4 = label(GroupBox2, "Label4", "Folder mark: ", bold, 417, 28);
+    ComboBox2 = new QComboBox(GroupBox2);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setFont(normal);
+    ComboBox2->addItems({QStringLiteral("[folder]"), QStringLiteral("<folder>"),
+                         QStringLiteral("{folder}"), QStringLiteral("none")});
+    ComboBox2->setCurrentIndex(0);
+    layout.Add(ComboBox2, 512, 23, 81);
+    Bevel2 = bevel(GroupBox2, "Bevel2", 88, 55, 505);
+    Label7 = label(GroupBox2, "Label7", "More: ", bold, 9, 62);
+    CheckBox12 =
+        check(GroupBox2, "CheckBox12", "Include folder info details", normal, false, 89, 68);
+    CheckBox6 =
+        check(GroupBox2, "CheckBox6", "Include IE web files folder", normal, false, 337, 68);
+    CheckBox10 = check(GroupBox2, "CheckBox10", "Exclude a folder if no wanted file", normal, false,
+                       89, 100);
+    CheckBox17 =
+        check(GroupBox2, "CheckBox17", "Exclude readonly file or folder", normal, false, 336, 100);
+    CheckBox15 =
+        check(GroupBox2, "CheckBox15", "Exclude system file or folder", normal, true, 88, 132);
+    CheckBox16 =
+        check(GroupBox2, "CheckBox16", "Exclude hidden file or folder", normal, true, 336, 132);
+
+    // The bottom row.
+    ProgressBar1 = new QProgressBar(Panel1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, kProgressMax);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    layout.Add(ProgressBar1, 18, 440, 295, 21);
+    ProgressBar1->setVisible(false);
+
+    Button2 = new QPushButton(QStringLiteral("Help"), Panel1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setFont(bold);
+    Button2->setAutoDefault(false);
+    layout.Add(Button2, 15, 479, 59, 35);
+    Button1 = new QPushButton(QStringLiteral("About"), Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFont(bold);
+    Button1->setAutoDefault(false);
+    layout.Add(Button1, 90, 479, 60, 35);
+
+    SpeedButton1 =
+        large("SpeedButton1", "Make", "Run maker",
+              ThemeIcon("system-run", QStyle::SP_MediaPlay, this, Scaled(s, 48)), 336, 428);
+    SpeedButton5 = large(
+        "SpeedButton5", "Website", "Browse this application website",
+        ThemeIcon("internet-web-browser", QStyle::SP_DriveNetIcon, this, Scaled(s, 48)), 438, 428);
+    SpeedButton2 = large(
+        "SpeedButton2", "Exit", "Exit program",
+        ThemeIcon("application-exit", QStyle::SP_DialogCloseButton, this, Scaled(s, 48)), 540, 428);
+
+    layoutScale_ = layout.Apply(this, QSize(kClientWidth, kClientHeight), s);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+}
+
+void TForm1::SetTabOrder() {
+    const QList<QWidget*> order = {
+        Edit1,      BitBtn1,    Edit2,     BitBtn2,    Button1,    Button2,    CheckBox1,
+        CheckBox2,  CheckBox5,  CheckBox3, Edit3,      Edit4,      CheckBox11, CheckBox18,
+        CheckBox4,  CheckBox7,  CheckBox6, CheckBox10, ComboBox1,  CheckBox12, CheckBox15,
+        CheckBox16, CheckBox17, ComboBox2, CheckBox8,  CheckBox14, CheckBox9};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+}  // namespace vellicor::ui

@@ -1,0 +1,153 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <exception>
+
+#include "listing/run_frame.h"
+#include "platform/paths.h"
+#include "run/input_checks.h"
+#include "run/results_file.h"
+#include "run/run_state.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_parts.h"
+#include "ui/viewers/results_viewer.h"
+
+// The Make command: the input checks, the run through the engine, the save of the results file
+// (asking for another file while the save fails) and the settings save.
+
+namespace vellicor::ui {
+
+using main_window::FromBytes;
+using main_window::kClientHeight;
+using main_window::kClientWidth;
+using main_window::kProgressMax;
+using main_window::SansSerif;
+using main_window::ToBytes;
+
+namespace {
+
+// Pending events are served at most this often during a walk: often enough that a click is
+// answered well within 50 ms, rarely enough that the walk pays next to nothing for it.
+constexpr qint64 kPumpIntervalMs = 10;
+
+}  // namespace
+
+// The window's side of a run: the Stop caption, the progress bar and the event pumping.
+class TForm1::MakeHost : public RunHost {
+  public:
+    explicit MakeHost(TForm1& form) : form_(form) {}
+
+    void RunStarting() override {
+        form_.SpeedButton2->setText(QStringLiteral("Stop"));
+        form_.SpeedButton2->setToolTip(QStringLiteral("Stop making"));
+        resultsPath = form_.File();
+    }
+    void WalkStarting() override {
+        form_.ProgressBar1->setMaximum(kProgressMax);
+        form_.ProgressBar1->setValue(0);
+        form_.ProgressBar1->setVisible(true);
+        position_ = 0;
+        sincePump_.invalidate();
+    }
+    void BeforeEntry() override {
+        if (++position_ >= kProgressMax)
+            position_ = 0;
+        if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs)
+            return;
+        // The bar shows activity, so it is enough to bring it up to date when it can be drawn.
+        form_.ProgressBar1->setValue(position_);
+        QCoreApplication::processEvents();
+        sincePump_.start();
+    }
+    bool OptionsFixed() const override { return false; }
+
+    std::string resultsPath;
+
+  private:
+    TForm1& form_;
+    int position_ = 0;
+    QElapsedTimer sincePump_;
+};
+
+void TForm1::Inform(const QString& text) {
+    Modal().ShowMessage(QStringLiteral("Information"), text, MessageIcon::Information,
+                        MessageButtons::Ok);
+}
+
+void TForm1::IdleLook() {
+    ProgressBar1->setVisible(false);
+    SpeedButton2->setText(QStringLiteral("Exit"));
+    SpeedButton2->setToolTip(QStringLiteral("Exit program"));
+}
+
+void TForm1::ShowResultsInViewer() {
+    if (form4_)
+        form4_->ShowResultsInViewer(TheRunState().Results);
+}
+
+void TForm1::SaveLoop(std::string& resultsPath) {
+    RunState& state = TheRunState();
+    for (;;) {
+        const SaveOutcome outcome = SaveResultsFile(state.Results, resultsPath);
+        if (outcome.ok && platform::FileExists(resultsPath)) {
+            if (Openwhendone() && !Modal().OpenLocalPath(FromBytes(resultsPath)))
+                ShowResultsInViewer();
+            return;
+        }
+        Inform(QStringLiteral("Fail to save the results! You should select another file."));
+        if (!SaveDialog1->Execute()) {
+            ShowResultsInViewer();
+            return;
+        }
+        resultsPath = ToBytes(SaveDialog1->FileName());
+    }
+}
+
+void TForm1::SpeedButton1Click() {
+    if (Busy())
+        return;
+    const InputCheck check = CheckRunInput(Folder(), File());
+    if (!check.ok()) {
+        Inform(QString::fromLatin1(check.message.c_str()));
+        optionControls_[static_cast<std::size_t>(check.option)]->setFocus();
+        return;
+    }
+
+    RunState& state = TheRunState();
+    MakeHost host(*this);
+    // Whatever fails inside the run, the window goes back to its idle look: a window left busy
+    // would refuse every later run.
+    try {
+        std::unique_ptr<platform::FolderSource> source = sourceFactory_();
+        FrameRun(*this, state, *source, host);
+        SaveLoop(host.resultsPath);
+    } catch (const std::exception& error) {
+        IdleLook();
+        state.Results.Clear();
+        Modal().ShowError(QString::fromLocal8Bit(error.what()));
+        EndIfCloseRequested();
+        return;
+    } catch (...) {
+        IdleLook();
+        state.Results.Clear();
+        Modal().ShowError(QString());
+        EndIfCloseRequested();
+        return;
+    }
+
+    IdleLook();
+    QCoreApplication::processEvents();
+    try {
+        SaveSettings(*this, state.RootFolder, host.resultsPath);
+    } catch (const RegistryError& error) {
+        Modal().ShowError(QString::fromLocal8Bit(error.what()));
+        EndIfCloseRequested();
+        return;
+    }
+    state.Results.Clear();
+    EndIfCloseRequested();
+}
+
+}  // namespace vellicor::ui
