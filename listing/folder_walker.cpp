@@ -25,30 +25,37 @@ bool IsWebFilesFolder(std::string_view name) {
     return name.size() >= 6 && platform::AnsiLowerCase(name.substr(name.size() - 6)) == "_files";
 }
 
-// What one folder level keeps while it is open.
+// What one folder level keeps while it is open. The walk keeps a stack of them instead of
+// recursing; a level is entered when its folder is scanned and finished when its last child is.
 struct Level {
-    std::string path;
-    std::string base;
-    int depth = 0;
+    std::string path;           // the folder as the folder source takes it
+    std::string base;           // path with one trailing "/", the start of its children's paths
+    int depth = 0;              // 0 for the root folder
     bool web = false;           // the content of a web-files folder, headed by its own line
     std::string restorePrefix;  // web: LinePrefix to go back to when it closes
-    TextList subfolders;
-    TextList webFolders;
-    TextList files;  // name followed by detail text
+    TextList subfolders;        // names of the subfolders to walk, sorted
+    TextList webFolders;        // names of the web-files folders, listed where the files go
+    TextList files;             // name followed by detail text
+    // Folder info: every subfolder, every file its attributes do not exclude, and those files'
+    // bytes.
     std::int32_t subfolderCount = 0;
     std::int32_t fileCount = 0;
     std::int64_t ownBytes = 0;
-    std::int64_t subtreeBytes = 0;
-    bool noWantedFile = true;
-    std::size_t linePosition = 0;  // own line (or, for web content, its heading line)
-    std::string folderLinePrefix;
+    std::int64_t subtreeBytes = 0;  // bytes of the subfolders' trees, added as each finishes
+    bool noWantedFile = true;       // no wanted file here or below (so far)
+    std::size_t linePosition = 0;   // own line (or, for web content, its heading line)
+    std::string folderLinePrefix;   // the tree drawing in front of the own line
+    // The RunState values handed down at entry: whether this is its parent's last subfolder,
+    // and how many files the parent lists (together they decide the bars drawn beside it).
     bool wasLast = true;
     std::int32_t parentFileCount = 0;
-    bool lineFilled = false;
-    std::size_t webEnd = 0;  // one past the web blocks that follow the own line
-    bool webDone = false;
-    std::size_t nextWeb = 0;
-    std::size_t nextChild = 0;
+    bool lineFilled = false;    // the own line's text is written (or the line was never a slot)
+    std::size_t webEnd = 0;     // one past the web blocks that follow the own line
+    bool webDone = false;       // every web-files folder of the level is listed
+    std::size_t nextWeb = 0;    // the next entry of webFolders to walk
+    std::size_t nextChild = 0;  // the next entry of subfolders to walk
+    // The last line of this level's children that is already written; lines up to it may go
+    // to the sink.
     std::size_t lastWrittenChildLine = 0;
 };
 
@@ -116,7 +123,8 @@ class Walker {
         std::size_t n = level.subfolders.size();
         state_.LastSubfolder = (i == n - 1);
         state_.ParentFileCount = static_cast<std::int32_t>(level.files.size());
-        if (!options_.Allsubfolders() && !options_.Folderinfo() && state_.LinePrefix.size() >= 7)
+        if (!options_.Allsubfolders() && !options_.Folderinfo() &&
+            state_.LinePrefix.size() >= kBelowRootPrefix)
             return;
         PrepareDescent(state_, state_.LastSubfolder, static_cast<std::int32_t>(level.files.size()));
         const std::string name(level.subfolders[i]);
@@ -147,7 +155,7 @@ class Walker {
         }
         level.lastWrittenChildLine = level.linePosition;
         // Web-files folders are listed where the level's own files would be shown.
-        if (!(options_.Allsubfolders() || state_.LinePrefix.size() < 7))
+        if (!(options_.Allsubfolders() || state_.LinePrefix.size() < kBelowRootPrefix))
             level.webFolders = TextList();
         stack_.push_back(std::move(owned));
         if (!stack_.back()->noWantedFile) {
@@ -233,7 +241,7 @@ class Walker {
     }
 
     bool LineShown(const Level& level) const {
-        return options_.Allsubfolders() || level.folderLinePrefix.size() < 7;
+        return options_.Allsubfolders() || level.folderLinePrefix.size() < kBelowRootPrefix;
     }
 
     // A wanted file in the level at `index` makes it and every enclosing level (up to a web-files
@@ -304,7 +312,7 @@ class Walker {
             }
         }
         if (!options_.Onlyfolders() && !level.files.empty() &&
-            (options_.Allsubfolders() || state_.LinePrefix.size() < 7)) {
+            (options_.Allsubfolders() || state_.LinePrefix.size() < kBelowRootPrefix)) {
             std::vector<std::string_view> items = level.files.Views();
             std::deque<std::string> safe;  // names with control bytes, as they are shown
             for (std::string_view& item : items) {

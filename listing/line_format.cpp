@@ -30,7 +30,7 @@ void PrepareDescent(RunState& state, bool isLast, std::int32_t fileCount) {
 }
 
 void CloseLevel(RunState& state) {
-    ReplaceLast(state.LinePrefix, 7, "- ");
+    ReplaceLast(state.LinePrefix, kCloseLevelCut, "- ");
 }
 
 std::string FileDetailText(const std::optional<std::string>& sizeText,
@@ -65,11 +65,6 @@ std::string FolderLineBody(const RunState& state, std::string_view name, std::st
         body += *dateText;
     }
     return body;
-}
-
-std::string FolderLineText(const RunState& state, std::string_view prefix, std::string_view name,
-                           std::string_view info, const std::optional<std::string>& dateText) {
-    return std::string(prefix) + FolderLineBody(state, name, info, dateText);
 }
 
 void RepairBarsAbove(RunState& state, std::string_view prefix, std::size_t firstIndex) {

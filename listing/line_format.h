@@ -11,6 +11,17 @@
 
 namespace vellicor {
 
+// The tree drawing: each folder level adds a step of kStepWidth characters ("  |- ") to
+// LinePrefix, so the root folder's entries carry a 5-character prefix and every deeper level's
+// is at least 10 long.
+inline constexpr std::size_t kStepWidth = 5;
+// A prefix at least this long belongs to a level below the root folder: with subfolders off,
+// only the root's own entries are listed below it.
+inline constexpr std::size_t kBelowRootPrefix = 7;
+// Closing a level cuts its step and the two characters that PrepareDescent blanked in the
+// parent's prefix, and puts the parent's "- " back.
+inline constexpr std::size_t kCloseLevelCut = kStepWidth + 2;
+
 // Keeps the first (length - k) characters of `text` (none when it is k long or shorter) and
 // appends `with`.
 void ReplaceLast(std::string& text, std::size_t k, std::string_view with);
@@ -24,8 +35,6 @@ std::string FolderInfoText(std::int32_t subfolders, std::int32_t files, std::int
 // The part of a folder line after its prefix: marks, name, info and date.
 std::string FolderLineBody(const RunState& state, std::string_view name, std::string_view info,
                            const std::optional<std::string>& dateText);
-std::string FolderLineText(const RunState& state, std::string_view prefix, std::string_view name,
-                           std::string_view info, const std::optional<std::string>& dateText);
 // Blanks the bar that a left-out last folder leaves in the drawing above it. Looks at lines from
 // the last one upward, never above `firstIndex` (and never at the first two lines).
 void RepairBarsAbove(RunState& state, std::string_view prefix, std::size_t firstIndex = 2);

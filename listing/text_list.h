@@ -1,6 +1,7 @@
 #pragma once
-// A list of texts kept in one block of memory, sortable like AnsiCompareText. A folder's file
-// entries live here while the folder is open, without an allocation per entry.
+// A list of texts kept in one block of memory, sortable case-insensitively by the locale collation
+// (platform::CollationKey), texts that collate equal by their bytes. A folder's file entries live
+// here while the folder is open, without an allocation per entry.
 #include <cstddef>
 #include <cstdint>
 #include <string>

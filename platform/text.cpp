@@ -173,14 +173,6 @@ std::string CollationKey(std::string_view text) {
     return key;
 }
 
-int AnsiCompareText(std::string_view a, std::string_view b) {
-    int c = CollationKey(a).compare(CollationKey(b));
-    if (c != 0)
-        return c < 0 ? -1 : 1;
-    c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
 namespace {
 bool IsControlByte(char c) {
     const auto b = static_cast<unsigned char>(c);

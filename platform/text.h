@@ -26,17 +26,13 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // The decimal point of the user's numeric locale (LC_NUMERIC).
 const std::string& DecimalSeparator();
 
-// A key whose byte order sorts like AnsiCompareText: the locale collation (LC_COLLATE) of the
-// lower-cased text. Equal keys are ordered by the real bytes by the caller.
+// A key whose byte order sorts texts case-insensitively: the locale collation (LC_COLLATE) of
+// the lower-cased text. Equal keys are ordered by the real bytes by the caller.
 std::string CollationKey(std::string_view text);
 
 // True when the collation is the byte order of the lower-cased texts (the C and C.UTF-8
 // locales), so a key is the lower-cased text itself.
 bool CollationIsByteOrder();
-
-// Case-insensitive comparison by the locale collation; texts that collate equal are ordered by
-// their bytes, so the order is total and stable for the same input.
-int AnsiCompareText(std::string_view a, std::string_view b);
 
 // The name as it may appear in a listing line: control bytes (0x00-0x1F, 0x7F) become '?', so
 // one entry is always one line.

@@ -63,13 +63,6 @@ void ResultList::FillSlot(std::size_t index, std::string_view prefix, std::strin
     entry.slot = false;
 }
 
-void ResultList::TruncateTo(std::size_t count) {
-    if (count < flushed_)
-        throw std::logic_error("ResultList: lines already written");
-    if (count < Count())
-        Erase(count, Count());
-}
-
 void ResultList::Erase(std::size_t begin, std::size_t end) {
     if (begin < flushed_)
         throw std::logic_error("ResultList: lines already written");

@@ -31,8 +31,6 @@ class ResultList {
     std::size_t AddSlot();
     void FillSlot(std::size_t index, std::string_view prefix, std::string_view body);
     bool IsSlot(std::size_t index) const { return At(index).slot; }
-    // Removes every line from `count` on; none of them may have been written to the sink.
-    void TruncateTo(std::size_t count);
     // Removes the lines [begin, end); none of them may have been written to the sink.
     void Erase(std::size_t begin, std::size_t end);
 

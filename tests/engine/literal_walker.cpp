@@ -96,8 +96,10 @@ struct Walk {
                 }
             }
         }
+        // The order, spelt out: the collation keys, then the bytes.
         auto less = [](const std::string& a, const std::string& b) {
-            return platform::AnsiCompareText(a, b) < 0;
+            const int c = platform::CollationKey(a).compare(platform::CollationKey(b));
+            return c != 0 ? c < 0 : a < b;
         };
         std::sort(files.begin(), files.end(), less);
         std::sort(subs.begin(), subs.end(), less);
@@ -131,7 +133,7 @@ struct Walk {
                 if (o.Filedate() && node)
                     date = FileTimeText({node->creation});
                 lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(linePos),
-                             FolderLineText(st, flp, shown, info, date));
+                             flp + FolderLineBody(st, shown, info, date));
             } else if (wasLast && pfc == 0) {
                 Repair(flp);
             }

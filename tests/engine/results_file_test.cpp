@@ -97,7 +97,7 @@ TEST(ResultList, SlotsAndStreamingKeepTheOrder) {
     list.FillSlot(slot, "p", "1");
     list.MarkStable(2);
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"0", "p1"}));
-    EXPECT_THROW(list.TruncateTo(1), std::logic_error);
+    EXPECT_THROW(list.Erase(1, list.Count()), std::logic_error);
     list.Add("3");
     list.Erase(3, 4);
     list.FlushAll();

@@ -6,9 +6,12 @@
 #include <QTime>
 
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "listing/run_frame.h"
 #include "listing/size_date_text.h"
+#include "listing/text_list.h"
 #include "platform/text.h"
 #include "run/text_cleanup.h"
 
@@ -220,9 +223,18 @@ TEST(TextRoutines, LowerCaseTrimAndSafeNames) {
     EXPECT_EQ(platform::ListingSafeName(std::string("a\nb\x7f\x1b")), "a?b??");
     EXPECT_EQ(platform::AnsiPos("", "abc"), 0u);
     EXPECT_EQ(platform::AnsiPos("bc", "abc"), 2u);
-    EXPECT_LT(platform::AnsiCompareText("apple", "Banana"), 0);
-    EXPECT_LT(platform::AnsiCompareText("B", "b"), 0);  // equal ignoring case: by bytes
-    EXPECT_EQ(platform::AnsiCompareText("same", "same"), 0);
+}
+
+// Texts sort case-insensitively; texts equal but for case by their bytes, so the order is total.
+TEST(TextList, SortsIgnoringCaseThenByBytes) {
+    TextList list;
+    for (const char* text : {"same", "b", "Banana", "same", "B", "apple"})
+        list.Add(text);
+    list.Sort();
+    std::vector<std::string> sorted;
+    for (std::string_view view : list.Views())
+        sorted.emplace_back(view);
+    EXPECT_EQ(sorted, (std::vector<std::string>{"apple", "B", "b", "Banana", "same", "same"}));
 }
 
 }  // namespace

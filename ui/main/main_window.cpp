@@ -55,13 +55,13 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::SetForms(TForm2* about, TForm3* help, TForm4* viewer) {
-    form2_ = about;
-    form3_ = help;
-    form4_ = viewer;
-    if (form2_)
-        form2_->SetWebsiteCommand([this] { SpeedButton5->click(); });
-    if (form4_)
-        form4_->SetAboutCommand([this] { Button1->click(); });
+    aboutWindow_ = about;
+    helpWindow_ = help;
+    resultsViewer_ = viewer;
+    if (aboutWindow_)
+        aboutWindow_->SetWebsiteCommand([this] { SpeedButton5->click(); });
+    if (resultsViewer_)
+        resultsViewer_->SetAboutCommand([this] { Button1->click(); });
 }
 
 // The bar's own visibility flag, so the state holds while the window itself is hidden too.
@@ -73,8 +73,8 @@ bool TForm1::Busy() const {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // The Results viewer closes first (it may ask about saving); this close is refused once.
-    if (form4_ && form4_->isVisible()) {
-        form4_->close();
+    if (resultsViewer_ && resultsViewer_->isVisible()) {
+        resultsViewer_->close();
         event->ignore();
         return;
     }

@@ -119,66 +119,69 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     QLineEdit* TextBoxOf(Option option) const;
     QComboBox* ListOf(Option option) const;
     void Inform(const QString& text);
-    // Steps 13 to 16 of a run, after the walk.
+    // After the walk: writes the results file (asking for another file while writing fails),
+    // then opens it or shows it in the Results viewer.
     void SaveLoop(std::string& resultsPath);
     void ShowResultsInViewer();
     void IdleLook();
     // Ends the program when a close came while the window was busy and the work is done.
     void EndIfCloseRequested();
 
-    QFrame* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QCheckBox* CheckBox8 = nullptr;
-    QCheckBox* CheckBox14 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QLabel* Label5 = nullptr;
-    QCheckBox* CheckBox9 = nullptr;
-    QToolButton* SpeedButton4 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label8 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QCheckBox* CheckBox3 = nullptr;
-    QCheckBox* CheckBox5 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QLabel* Label3 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QCheckBox* CheckBox11 = nullptr;
-    QCheckBox* CheckBox18 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* Label6 = nullptr;
-    QCheckBox* CheckBox4 = nullptr;
-    QCheckBox* CheckBox7 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QLabel* Label7 = nullptr;
-    QCheckBox* CheckBox12 = nullptr;
-    QCheckBox* CheckBox6 = nullptr;
-    QCheckBox* CheckBox10 = nullptr;
-    QCheckBox* CheckBox17 = nullptr;
-    QCheckBox* CheckBox15 = nullptr;
-    QCheckBox* CheckBox16 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton5 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QTimer* Timer1 = nullptr;
-    TSaveDialog* SaveDialog1 = nullptr;
+    // The controls, named as their object names (tests and the option table find them by name);
+    // each comment gives the control's role.
+    QFrame* Panel1 = nullptr;              // the client area everything sits on
+    QLabel* Label1 = nullptr;              // "The target folder: "
+    QCheckBox* CheckBox8 = nullptr;        // Allsubfolders: include all subfolders
+    QCheckBox* CheckBox14 = nullptr;       // Onlyfolders: only the subfolders' names
+    QLineEdit* Edit2 = nullptr;            // Folder: the folder to list
+    QPushButton* BitBtn1 = nullptr;        // choose the folder to list
+    QLabel* Label5 = nullptr;              // "The file for save results: "
+    QCheckBox* CheckBox9 = nullptr;        // Openwhendone: open the results file when finished
+    QToolButton* SpeedButton4 = nullptr;   // Export as pic
+    QToolButton* SpeedButton3 = nullptr;   // Open the results file's folder
+    QLineEdit* Edit1 = nullptr;            // File: the results file (read-only, set by the dialog)
+    QPushButton* BitBtn2 = nullptr;        // choose the results file
+    QGroupBox* GroupBox1 = nullptr;        // "Only extract special file": the file filters
+    QLabel* Label8 = nullptr;              // "File types: "
+    QCheckBox* CheckBox2 = nullptr;        // Imagefile type box
+    QCheckBox* CheckBox1 = nullptr;        // Mediafile type box
+    QCheckBox* CheckBox3 = nullptr;        // Documentfile type box
+    QCheckBox* CheckBox5 = nullptr;        // Programfile type box
+    QLabel* Label2 = nullptr;              // "Other types: "
+    QLineEdit* Edit3 = nullptr;            // Inputtype: other types, separated by ';'
+    QLabel* Label3 = nullptr;              // the other types' example
+    QFrame* Bevel1 = nullptr;              // the line between types and names
+    QLabel* Label9 = nullptr;              // "File name: "
+    QLineEdit* Edit4 = nullptr;            // Inputname: name patterns, separated by ';'
+    QCheckBox* CheckBox11 = nullptr;       // Wholeword: whole words only
+    QCheckBox* CheckBox18 = nullptr;       // Case: case sensitive
+    QGroupBox* GroupBox2 = nullptr;        // the listing's details and exclusions
+    QLabel* Label6 = nullptr;              // "File info: "
+    QCheckBox* CheckBox4 = nullptr;        // Filesize: file size
+    QCheckBox* CheckBox7 = nullptr;        // Filedate: file date
+    QComboBox* ComboBox1 = nullptr;        // Filedatetype: which file date
+    QLabel* Label4 = nullptr;              // "Folder mark: "
+    QComboBox* ComboBox2 = nullptr;        // Foldermark: the brackets around folder names
+    QFrame* Bevel2 = nullptr;              // the line between details and exclusions
+    QLabel* Label7 = nullptr;              // "More: "
+    QCheckBox* CheckBox12 = nullptr;       // Folderinfo: folder info details
+    QCheckBox* CheckBox6 = nullptr;        // Iefolder: web-files folders with their page
+    QCheckBox* CheckBox10 = nullptr;       // Emptyfolder: leave out folders without a wanted file
+    QCheckBox* CheckBox17 = nullptr;       // Readonlyfile: exclude read-only entries
+    QCheckBox* CheckBox15 = nullptr;       // Systemfile: exclude system entries
+    QCheckBox* CheckBox16 = nullptr;       // Hiddenfile: exclude hidden entries
+    QProgressBar* ProgressBar1 = nullptr;  // shown while busy (a walk or a picture export)
+    QPushButton* Button2 = nullptr;        // Help
+    QPushButton* Button1 = nullptr;        // About
+    QToolButton* SpeedButton1 = nullptr;   // Make
+    QToolButton* SpeedButton5 = nullptr;   // Website
+    QToolButton* SpeedButton2 = nullptr;   // Exit, or Stop while busy
+    QTimer* Timer1 = nullptr;              // loads the stored settings once, just after start
+    TSaveDialog* SaveDialog1 = nullptr;    // the results-file dialog
 
-    TForm2* form2_ = nullptr;
-    TForm3* form3_ = nullptr;
-    TForm4* form4_ = nullptr;
+    TForm2* aboutWindow_ = nullptr;
+    TForm3* helpWindow_ = nullptr;
+    TForm4* resultsViewer_ = nullptr;
     std::function<void()> quitAction_;
     FolderSourceFactory sourceFactory_;
     bool closeRequested_ = false;

@@ -144,19 +144,19 @@ void TForm1::SpeedButton5Click() {
 }
 
 void TForm1::Button1Click() {
-    if (!form2_)
+    if (!aboutWindow_)
         return;
-    if (Busy() || form2_->isVisible()) {
+    if (Busy() || aboutWindow_->isVisible()) {
         // Shown modeless while work goes on; a window already shown comes to the front.
-        form2_->ShowModeless();
+        aboutWindow_->ShowModeless();
         return;
     }
-    form2_->ShowModal();
+    aboutWindow_->ShowModal();
 }
 
 void TForm1::Button2Click() {
-    if (form3_)
-        form3_->ShowFrom(this);
+    if (helpWindow_)
+        helpWindow_->ShowFrom(this);
 }
 
 }  // namespace vellicor::ui

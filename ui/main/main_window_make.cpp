@@ -83,8 +83,8 @@ void TForm1::IdleLook() {
 }
 
 void TForm1::ShowResultsInViewer() {
-    if (form4_)
-        form4_->ShowResultsInViewer(TheRunState().Results);
+    if (resultsViewer_)
+        resultsViewer_->ShowResultsInViewer(TheRunState().Results);
 }
 
 void TForm1::SaveLoop(std::string& resultsPath) {
