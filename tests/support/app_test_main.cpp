@@ -1,6 +1,6 @@
-// The window tests run on Qt's offscreen platform with the program's own application object.
-// The per-user configuration is redirected into a temporary folder, so no test touches the real
-// one.
+// The test main of the suites that make the program's own windows: its application object on
+// Qt's offscreen platform. The per-user configuration is redirected into a temporary folder, so
+// no test touches the real one.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
