@@ -223,11 +223,25 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     return request;
 }
 
+std::string UsageLine() {
+    return "Usage: vellicor-cli [OPTIONS] FOLDER";
+}
+
+std::string VersionText() {
+    return "vellicor-cli (Vellicor) " VELLICOR_VERSION_TEXT
+           "\n"
+           "Copyright (C) 2026 The Vellicor developers\n"
+           "License GPL-3.0-or-later <https://www.gnu.org/licenses/gpl-3.0.html>: free software, "
+           "with NO WARRANTY.\n";
+}
+
 std::string UsageText() {
-    return "Usage: vellicor-cli [OPTIONS] FOLDER\n"
-           "       vellicor-cli --picture FILE [--dpi N]\n"
+    return UsageLine() +
+           "\n"
+           "  or:  vellicor-cli --picture FILE [--dpi N]\n"
            "Writes the folder tree of FOLDER as a listing, drawn as a tree.\n"
            "\n"
+           "Options:\n"
            "  -o, --output FILE       the results file (standard output when absent or \"-\")\n"
            "  --media, --image, --document, --program\n"
            "                          list the files of these types\n"
@@ -252,9 +266,11 @@ std::string UsageText() {
            "  --dpi N                 the picture's dots per inch (96 by default)\n"
            "  -h, --help              show this help\n"
            "  --version               show the version\n"
+           "  --                      end of the options: what follows is FOLDER\n"
            "\n"
-           "Exit status: 0 done, 1 wrong input, 2 the results could not be saved,\n"
-           "128 + the signal number when interrupted (the listing so far is saved).\n";
+           "Exit status:\n"
+           "  0 done, 1 wrong input, 2 the results could not be saved, 128 + the signal\n"
+           "  number when interrupted (the listing so far is saved).\n";
 }
 
 }  // namespace vellicor::cli

@@ -33,7 +33,13 @@ struct CliRequest {
 // ("--name=a*", "-oFILE" for the short form); "--date" takes its value only after "=".
 CliRequest ParseCommandLine(const std::vector<std::string>& args);
 
-// The usage text, ending with a newline.
+// The usage text, ending with a newline; its first line is UsageLine().
 std::string UsageText();
+
+// The one line of usage shown with a usage error, without a newline.
+std::string UsageLine();
+
+// The --version text: the version and the licence, ending with a newline.
+std::string VersionText();
 
 }  // namespace vellicor::cli

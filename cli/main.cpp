@@ -178,15 +178,20 @@ class CliHost : public vellicor::RunHost {
 
 // ---- The run ----------------------------------------------------------------------------------
 
+// Every message on standard error starts with the program's name, as other tools' do.
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "vellicor-cli: %s\n", message.c_str());
+}
+
 void SaveFailed(const std::string& reason) {
-    std::fprintf(stderr, "Fail to save the results! %s\n", reason.c_str());
+    Complain("Fail to save the results! " + reason);
 }
 
 int RunListing(const CliRequest& request) {
     const vellicor::InputCheck check = vellicor::CheckRunInput(
         request.options.Folder, request.output, !request.ToStandardOutput());
     if (!check.ok()) {
-        std::fprintf(stderr, "%s\n", check.message.c_str());
+        Complain(check.message);
         return 1;
     }
 
@@ -246,11 +251,14 @@ int main(int argc, char** argv) {
             std::fputs(vellicor::cli::UsageText().c_str(), stdout);
             return 0;
         case CliAction::Version:
-            std::puts("Vellicor " VELLICOR_VERSION_TEXT);
+            std::fputs(vellicor::cli::VersionText().c_str(), stdout);
             return 0;
         case CliAction::UsageError:
-            std::fprintf(stderr, "vellicor-cli: %s\n", request.error.c_str());
-            std::fputs(vellicor::cli::UsageText().c_str(), stderr);
+            // The fault, one line of usage and where to read more; the whole help would bury
+            // the fault.
+            Complain(request.error);
+            std::fprintf(stderr, "%s\nTry 'vellicor-cli --help' for more information.\n",
+                         vellicor::cli::UsageLine().c_str());
             return 1;
         case CliAction::Picture:
             return vellicor::picture::RunPictureCommand(request.picture, request.dpi);

@@ -57,7 +57,7 @@ class SignalProgress : public ExportProgress {
 
 int RunPictureCommand(const std::string& file, double dpi) {
     if (!platform::FileExists(file)) {
-        std::fprintf(stderr, "No such file: %s\n", file.c_str());
+        std::fprintf(stderr, "vellicor-cli: No such file: %s\n", file.c_str());
         return 1;
     }
 
@@ -79,15 +79,16 @@ int RunPictureCommand(const std::string& file, double dpi) {
         case ExportStatus::Written:
             return 0;
         case ExportStatus::NoFile:
-            std::fprintf(stderr, "No such file: %s\n", file.c_str());
+            std::fprintf(stderr, "vellicor-cli: No such file: %s\n", file.c_str());
             return 1;
         case ExportStatus::Stopped:
-            std::fprintf(stderr, "Stopped: no picture written.\n");
+            std::fprintf(stderr, "vellicor-cli: Stopped: no picture written.\n");
             return 128 + (stopSignal != 0 ? stopSignal : SIGINT);
         case ExportStatus::Failed:
             break;
     }
-    std::fprintf(stderr, "Cannot make the picture of %s: %s\n", file.c_str(), result.error.c_str());
+    std::fprintf(stderr, "vellicor-cli: Cannot make the picture of %s: %s\n", file.c_str(),
+                 result.error.c_str());
     return 2;
 }
 

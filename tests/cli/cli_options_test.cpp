@@ -129,6 +129,8 @@ TEST(CliOptions, ResultsFileAndFolderForms) {
         {{"-o", "--size", "dir"}, false, "--size", "dir"},
         // After "--" everything is the folder; a lone "-" is a folder name.
         {{"--", "--size"}, true, "", "--size"},
+        {{"--", "--version"}, true, "", "--version"},
+        {{"-o", "out.txt", "--", "-o"}, false, "out.txt", "-o"},
         {{"-"}, true, "", "-"},
         // Folder texts stay byte for byte: blanks and invalid UTF-8.
         {{"  spaced  "}, true, "", "  spaced  "},
@@ -190,6 +192,8 @@ TEST(CliOptions, UsageErrors) {
         {"--picture", "x", "--dpi", "nan"},
         {"--picture", "x", "--dpi"},
         {"--dpi", "96", "dir"},
+        // After "--" an option is a second FOLDER.
+        {"dir", "--", "--size"},
     };
     for (const Args& args : cases) {
         std::string joined;

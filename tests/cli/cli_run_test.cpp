@@ -42,8 +42,8 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the program with the given arguments; standard error goes to `errFd` when given.
-pid_t Spawn(const Args& args, int outFd, int errFd) {
+// Runs the program with the given arguments in the folder `cwd` (this process's when empty).
+pid_t Spawn(const Args& args, int outFd, int errFd, const std::string& cwd = {}) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VELLICOR_CLI_PATH));
     for (const std::string& a : args)
@@ -54,6 +54,8 @@ pid_t Spawn(const Args& args, int outFd, int errFd) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = -1;
     int rc = posix_spawn(&pid, VELLICOR_CLI_PATH, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -71,11 +73,11 @@ int WaitStatus(pid_t pid) {
     return -1;
 }
 
-Outcome RunCli(const Args& args) {
+Outcome RunCli(const Args& args, const std::string& cwd = {}) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         return {};
-    pid_t pid = Spawn(args, out[1], err[1]);
+    pid_t pid = Spawn(args, out[1], err[1], cwd);
     close(out[1]);
     close(err[1]);
     Outcome outcome;
@@ -273,16 +275,17 @@ TEST_F(CliRun, InputChecks) {
         std::string message;
     };
     const Case cases[] = {
-        {{""}, "The target folder is void!\n"},
-        {{"   "}, "The target folder is void!\n"},
-        {{" \t\x01\x1f "}, "The target folder is void!\n"},
-        {{"-o", "out.txt", "  "}, "The target folder is void!\n"},
-        {{(temp_.path() / "missing").string()}, "The target folder does not exist!\n"},
-        {{(temp_.path() / "plain").string()}, "The target folder does not exist!\n"},
+        {{""}, "vellicor-cli: The target folder is void!\n"},
+        {{"   "}, "vellicor-cli: The target folder is void!\n"},
+        {{" \t\x01\x1f "}, "vellicor-cli: The target folder is void!\n"},
+        {{"-o", "out.txt", "  "}, "vellicor-cli: The target folder is void!\n"},
+        {{(temp_.path() / "missing").string()},
+         "vellicor-cli: The target folder does not exist!\n"},
+        {{(temp_.path() / "plain").string()}, "vellicor-cli: The target folder does not exist!\n"},
         // Checked as typed: blanks around an existing folder make another name.
-        {{" " + w}, "The target folder does not exist!\n"},
-        {{w + " "}, "The target folder does not exist!\n"},
-        {{"-o", "  ", w}, "You do not specify the file for save results!\n"},
+        {{" " + w}, "vellicor-cli: The target folder does not exist!\n"},
+        {{w + " "}, "vellicor-cli: The target folder does not exist!\n"},
+        {{"-o", "  ", w}, "vellicor-cli: You do not specify the file for save results!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -296,21 +299,80 @@ TEST_F(CliRun, InputChecks) {
 
 TEST_F(CliRun, UsageHelpAndVersion) {
     const std::string w = work_.string();
-    const Args wrong[] = {{}, {"--bogus", w}, {w, "-o"}, {"--mark=round", w}, {w, w}};
-    for (const Args& args : wrong) {
-        Outcome run = RunCli(args);
+    // A usage error names the fault, then one line of usage and where to read more: never the
+    // whole help, and nothing on standard output.
+    struct Case {
+        Args args;
+        std::string fault;
+    };
+    const Case wrong[] = {
+        {{}, "no FOLDER given"},
+        {{"--bogus", w}, "unknown option '--bogus'"},
+        {{"-x", w}, "unknown option '-x'"},
+        {{w, "-o"}, "option '-o' needs a FILE"},
+        {{"--mark=round", w}, "option '--mark' takes brackets, angle, braces or none, not 'round'"},
+        {{w, w}, "more than one FOLDER given"},
+        {{"--size"}, "no FOLDER given"},
+    };
+    for (const Case& c : wrong) {
+        SCOPED_TRACE(c.fault);
+        Outcome run = RunCli(c.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("vellicor-cli: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("Usage: vellicor-cli [OPTIONS] FOLDER"), std::string::npos);
+        EXPECT_EQ(run.err, "vellicor-cli: " + c.fault +
+                               "\n"
+                               "Usage: vellicor-cli [OPTIONS] FOLDER\n"
+                               "Try 'vellicor-cli --help' for more information.\n");
     }
     Outcome help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, vellicor::cli::UsageText());
     EXPECT_EQ(help.out.rfind("Usage: vellicor-cli [OPTIONS] FOLDER\n", 0), 0u);
+    EXPECT_NE(help.out.find("\n  --folder-info "), std::string::npos);
     EXPECT_EQ(help.err, "");
-    Outcome version = RunCli({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "Vellicor 1.2\n");
+
+    for (const Args& args : {Args{"--version"}, Args{"--version", w}, Args{w, "--version"}}) {
+        Outcome version = RunCli(args);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.err, "");
+        std::vector<std::string> lines;
+        std::istringstream in(version.out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u) << version.out;
+        EXPECT_EQ(lines[0], "vellicor-cli (Vellicor) 1.2");
+        EXPECT_EQ(lines[1].rfind("Copyright (C) ", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[2].rfind("License GPL-3.0-or-later ", 0), 0u) << lines[2];
+    }
+}
+
+// "--" ends the options: a folder whose name looks like an option is listed.
+TEST_F(CliRun, DoubleDashEndsTheOptions) {
+    fs::create_directories(temp_.path() / "--size");
+    MakeFile(temp_.path() / "--size" / "f.txt", 5, kWriteTime);
+    const std::string plain[] = {"File type: No special types", "", "[--size]", "  |- f.txt", "",
+                                 "______  END  ______"};
+    const std::string sized[] = {"File type: No special types", "", "[--size]",
+                                 "  |- f.txt  5Bytes",          "", "______  END  ______"};
+    struct Case {
+        Args args;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{"--", "--size"}, {std::begin(plain), std::end(plain)}},
+        {{"--size", "--", "--size"}, {std::begin(sized), std::end(sized)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        Outcome run = RunCli(c.args, temp_.path().string());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(AfterLine1(run.out), c.lines);
+    }
+    // Without "--" the name is the option, and no FOLDER is left.
+    Outcome run = RunCli({"--size"}, temp_.path().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("vellicor-cli: no FOLDER given\n", 0), 0u) << run.err;
 }
 
 TEST_F(CliRun, ResultsFileThatCannotBeWritten) {
@@ -330,8 +392,8 @@ TEST_F(CliRun, ResultsFileThatCannotBeWritten) {
         SCOPED_TRACE(target);
         Outcome run = RunCli({"-o", target.string(), w});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err.rfind("Fail to save the results! ", 0), 0u) << run.err;
-        EXPECT_GT(run.err.size(), std::string("Fail to save the results! \n").size());
+        EXPECT_EQ(run.err.rfind("vellicor-cli: Fail to save the results! ", 0), 0u) << run.err;
+        EXPECT_GT(run.err.size(), std::string("vellicor-cli: Fail to save the results! \n").size());
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(FolderNames(out), before) << "nothing left behind";
         EXPECT_EQ(FolderNames(out / "taken"), std::vector<std::string>{"keep"});
@@ -346,7 +408,10 @@ TEST_F(CliRun, PictureOfAResultsFile) {
     std::string jpeg = ReadFile(results.string() + ".jpg");
     ASSERT_GE(jpeg.size(), 4u);
     EXPECT_EQ(jpeg.substr(0, 2), "\xff\xd8");
-    EXPECT_EQ(RunCli({"--picture", (temp_.path() / "none.txt").string()}).status, 1);
+    const std::string missing = (temp_.path() / "none.txt").string();
+    Outcome none = RunCli({"--picture", missing});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "vellicor-cli: No such file: " + missing + "\n");
 }
 
 // ---- Interrupts -------------------------------------------------------------------------------
