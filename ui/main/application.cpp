@@ -10,7 +10,7 @@ namespace vellicor::ui {
 VellicorApplication::VellicorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Vellicor"));
     setApplicationVersion(QStringLiteral(VELLICOR_VERSION_TEXT));
-    setDesktopFileName(QStringLiteral("vellicor"));
+    setDesktopFileName(QStringLiteral("org.example.vellicor"));
     // Only the main window's close ends the program; the other windows go with it.
     setQuitOnLastWindowClosed(false);
     // The windows ask for their fonts by name. Where a face is missing, prefer a narrow

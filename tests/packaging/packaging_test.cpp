@@ -1,0 +1,443 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The manual pages and the shell completions are made from vellicor-cli --help when the
+// program is built. These tests hold them to the help: every option of the help is in the page
+// and is completed, and the completions offer the values, files and folders where they belong.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Words = std::vector<std::string>;
+using Set = std::set<std::string>;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `argv` (looked up in PATH) in `cwd`, with standard input from /dev/null.
+Outcome RunProgram(const Words& argv, const std::string& cwd = {}) {
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return {};
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    Outcome outcome;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&outcome.out, &outcome.err};
+    int open = 2;
+    char buffer[65536];
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    if (rc != 0)
+        return {};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+Set Lines(const std::string& text) {
+    Set lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    return lines;
+}
+
+// The options of a help text: on the lines that start with blanks and "-", the words that
+// begin with "-" before the first two blanks ("-o, --output FILE", "--date[=a|b]"), "--" aside.
+Set HelpOptions(const std::string& help) {
+    Set options;
+    static const std::regex optionLine(R"(^ +(-[^ ].*?)(  |$))");
+    static const std::regex optionWord(R"((^|[ ,])(--?[A-Za-z0-9][A-Za-z0-9-]*))");
+    std::istringstream in(help);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch column;
+        if (!std::regex_search(line, column, optionLine))
+            continue;
+        const std::string text = column[1];
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), optionWord);
+             it != std::sregex_iterator(); ++it) {
+            options.insert((*it)[2]);
+        }
+    }
+    return options;
+}
+
+// A manual page's text with the roff escapes for dashes, quotes and fonts taken out.
+std::string PageText(const std::string& roff) {
+    std::string text = std::regex_replace(roff, std::regex(R"(\\f[BIRP])"), "");
+    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    text = std::regex_replace(text, std::regex(R"(\\\(aq)"), "'");
+    return text;
+}
+
+// Whether `word` stands in `text` as a word of its own ("-o" is not in "--output").
+bool HasWord(const std::string& text, const std::string& word) {
+    std::size_t at = 0;
+    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+    while ((at = text.find(word, at)) != std::string::npos) {
+        bool startOk = at == 0 || !wordChar(text[at - 1]);
+        std::size_t end = at + word.size();
+        bool endOk = end == text.size() || !wordChar(text[end]);
+        if (startOk && endOk)
+            return true;
+        ++at;
+    }
+    return false;
+}
+
+// The section headings (.SH) of a manual page, quotes taken off.
+Set Sections(const std::string& roff) {
+    Set sections;
+    std::istringstream in(roff);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".SH ", 0) != 0)
+            continue;
+        std::string name = line.substr(4);
+        name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+        sections.insert(name);
+    }
+    return sections;
+}
+
+std::string CliHelp() {
+    Outcome help = RunProgram({VELLICOR_CLI_PATH, "--help"});
+    EXPECT_EQ(help.status, 0);
+    return help.out;
+}
+
+TEST(ManualPages, EveryOptionOfTheHelpIsInTheCliPage) {
+    const std::string help = CliHelp();
+    const Set options = HelpOptions(help);
+    // The reading of the help must itself work, or the loop below checks nothing.
+    for (const char* known : {"-o", "--output", "--size", "--date", "--mark", "--media",
+                              "--program", "-h", "--help", "--version"}) {
+        EXPECT_EQ(options.count(known), 1u) << known;
+    }
+    const std::string roff = ReadFile(VELLICOR_CLI_MANPAGE);
+    ASSERT_FALSE(roff.empty()) << VELLICOR_CLI_MANPAGE;
+    const std::string page = PageText(roff);
+    for (const std::string& option : options)
+        EXPECT_TRUE(HasWord(page, option)) << option << " is missing from the page";
+}
+
+TEST(ManualPages, SectionsAndFacts) {
+    struct Case {
+        const char* path;
+        const char* title;
+        std::vector<std::string> facts;
+    };
+    const std::string settings = "$XDG_CONFIG_HOME/Brackmoor/Vellicor.reg";
+    std::vector<Case> cases = {
+        {VELLICOR_CLI_MANPAGE,
+         ".TH VELLICOR-CLI \"1\"",
+         {settings, "128 + the signal number", "--picture photos.txt", "vellicor(1)"}},
+    };
+    if (std::string(VELLICOR_WINDOW_MANPAGE) != "") {
+        cases.push_back({VELLICOR_WINDOW_MANPAGE,
+                         ".TH VELLICOR \"1\"",
+                         {settings, "Vellicor 1.2", "vellicor-cli(1)", "https://"}});
+    }
+    const Set wanted = {"NAME",  "SYNOPSIS", "DESCRIPTION", "OPTIONS",
+                        "FILES", "EXAMPLES", "SEE ALSO",    "EXIT STATUS"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string roff = ReadFile(c.path);
+        ASSERT_FALSE(roff.empty());
+        EXPECT_NE(roff.find(c.title), std::string::npos);
+        const Set sections = Sections(roff);
+        for (const std::string& section : wanted)
+            EXPECT_EQ(sections.count(section), 1u) << section;
+        std::string text = PageText(roff);
+        text = std::regex_replace(text, std::regex(R"(\n\.BR? )"), "\n");
+        text = std::regex_replace(text, std::regex(R"(\s+)"), " ");
+        text = std::regex_replace(text, std::regex(R"( \((\d)\))"), "($1)");
+        for (const std::string& fact : c.facts)
+            EXPECT_NE(text.find(fact), std::string::npos) << fact;
+        EXPECT_EQ(roff.find('@'), std::string::npos) << "a setting left unfilled";
+    }
+}
+
+// ---- Completions ------------------------------------------------------------------------------
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vcompl.XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// A folder to complete in: folders Photos, Projects and --odd, files notes.txt and plan.txt.
+class Completion : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(temp_.path().empty());
+        work_ = temp_.path() / "work";
+        for (const char* folder : {"Photos", "Projects", "--odd"})
+            fs::create_directories(work_ / folder);
+        for (const char* file : {"notes.txt", "plan.txt"})
+            WriteFile(work_ / file, "x");
+    }
+
+    // What bash's completion offers for `line` with the cursor at its end. The words are split
+    // as bash splits them: at blanks, and "=" is a word of its own (COMP_WORDBREAKS).
+    Set Bash(const std::string& script, const std::string& line) const {
+        Words words;
+        std::string word;
+        for (char c : line) {
+            if (c == ' ') {
+                words.push_back(word);
+                word.clear();
+            } else if (c == '=') {
+                if (!word.empty())
+                    words.push_back(word);
+                word.clear();
+                words.push_back("=");
+            } else {
+                word += c;
+            }
+        }
+        // The word under the cursor; right after "=" that is the "=" itself.
+        if (line.back() != '=')
+            words.push_back(word);
+        Words argv = {"bash",
+                      "--norc",
+                      "--noprofile",
+                      "-c",
+                      R"(source "$1" && source "$2" || exit 3
+shift 2
+COMP_LINE=$1; COMP_POINT=${#COMP_LINE}; shift
+COMP_WORDS=("$@"); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
+spec=$(complete -p vellicor-cli) || exit 4
+function=${spec#*-F }; function=${function%% *}
+"$function" vellicor-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
+(( ${#COMPREPLY[@]} )) && printf '%s\n' "${COMPREPLY[@]}"
+exit 0)",
+                      "bash",
+                      VELLICOR_BASH_COMPLETION_MAIN,
+                      script,
+                      line};
+        argv.insert(argv.end(), words.begin(), words.end());
+        Outcome run = RunProgram(argv, work_.string());
+        EXPECT_EQ(run.status, 0) << run.err;
+        return Lines(run.out);
+    }
+
+    // What fish's completion offers for `line`: the candidates without their descriptions.
+    Set Fish(const std::string& script, const std::string& line) const {
+        Outcome run =
+            RunProgram({"fish", "--no-config", "-c",
+                        "source $argv[1]; and complete --do-complete=$argv[2]", script, line},
+                       work_.string());
+        EXPECT_EQ(run.status, 0) << run.err;
+        Set candidates;
+        for (const std::string& l : Lines(run.out))
+            candidates.insert(l.substr(0, l.find('\t')));
+        return candidates;
+    }
+
+    TempFolder temp_;
+    fs::path work_;
+};
+
+struct CompletionCase {
+    std::string line;
+    Set offered;
+};
+
+TEST_F(Completion, BashCompletesOptionsValuesFilesAndFolders) {
+    const CompletionCase cases[] = {
+        {"vellicor-cli --da", {"--date", "--date="}},
+        {"vellicor-cli --he", {"--help"}},
+        {"vellicor-cli --fo", {"--folder-info", "--folders-only"}},
+        {"vellicor-cli --date=", {"creation", "access", "write"}},
+        {"vellicor-cli --date=a", {"access"}},
+        {"vellicor-cli --mark=b", {"brackets", "braces"}},
+        {"vellicor-cli --mark ", {"brackets", "angle", "braces", "none"}},
+        // FOLDER: folders only, also right after --date, whose value needs "=".
+        {"vellicor-cli P", {"Photos", "Projects"}},
+        {"vellicor-cli --size --date P", {"Photos", "Projects"}},
+        {"vellicor-cli n", {}},
+        // Files where a FILE goes; nothing for a free text.
+        {"vellicor-cli -o p", {"plan.txt"}},
+        {"vellicor-cli --output=n", {"notes.txt"}},
+        {"vellicor-cli --picture n", {"notes.txt"}},
+        {"vellicor-cli --name ", {}},
+        // After "--" a word that starts with "-" is a folder.
+        {"vellicor-cli -- --", {"--odd"}},
+    };
+    for (const CompletionCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Bash(VELLICOR_BASH_COMPLETION, c.line), c.offered);
+    }
+}
+
+TEST_F(Completion, BashOffersEveryOptionOfTheHelp) {
+    Set offered = Bash(VELLICOR_BASH_COMPLETION, "vellicor-cli -");
+    for (const std::string& option : HelpOptions(CliHelp())) {
+        EXPECT_TRUE(offered.count(option) == 1 || offered.count(option + "=") == 1) << option;
+    }
+}
+
+TEST_F(Completion, FishCompletesOptionsValuesAndFolders) {
+    const CompletionCase cases[] = {
+        {"vellicor-cli --mark=",
+         {"--mark=brackets", "--mark=angle", "--mark=braces", "--mark=none"}},
+        {"vellicor-cli --date=c", {"--date=creation"}},
+        {"vellicor-cli --folders-o", {"--folders-only"}},
+        {"vellicor-cli P", {"Photos/", "Projects/"}},
+        {"vellicor-cli n", {}},
+        {"vellicor-cli -o n", {"notes.txt"}},
+    };
+    for (const CompletionCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Fish(VELLICOR_FISH_COMPLETION, c.line), c.offered);
+    }
+}
+
+TEST_F(Completion, ZshScriptIsValid) {
+    Outcome check = RunProgram({"zsh", "-n", VELLICOR_ZSH_COMPLETION});
+    EXPECT_EQ(check.status, 0) << check.err;
+    const std::string script = ReadFile(VELLICOR_ZSH_COMPLETION);
+    EXPECT_EQ(script.rfind("#compdef vellicor-cli\n", 0), 0u);
+    for (const char* spec : {"'--mark=[", ":(brackets angle braces none)'", "'--date=-[",
+                             "'(-o --output)-o+[", "'*:folder:_files -/'"}) {
+        EXPECT_NE(script.find(spec), std::string::npos) << spec;
+    }
+}
+
+// Options that the help gains later are completed with no other change.
+TEST_F(Completion, NewOptionsOfTheHelpAreCompleted) {
+    const std::string help =
+        "Usage: vellicor-cli [OPTIONS] FOLDER\n"
+        "Writes the folder tree.\n"
+        "\n"
+        "  -o, --output FILE       the results file\n"
+        "  --threads N             how many threads read the tree\n"
+        "  --sort=name|size|time   the order of the files\n"
+        "  --exclude PATTERN       names to leave out, such as 'tmp*'\n"
+        "  --format[=text|json]\n"
+        "                          the results format [text]\n"
+        "  --base FOLDER           a folder: names are shown from it\n"
+        "  -q, --quiet             no progress\n"
+        "  --                      end of the options\n";
+    const fs::path helpFile = temp_.path() / "help.txt";
+    WriteFile(helpFile, help);
+    std::string scripts[3];
+    const char* shells[3] = {"bash", "zsh", "fish"};
+    for (int i = 0; i < 3; ++i) {
+        const fs::path out = temp_.path() / (std::string("completion.") + shells[i]);
+        Outcome made =
+            RunProgram({"sh", "-c", "sh \"$1\" \"$2\" < \"$3\" > \"$4\"", "sh",
+                        VELLICOR_COMPLETION_SCRIPT, shells[i], helpFile.string(), out.string()});
+        ASSERT_EQ(made.status, 0) << made.err;
+        scripts[i] = out.string();
+    }
+
+    const CompletionCase bashCases[] = {
+        {"vellicor-cli --th", {"--threads"}},
+        {"vellicor-cli --threads ", {}},
+        {"vellicor-cli --sort=s", {"size"}},
+        {"vellicor-cli --sort ", {"name", "size", "time"}},
+        {"vellicor-cli --format=", {"text", "json"}},
+        {"vellicor-cli --exclude ", {}},
+        {"vellicor-cli --base P", {"Photos", "Projects"}},
+        {"vellicor-cli -q", {"-q"}},
+        {"vellicor-cli -",
+         {"-o", "--output", "--threads", "--sort=", "--exclude", "--format", "--format=", "--base",
+          "-q", "--quiet"}},
+    };
+    for (const CompletionCase& c : bashCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Bash(scripts[0], c.line), c.offered);
+    }
+
+    Outcome zsh = RunProgram({"zsh", "-n", scripts[1]});
+    EXPECT_EQ(zsh.status, 0) << zsh.err;
+    EXPECT_NE(ReadFile(scripts[1]).find("'--sort=[the order of the files]:value:(name size time)'"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(scripts[1]).find("'--format=-[the results format \\[text\\]]"),
+              std::string::npos);
+
+    EXPECT_EQ(Fish(scripts[2], "vellicor-cli --sort="),
+              (Set{"--sort=name", "--sort=size", "--sort=time"}));
+    EXPECT_EQ(Fish(scripts[2], "vellicor-cli --thr"), (Set{"--threads"}));
+}
+
+TEST(CompletionScript, RefusesAHelpWithoutOptions) {
+    Outcome made = RunProgram({"sh", "-c", "echo 'Usage: vellicor-cli FOLDER' | sh \"$1\" bash",
+                               "sh", VELLICOR_COMPLETION_SCRIPT});
+    EXPECT_NE(made.status, 0);
+    EXPECT_EQ(made.out, "");
+    Outcome wrongShell = RunProgram({"sh", VELLICOR_COMPLETION_SCRIPT, "csh"});
+    EXPECT_EQ(wrongShell.status, 2);
+}
+
+}  // namespace
