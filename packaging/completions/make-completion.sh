@@ -165,7 +165,7 @@ function emitZsh(    g, i, word, spec, action, exclusion, forms, message) {
         else if (groupKind[g] == "choice") action = ":" message ":(" groupValues[g] ")"
         else if (groupKind[g] == "optchoice") action = "::" message ":(" groupValues[g] ")"
         else if (groupKind[g] == "file") action = ":" message ":_files"
-        else if (groupKind[g] == "dir") action = ":" message ":_files -/"
+        else if (groupKind[g] == "dir") action = ":" message ":_path_files -/"
         else if (groupKind[g] == "opttext") action = "::" message ": "
         else action = ":" message ": "
         exclusion = ""
@@ -183,7 +183,7 @@ function emitZsh(    g, i, word, spec, action, exclusion, forms, message) {
             print "    \x27" exclusion spec "[" zshText(groupDesc[g]) "]" action "\x27 \\"
         }
     }
-    print "    \x27*:" positionalName ":" (positional == "dir" ? "_files -/" : "_files") "\x27"
+    print "    \x27*:" positionalName ":" (positional == "dir" ? "_path_files -/" : "_files") "\x27"
 }
 
 function fishText(s) {

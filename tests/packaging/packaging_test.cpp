@@ -303,6 +303,30 @@ exit 0)",
         return candidates;
     }
 
+    // What zsh's completion offers for each line, by Tab in one interactive zsh.
+    std::vector<Set> Zsh(const std::string& script, const Words& lines) const {
+        const fs::path functions = temp_.path() / "zsh-functions";
+        fs::create_directories(functions);
+        fs::copy_file(script, functions / "_vellicor-cli", fs::copy_options::overwrite_existing);
+        Words argv = {"timeout",          "60",          "zsh", "-f", VELLICOR_ZSH_DRIVER,
+                      functions.string(), work_.string()};
+        argv.insert(argv.end(), lines.begin(), lines.end());
+        Outcome run = RunProgram(argv);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<Set> offered;
+        static const std::regex mark("<CASE>|<ITEM>(.*?)</ITEM>");
+        for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), mark);
+             it != std::sregex_iterator(); ++it) {
+            if ((*it)[0] == "<CASE>")
+                offered.emplace_back();
+            else if (!offered.empty())
+                offered.back().insert((*it)[1]);
+        }
+        EXPECT_EQ(offered.size(), lines.size()) << run.out;
+        offered.resize(lines.size());
+        return offered;
+    }
+
     TempFolder temp_;
     fs::path work_;
 };
@@ -362,15 +386,27 @@ TEST_F(Completion, FishCompletesOptionsValuesAndFolders) {
     }
 }
 
-TEST_F(Completion, ZshScriptIsValid) {
+TEST_F(Completion, ZshCompletesOptionsValuesFilesAndFolders) {
     Outcome check = RunProgram({"zsh", "-n", VELLICOR_ZSH_COMPLETION});
     EXPECT_EQ(check.status, 0) << check.err;
-    const std::string script = ReadFile(VELLICOR_ZSH_COMPLETION);
-    EXPECT_EQ(script.rfind("#compdef vellicor-cli\n", 0), 0u);
-    for (const char* spec : {"'--mark=[", ":(brackets angle braces none)'", "'--date=-[",
-                             "'(-o --output)-o+[", "'*:folder:_files -/'"}) {
-        EXPECT_NE(script.find(spec), std::string::npos) << spec;
-    }
+    EXPECT_EQ(ReadFile(VELLICOR_ZSH_COMPLETION).rfind("#compdef vellicor-cli\n", 0), 0u);
+    const CompletionCase cases[] = {
+        {"vellicor-cli --mark=b", {"brackets", "braces"}},
+        {"vellicor-cli --date=", {"creation", "access", "write"}},
+        {"vellicor-cli --fo", {"--folder-info", "--folders-only"}},
+        {"vellicor-cli P", {"Photos", "Projects"}},
+        {"vellicor-cli n", {}},
+        {"vellicor-cli --date P", {"Photos", "Projects"}},
+        {"vellicor-cli -o n", {"notes.txt"}},
+        {"vellicor-cli --name ", {}},
+        {"vellicor-cli -- --", {"--odd"}},
+    };
+    Words lines;
+    for (const CompletionCase& c : cases)
+        lines.push_back(c.line);
+    const std::vector<Set> offered = Zsh(VELLICOR_ZSH_COMPLETION, lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(offered[i], cases[i].offered) << cases[i].line;
 }
 
 // Options that the help gains later are completed with no other change.
@@ -419,12 +455,12 @@ TEST_F(Completion, NewOptionsOfTheHelpAreCompleted) {
         EXPECT_EQ(Bash(scripts[0], c.line), c.offered);
     }
 
-    Outcome zsh = RunProgram({"zsh", "-n", scripts[1]});
-    EXPECT_EQ(zsh.status, 0) << zsh.err;
-    EXPECT_NE(ReadFile(scripts[1]).find("'--sort=[the order of the files]:value:(name size time)'"),
-              std::string::npos);
-    EXPECT_NE(ReadFile(scripts[1]).find("'--format=-[the results format \\[text\\]]"),
-              std::string::npos);
+    const std::vector<Set> zsh = Zsh(scripts[1], {"vellicor-cli --sort=", "vellicor-cli --format=j",
+                                                  "vellicor-cli --base P", "vellicor-cli --thr"});
+    EXPECT_EQ(zsh[0], (Set{"name", "size", "time"}));
+    EXPECT_EQ(zsh[1], (Set{"json"}));
+    EXPECT_EQ(zsh[2], (Set{"Photos", "Projects"}));
+    EXPECT_EQ(zsh[3], (Set{"--threads"}));
 
     EXPECT_EQ(Fish(scripts[2], "vellicor-cli --sort="),
               (Set{"--sort=name", "--sort=size", "--sort=time"}));
