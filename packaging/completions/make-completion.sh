@@ -6,8 +6,9 @@
 #   vellicor-cli --help | sh make-completion.sh bash|zsh|fish > FILE
 #
 # What it reads from the help (the conventions the help keeps):
-#   - an option line starts with blanks and "-"; its options stand before the first two blanks,
-#     separated by ", "; the description follows, or fills the next, deeper indented lines;
+#   - an option line starts with one to eight blanks and "-"; its options stand before the
+#     first two blanks, separated by ", "; the description follows, or fills the next, deeper
+#     indented lines (which may start with "-" too);
 #   - "--opt=a|b|c" takes one of the listed words, "--opt[=a|b|c]" may take one after "=";
 #   - "--opt FILE" takes a file, "--opt FOLDER" (or DIR) a folder, any other upper-case word
 #     ("TEXT", "N") a value with nothing to complete;
@@ -65,7 +66,7 @@ BEGIN { positional = "dir"; positionalName = "folder" }
     positional = kindOf(w[n]); positionalName = tolower(w[n])
     next
 }
-/^[ \t]+-/ {
+match($0, /^ +-/) && RLENGTH <= 9 {
     flush()
     line = trim($0)
     split2 = index(line, "  ")
@@ -74,7 +75,7 @@ BEGIN { positional = "dir"; positionalName = "folder" }
     if (pendingColumn == "--") pendingColumn = ""  # the end of the options, not an option
     next
 }
-/^[ \t]+[^ \t-]/ && pendingColumn != "" { pendingDesc = pendingDesc " " trim($0); next }
+/^[ \t]+[^ \t]/ && pendingColumn != "" { pendingDesc = pendingDesc " " trim($0); next }
 { flush() }
 END {
     flush()
@@ -105,6 +106,7 @@ function emitBash(    g, i, word, words, valueCases, choiceCases, fileCases, dir
         else if (groupKind[g] == "text") plainCases = plainCases (plainCases == "" ? "" : " | ") names(g)
     }
     print "# bash completion for vellicor-cli                          -*- shell-script -*-"
+    print "# SPDX-License-Identifier: GPL-3.0-or-later"
     print "# Made from `vellicor-cli --help` by packaging/completions/make-completion.sh."
     print ""
     print "_vellicor_cli()"
@@ -156,6 +158,7 @@ function zshText(s) {
 function emitZsh(    g, i, word, spec, action, exclusion, forms, message) {
     print "#compdef vellicor-cli"
     print "# zsh completion for vellicor-cli."
+    print "# SPDX-License-Identifier: GPL-3.0-or-later"
     print "# Made from `vellicor-cli --help` by packaging/completions/make-completion.sh."
     print ""
     print "_arguments -s -S \\"
@@ -192,6 +195,7 @@ function fishText(s) {
 }
 function emitFish(    g, i, word, line) {
     print "# fish completion for vellicor-cli."
+    print "# SPDX-License-Identifier: GPL-3.0-or-later"
     print "# Made from `vellicor-cli --help` by packaging/completions/make-completion.sh."
     print ""
     if (positional == "dir")

@@ -100,11 +100,12 @@ Set Lines(const std::string& text) {
     return lines;
 }
 
-// The options of a help text: on the lines that start with blanks and "-", the words that
-// begin with "-" before the first two blanks ("-o, --output FILE", "--date[=a|b]"), "--" aside.
+// The options of a help text: on the lines that start with up to eight blanks and "-", the
+// words that begin with "-" before the first two blanks ("-o, --output FILE", "--date[=a|b]"),
+// "--" aside. Deeper lines continue a description.
 Set HelpOptions(const std::string& help) {
     Set options;
-    static const std::regex optionLine(R"(^ +(-[^ ].*?)(  |$))");
+    static const std::regex optionLine(R"(^ {1,8}(-[^ ].*?)(  |$))");
     static const std::regex optionWord(R"((^|[ ,])(--?[A-Za-z0-9][A-Za-z0-9-]*))");
     std::istringstream in(help);
     for (std::string line; std::getline(in, line);) {
@@ -416,7 +417,8 @@ TEST_F(Completion, NewOptionsOfTheHelpAreCompleted) {
         "Writes the folder tree.\n"
         "\n"
         "  -o, --output FILE       the results file\n"
-        "  --threads N             how many threads read the tree\n"
+        "  --threads N             how many threads read the tree;\n"
+        "                          -1 for one per core\n"
         "  --sort=name|size|time   the order of the files\n"
         "  --exclude PATTERN       names to leave out, such as 'tmp*'\n"
         "  --format[=text|json]\n"
