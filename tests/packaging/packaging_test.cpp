@@ -293,8 +293,12 @@ exit 0)",
 
     // What fish's completion offers for `line`: the candidates without their descriptions.
     Set Fish(const std::string& script, const std::string& line) const {
+        // fish keeps state under the home folder: a home of the test's own.
+        const fs::path home = temp_.path() / "home";
+        fs::create_directories(home);
         Outcome run =
-            RunProgram({"fish", "--no-config", "-c",
+            RunProgram({"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
+                        "HOME=" + home.string(), "fish", "--no-config", "-c",
                         "source $argv[1]; and complete --do-complete=$argv[2]", script, line},
                        work_.string());
         EXPECT_EQ(run.status, 0) << run.err;
