@@ -29,6 +29,7 @@ echo "== Making the package"
 rm -f "$build"/package/vellicor_*.deb
 cmake --build "$build" --target package >/dev/null
 deb=$(ls "$build"/package/vellicor_*_*.deb)
+deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")  # apt-get takes a path, not a name
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 test "$(basename "$deb")" = "vellicor_${version}_${arch}.deb"
@@ -66,7 +67,7 @@ done
 
 echo "== Installing"
 installed=yes
-apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
+apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 dpkg-query -L vellicor > "$tree/files"
 
 echo "== The installed vellicor-cli"
