@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/main/app_icon.h"
+#include "ui/common/app_icon.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {

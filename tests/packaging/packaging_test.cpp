@@ -19,11 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using vellicor::test::ReadFile;
+using vellicor::test::TempDir;
+using vellicor::test::WriteFile;
 using Words = std::vector<std::string>;
 using Set = std::set<std::string>;
 
@@ -79,17 +84,6 @@ Outcome RunProgram(const Words& argv, const std::string& cwd = {}) {
     waitpid(pid, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return outcome;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 Set Lines(const std::string& text) {
@@ -218,33 +212,16 @@ TEST(ManualPages, SectionsAndFacts) {
 
 // ---- Completions ------------------------------------------------------------------------------
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vcompl.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 // A folder to complete in: folders Photos, Projects and --odd, files notes.txt and plan.txt.
 class Completion : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(temp_.path().empty());
-        work_ = temp_.path() / "work";
+        ASSERT_FALSE(root().empty());
+        work_ = root() / "work";
         for (const char* folder : {"Photos", "Projects", "--odd"})
             fs::create_directories(work_ / folder);
         for (const char* file : {"notes.txt", "plan.txt"})
-            WriteFile(work_ / file, "x");
+            WriteFile((work_ / file).string(), "x");
     }
 
     // What bash's completion offers for `line` with the cursor at its end. The words are split
@@ -294,7 +271,7 @@ exit 0)",
     // What fish's completion offers for `line`: the candidates without their descriptions.
     Set Fish(const std::string& script, const std::string& line) const {
         // fish keeps state under the home folder: a home of the test's own.
-        const fs::path home = temp_.path() / "home";
+        const fs::path home = root() / "home";
         fs::create_directories(home);
         Outcome run =
             RunProgram({"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
@@ -310,7 +287,7 @@ exit 0)",
 
     // What zsh's completion offers for each line, by Tab in one interactive zsh.
     std::vector<Set> Zsh(const std::string& script, const Words& lines) const {
-        const fs::path functions = temp_.path() / "zsh-functions";
+        const fs::path functions = root() / "zsh-functions";
         fs::create_directories(functions);
         fs::copy_file(script, functions / "_vellicor-cli", fs::copy_options::overwrite_existing);
         Words argv = {"timeout",          "60",          "zsh", "-f", VELLICOR_ZSH_DRIVER,
@@ -332,7 +309,9 @@ exit 0)",
         return offered;
     }
 
-    TempFolder temp_;
+    fs::path root() const { return temp_.path(); }
+
+    TempDir temp_;
     fs::path work_;
 };
 
@@ -430,12 +409,12 @@ TEST_F(Completion, NewOptionsOfTheHelpAreCompleted) {
         "  --base FOLDER           a folder: names are shown from it\n"
         "  -q, --quiet             no progress\n"
         "  --                      end of the options\n";
-    const fs::path helpFile = temp_.path() / "help.txt";
-    WriteFile(helpFile, help);
+    const fs::path helpFile = root() / "help.txt";
+    WriteFile(helpFile.string(), help);
     std::string scripts[3];
     const char* shells[3] = {"bash", "zsh", "fish"};
     for (int i = 0; i < 3; ++i) {
-        const fs::path out = temp_.path() / (std::string("completion.") + shells[i]);
+        const fs::path out = root() / (std::string("completion.") + shells[i]);
         Outcome made =
             RunProgram({"sh", "-c", "sh \"$1\" \"$2\" < \"$3\" > \"$4\"", "sh",
                         VELLICOR_COMPLETION_SCRIPT, shells[i], helpFile.string(), out.string()});
