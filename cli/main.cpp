@@ -193,8 +193,13 @@ int RunListing(const CliRequest& request) {
     vellicor::RunState state;
     InstallInterruptHandlers(state.StopRequested);
     vellicor::PlainRunOptions options(request.options);
+    vellicor::platform::FolderSourceOptions reading;
+    reading.threads = request.threads;
+    reading.entryFacts = request.options.Filesize || request.options.Folderinfo ||
+                         request.options.Filedate || request.options.Readonlyfile;
+    reading.skipHidden = request.options.Hiddenfile;
     std::unique_ptr<vellicor::platform::FolderSource> posix =
-        vellicor::platform::MakePosixFolderSource();
+        vellicor::platform::MakePosixFolderSource(reading);
     TrackingFolderSource source(*posix);
     CliHost host(state, source);
 
