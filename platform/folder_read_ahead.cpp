@@ -90,10 +90,8 @@ void Facts::To(struct statx& st) const {
 }
 
 Pool::Pool(const Options& options) : options_(options), wantFacts_(options.entryFacts) {
-    int n = std::max(1, options_.threads);
-    threads_.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        threads_.emplace_back([this] { Work(); });
+    options_.threads = std::max(1, options_.threads);
+    threads_.reserve(static_cast<std::size_t>(options_.threads));
 }
 
 Pool::~Pool() {
@@ -234,6 +232,13 @@ void Pool::QueueLocked(Node& node, std::vector<std::shared_ptr<Node>>& children,
 }
 
 void Pool::WakeLocked(std::size_t jobs) {
+    // Readers start when there is work for them and none is idle, so a small listing starts
+    // none, and a warm one, whose readers keep ahead easily, few.
+    while (jobs > static_cast<std::size_t>(idle_) &&
+           threads_.size() < static_cast<std::size_t>(options_.threads)) {
+        threads_.emplace_back([this] { Work(); });
+        --jobs;
+    }
     // As many readers as there are new jobs, not the whole pool for each one.
     if (jobs >= static_cast<std::size_t>(idle_)) {
         work_.notify_all();
