@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,6 @@
 
 #include "cli/cli_options.h"
 #include "listing/run_frame.h"
-#include "picture/picture_cli.h"
 #include "platform/folder_source.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -176,6 +176,40 @@ class CliHost : public vellicor::RunHost {
     std::chrono::steady_clock::time_point lastShown_;
 };
 
+// ---- The picture command ----------------------------------------------------------------------
+
+// The picture helper: beside this program in a build folder, in the libexec folder once
+// installed. Empty when there is none.
+std::string PictureHelperPath() {
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return {};
+    std::string dir(self, static_cast<std::size_t>(n));
+    dir.erase(dir.rfind('/') + 1);
+    for (const std::string& candidate :
+         {dir + "vellicor-picture", dir + VELLICOR_PICTURE_HELPER_FROM_BINDIR}) {
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Runs the picture helper in this process's place with the same arguments, so its exit status,
+// messages and signals are the command's own.
+int RunPictureHelper(char** argv) {
+    const std::string helper = PictureHelperPath();
+    if (helper.empty()) {
+        std::fputs("vellicor-cli: cannot draw pictures: the program vellicor-picture is missing\n",
+                   stderr);
+        return 2;
+    }
+    argv[0] = const_cast<char*>("vellicor-picture");
+    ::execv(helper.c_str(), argv);
+    std::fprintf(stderr, "vellicor-cli: cannot run %s: %s\n", helper.c_str(), std::strerror(errno));
+    return 2;
+}
+
 // ---- The run ----------------------------------------------------------------------------------
 
 void SaveFailed(const std::string& reason) {
@@ -258,7 +292,7 @@ int main(int argc, char** argv) {
             std::fputs(vellicor::cli::UsageText().c_str(), stderr);
             return 1;
         case CliAction::Picture:
-            return vellicor::picture::RunPictureCommand(request.picture, request.dpi);
+            return RunPictureHelper(argv);
         case CliAction::Run:
             break;
     }
