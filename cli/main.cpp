@@ -1,5 +1,6 @@
 // vellicor-cli: the window's run without the window. The same run framing writes the same
 // results file; an interrupt is the stop command.
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -277,6 +278,9 @@ int RunListing(const CliRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The read-ahead threads allocate folders that the walk frees; with an allocation arena per
+    // thread each arena would keep its own peak, so two are shared.
+    ::mallopt(M_ARENA_MAX, 2);
     vellicor::platform::InitLocale();
     std::vector<std::string> args(argv + 1, argv + argc);
     CliRequest request = vellicor::cli::ParseCommandLine(args);
