@@ -228,7 +228,10 @@ void Pool::QueueLocked(Node& node, std::vector<std::shared_ptr<Node>>& children,
         JobKey key(child->key, 0);
         Job job;
         job.node = std::move(child);
-        reads_.emplace(std::move(key), std::move(job));
+        auto [it, inserted] = reads_.try_emplace(std::move(key));
+        if (!inserted)
+            it->second.node->state = Node::kDropped;  // a folder walked again: the newer read
+        it->second = std::move(job);
     }
     WakeLocked(children.size());
     children.clear();
@@ -536,6 +539,7 @@ std::shared_ptr<FolderData> Pool::Enter(const FolderData* parent, const std::str
             // Not queued (a link to a folder, an entry of unknown type): after its siblings.
             node->key = parent->key;
             node->key.push_back(UINT32_MAX);
+            node->key.push_back(unqueued_++);
         }
         node->name = name;
         node->depth = depth;
@@ -585,7 +589,11 @@ void Pool::Work() {
             if (!cancel_ && !(node->key < walkKey_)) {
                 node->state = Node::kReady;
                 windowEntries_ += node->data->items.size();
-                window_.emplace(node->key, node);
+                auto [it, inserted] = window_.try_emplace(node->key, node);
+                if (!inserted) {
+                    DropNode(*it->second);
+                    window_.emplace(node->key, node);
+                }
                 QueueLocked(*node, children, fd);
             } else {
                 node->state = Node::kDropped;

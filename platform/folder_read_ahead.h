@@ -180,7 +180,8 @@ class Pool {
     std::map<std::vector<std::uint32_t>, std::shared_ptr<Node>> window_;
     std::size_t windowEntries_ = 0;
     int windowReading_ = 0;
-    int idle_ = 0;  // readers waiting for a job
+    int idle_ = 0;                // readers waiting for a job
+    std::uint32_t unqueued_ = 0;  // walk order among folders that were not queued
     std::vector<std::uint32_t> walkKey_;
     std::vector<std::thread> threads_;
 };

@@ -180,8 +180,11 @@ class PosixFolderScan : public FolderScan {
     bool Stat();
     // Size, time or attribute asked: the read-ahead stats every entry from now on.
     void FactsWanted() {
-        if (data_ && !data_->factsQueued)
-            source_->Pool()->WantFacts(data_, nullptr);
+        if (data_ && !factsAsked_) {
+            factsAsked_ = true;
+            if (!data_->factsQueued)
+                source_->Pool()->WantFacts(data_, nullptr);
+        }
     }
 
     PosixFolderSource* source_ = nullptr;
@@ -202,6 +205,7 @@ class PosixFolderScan : public FolderScan {
     // Read ahead: the folder's entries, and the next one to give.
     std::shared_ptr<read_ahead::FolderData> data_;
     std::size_t dataIndex_ = 0;
+    bool factsAsked_ = false;
 
     std::string_view name_;
     const char* cName_ = nullptr;  // NUL-terminated name of the current entry

@@ -2,7 +2,9 @@
 // the walk's own thread reading alone, for any choice of options, with links, loops, odd entry
 // kinds and a stop in the middle.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -205,6 +208,64 @@ TEST(ReadAheadWalk, SameLinesAsOneThreadOnRandomTrees) {
         }
         EXPECT_GT(longest, 300u) << "the tree is listed, not only a header and a footer";
     }
+}
+
+// Folders the walk may not read (no permission at all, read without search, search without read)
+// and files it may not stat. Root reads everything, so the listings are made by a child process
+// that has dropped root's rights.
+TEST(ReadAheadWalk, SameLinesWithFoldersThatCannotBeRead) {
+    TempTree dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::mt19937 rng(99);
+    std::vector<std::string> folders;
+    Grow(dir.path(), rng, 0, folders);
+    const mode_t modes[] = {0, 0444, 0111, 0555};
+    for (std::size_t i = 1; i < folders.size(); i += 3)
+        ::chmod(folders[i].c_str(), modes[(i / 3) % 4]);
+
+    std::vector<RunOptionValues> optionSets;
+    for (int i = 0; i < 12; ++i)
+        optionSets.push_back(RandomOptions(rng));
+    const std::string report = dir.path() + "-report";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // nobody: permission bits apply again.
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(3);
+        }
+        std::string differences;
+        for (std::size_t i = 0; i < optionSets.size(); ++i) {
+            platform::FolderSourceOptions alone, ahead;
+            alone.threads = 1;
+            ahead.threads = 4;
+            std::vector<std::string> expected = List(dir.path(), optionSets[i], alone, i % 2);
+            std::vector<std::string> got = List(dir.path(), optionSets[i], ahead, i % 2);
+            if (got != expected) {
+                differences += "options " + std::to_string(i) + "\nexpected:\n" + Joined(expected) +
+                               "got:\n" + Joined(got);
+            }
+        }
+        FILE* out = std::fopen(report.c_str(), "w");
+        if (out) {
+            std::fputs(differences.c_str(), out);
+            std::fclose(out);
+        }
+        ::_exit(out && differences.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::string differences;
+    if (FILE* in = std::fopen(report.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, in))
+            differences.append(buffer, n);
+        std::fclose(in);
+    }
+    ::unlink(report.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << differences;
 }
 
 TEST(ReadAheadWalk, StopGivesTheSameLinesAndEndsTheReaders) {
