@@ -133,20 +133,37 @@ void Pool::ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut) 
     thread_local std::unique_ptr<char[]> buffer(new char[kDirentBufferSize]);
     long n;
     while ((n = ReadDirents(fd, buffer.get(), kDirentBufferSize)) > 0) {
-        std::size_t at = 0;
-        while (at < static_cast<std::size_t>(n)) {
-            const char* record = buffer.get() + at;
+        // The records are kept as read, in one copy; each name ends with a NUL in its record.
+        const std::size_t base = data->names.size();
+        data->names.append(buffer.get(), static_cast<std::size_t>(n));
+        const char* block = data->names.data() + base;
+        std::size_t unterminated = data->items.size();
+        bool anyUnterminated = false;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(n);) {
+            const char* record = block + at;
             unsigned short reclen;
             std::memcpy(&reclen, record + kDirentReclenOffset, sizeof reclen);
             const char* name = record + kDirentNameOffset;
             std::size_t maxLength = reclen > kDirentNameOffset ? reclen - kDirentNameOffset : 0;
             std::size_t length = ::strnlen(name, maxLength);
-            data->items.push_back({static_cast<std::uint32_t>(data->names.size()),
+            anyUnterminated = anyUnterminated || length == maxLength;
+            data->items.push_back({static_cast<std::uint32_t>(base + at + kDirentNameOffset),
                                    static_cast<std::uint32_t>(length),
                                    static_cast<unsigned char>(record[kDirentTypeOffset])});
-            data->names.append(name, length);
-            data->names.push_back('\0');
-            at += reclen;
+            at += reclen ? reclen : static_cast<std::size_t>(n);
+        }
+        if (anyUnterminated) {
+            // A record without room for the NUL: its name gets a terminated copy at the end.
+            for (; unterminated < data->items.size(); ++unterminated) {
+                FolderData::Item& item = data->items[unterminated];
+                const char* name = data->names.data() + item.offset;
+                if (name[item.length] == '\0' && item.offset + item.length < base + n)
+                    continue;
+                std::string copy(name, item.length);
+                item.offset = static_cast<std::uint32_t>(data->names.size());
+                data->names += copy;
+                data->names.push_back('\0');
+            }
         }
     }
     // The folder's own facts after its entries were read, as a later look at it would see them.
@@ -478,7 +495,18 @@ void Pool::DropBelow(const FolderData& data) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [name, child] : data.children)
         DropNode(*child);
-    WakeLocked(1);  // room for one more read
+    RoomFreedLocked();
+}
+
+void Pool::RoomFreedLocked() {
+    // Once the window was full, readers wait until the walk has taken a good part of it, then
+    // go on together: one wake-up per folder taken would cost more than the reading.
+    if (full_ &&
+        (window_.size() + static_cast<std::size_t>(windowReading_)) * 4 <= kMaxWindowFolders * 3 &&
+        windowEntries_ * 4 <= kMaxWindowEntries * 3) {
+        full_ = false;
+        WakeLocked(reads_.size());
+    }
 }
 
 void Pool::PassedTo(const std::vector<std::uint32_t>& key) {
@@ -515,12 +543,12 @@ std::shared_ptr<FolderData> Pool::Enter(const FolderData* parent, const std::str
             window_.erase(node->key);
             windowEntries_ -= data->items.size();
             node->state = Node::kTaken;
-            if (!reads_.empty())
-                WakeLocked(1);  // room for one more read
+            RoomFreedLocked();
             lock.unlock();
             fdOut = data->fd.lock();
             return data;
         }
+        RoomFreedLocked();
         if (node->state == Node::kQueued) {
             reads_.erase(JobKey(node->key, 0));
             node->state = Node::kTaken;
@@ -561,10 +589,13 @@ void Pool::Work() {
     while (!cancel_) {
         auto stat = stats_.begin();
         auto read = reads_.end();
-        if (!reads_.empty() &&
-            window_.size() + static_cast<std::size_t>(windowReading_) < kMaxWindowFolders &&
-            windowEntries_ < kMaxWindowEntries) {
-            read = reads_.begin();
+        if (!reads_.empty() && !full_) {
+            if (window_.size() + static_cast<std::size_t>(windowReading_) < kMaxWindowFolders &&
+                windowEntries_ < kMaxWindowEntries) {
+                read = reads_.begin();
+            } else {
+                full_ = true;
+            }
         }
         bool takeRead = read != reads_.end() && (stat == stats_.end() || read->first < stat->first);
         if (!takeRead && stat == stats_.end()) {

@@ -81,7 +81,7 @@ struct FolderData {
     bool ownFactsRead = false;
     Facts own;
 
-    std::string names;
+    std::string names;  // the directory records as read, or NUL-terminated names
     std::vector<Item> items;
     std::unique_ptr<std::atomic<std::uint8_t>[]> factStates;
     std::unique_ptr<Facts[]> facts;
@@ -165,6 +165,7 @@ class Pool {
     void PassedTo(const std::vector<std::uint32_t>& key);
     void StatRange(Job& job);
     void WakeLocked(std::size_t jobs);
+    void RoomFreedLocked();
     void DropNode(Node& node);
 
     Options options_;
@@ -181,6 +182,7 @@ class Pool {
     std::size_t windowEntries_ = 0;
     int windowReading_ = 0;
     int idle_ = 0;                // readers waiting for a job
+    bool full_ = false;           // the window was full: no new reads until the walk has taken some
     std::uint32_t unqueued_ = 0;  // walk order among folders that were not queued
     std::vector<std::uint32_t> walkKey_;
     std::vector<std::thread> threads_;
