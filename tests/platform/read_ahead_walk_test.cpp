@@ -20,35 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "listing/run_frame.h"
 #include "platform/folder_source.h"
-#include "run/run_frame.h"
 
 namespace vellicor {
 namespace {
 
-class TempTree {
-  public:
-    TempTree() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vra.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()))
-            path_ = buffer.data();
-    }
-    ~TempTree() {
-        if (!path_.empty()) {
-            std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
-            [[maybe_unused]] int rc = std::system(command.c_str());
-        }
-    }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using TempTree = test::TempDir;
 
 void SetTimes(const std::string& path, std::int64_t access, std::int64_t write) {
     struct timespec times[2] = {{static_cast<time_t>(access), 0}, {static_cast<time_t>(write), 0}};
