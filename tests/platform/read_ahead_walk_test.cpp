@@ -22,11 +22,12 @@
 
 #include "listing/run_frame.h"
 #include "platform/folder_source.h"
+#include "tests/support/files.h"
 
 namespace vellicor {
 namespace {
 
-using TempTree = test::TempDir;
+using TempTree = vellicor::test::TempDir;
 
 void SetTimes(const std::string& path, std::int64_t access, std::int64_t write) {
     struct timespec times[2] = {{static_cast<time_t>(access), 0}, {static_cast<time_t>(write), 0}};
