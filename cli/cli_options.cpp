@@ -61,6 +61,21 @@ std::optional<double> ParseDpi(const std::string& text) {
     return value;
 }
 
+// A whole number from 1 to kMaxThreads, digits only.
+std::optional<int> ParseThreads(const std::string& text) {
+    if (text.empty() || text.size() > 3)
+        return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > CliRequest::kMaxThreads)
+        return std::nullopt;
+    return value;
+}
+
 CliRequest UsageError(std::string error) {
     CliRequest request;
     request.action = CliAction::UsageError;
@@ -179,6 +194,16 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                                   value + "'");
             }
             options.Foldermark = *picked;
+        } else if (name == "threads") {
+            if (!takeValue(value))
+                return UsageError("option '--threads' needs a number");
+            std::optional<int> threads = ParseThreads(value);
+            if (!threads) {
+                return UsageError("option '--threads' needs a whole number from 1 to " +
+                                  std::to_string(CliRequest::kMaxThreads) + ", not '" + value +
+                                  "'");
+            }
+            request.threads = *threads;
         } else if (name == "picture") {
             if (!takeValue(value))
                 return UsageError("option '--picture' needs a FILE");
@@ -262,6 +287,8 @@ std::string UsageText() {
            "  --include-hidden        include hidden files and folders\n"
            "  --top-level             list the top folder's subfolders without their content\n"
            "  --folders-only          only extract subfolder names\n"
+           "  --threads N             threads reading the folders (1: one at a time;\n"
+           "                          chosen by itself when absent)\n"
            "  --picture FILE          draw the text file FILE into FILE.jpg instead\n"
            "  --dpi N                 the picture's dots per inch (96 by default)\n"
            "  -h, --help              show this help\n"

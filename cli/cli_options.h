@@ -20,10 +20,13 @@ struct CliRequest {
     std::string output;
     std::string picture;
     double dpi = kDefaultDpi;
+    // Threads reading the folders: 0 chooses by itself, 1 reads on one thread only.
+    int threads = 0;
     // What is wrong, for a usage error.
     std::string error;
 
     static constexpr double kDefaultDpi = 96.0;
+    static constexpr int kMaxThreads = 64;
 
     bool ToStandardOutput() const { return !outputGiven || output == "-"; }
 };

@@ -1,9 +1,11 @@
 // vellicor-cli: the window's run without the window. The same run framing writes the same
 // results file; an interrupt is the stop command.
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +16,6 @@
 
 #include "cli/cli_options.h"
 #include "listing/run_frame.h"
-#include "picture/picture_cli.h"
 #include "platform/folder_source.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -176,6 +177,40 @@ class CliHost : public vellicor::RunHost {
     std::chrono::steady_clock::time_point lastShown_;
 };
 
+// ---- The picture command ----------------------------------------------------------------------
+
+// The picture helper: beside this program in a build folder, in the libexec folder once
+// installed. Empty when there is none.
+std::string PictureHelperPath() {
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return {};
+    std::string dir(self, static_cast<std::size_t>(n));
+    dir.erase(dir.rfind('/') + 1);
+    for (const std::string& candidate :
+         {dir + "vellicor-picture", dir + VELLICOR_PICTURE_HELPER_FROM_BINDIR}) {
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Runs the picture helper in this process's place with the same arguments, so its exit status,
+// messages and signals are the command's own.
+int RunPictureHelper(char** argv) {
+    const std::string helper = PictureHelperPath();
+    if (helper.empty()) {
+        std::fputs("vellicor-cli: cannot draw pictures: the program vellicor-picture is missing\n",
+                   stderr);
+        return 2;
+    }
+    argv[0] = const_cast<char*>("vellicor-picture");
+    ::execv(helper.c_str(), argv);
+    std::fprintf(stderr, "vellicor-cli: cannot run %s: %s\n", helper.c_str(), std::strerror(errno));
+    return 2;
+}
+
 // ---- The run ----------------------------------------------------------------------------------
 
 // Every message on standard error starts with the program's name, as other tools' do.
@@ -198,8 +233,13 @@ int RunListing(const CliRequest& request) {
     vellicor::RunState state;
     InstallInterruptHandlers(state.StopRequested);
     vellicor::PlainRunOptions options(request.options);
+    vellicor::platform::FolderSourceOptions reading;
+    reading.threads = request.threads;
+    reading.entryFacts = request.options.Filesize || request.options.Folderinfo ||
+                         request.options.Filedate || request.options.Readonlyfile;
+    reading.skipHidden = request.options.Hiddenfile;
     std::unique_ptr<vellicor::platform::FolderSource> posix =
-        vellicor::platform::MakePosixFolderSource();
+        vellicor::platform::MakePosixFolderSource(reading);
     TrackingFolderSource source(*posix);
     CliHost host(state, source);
 
@@ -243,6 +283,9 @@ int RunListing(const CliRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The read-ahead threads allocate folders that the walk frees; with an allocation arena per
+    // thread each arena would keep its own peak, so two are shared.
+    ::mallopt(M_ARENA_MAX, 2);
     vellicor::platform::InitLocale();
     std::vector<std::string> args(argv + 1, argv + argc);
     CliRequest request = vellicor::cli::ParseCommandLine(args);
@@ -261,7 +304,7 @@ int main(int argc, char** argv) {
                          vellicor::cli::UsageLine().c_str());
             return 1;
         case CliAction::Picture:
-            return vellicor::picture::RunPictureCommand(request.picture, request.dpi);
+            return RunPictureHelper(argv);
         case CliAction::Run:
             break;
     }

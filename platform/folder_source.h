@@ -54,7 +54,22 @@ class FolderSource {
     virtual bool FolderTime(const std::string& path, int depth, TimeKind kind, FileTime& out) = 0;
 };
 
+// How the real source reads. Besides `threads`, these are hints: a wrong one costs time, never
+// a different result.
+struct FolderSourceOptions {
+    // Threads reading ahead of the walk: 0 chooses by itself; 1 reads on the walk's own thread
+    // alone, one folder and one entry at a time.
+    int threads = 0;
+    // Sizes, times or attributes of every entry will be asked (else learnt from the first ask).
+    bool entryFacts = false;
+    // Hidden subfolders are never entered.
+    bool skipHidden = false;
+};
+
+// The threads reading ahead when FolderSourceOptions::threads is 0.
+int DefaultReadThreads();
+
 // The real file system.
-std::unique_ptr<FolderSource> MakePosixFolderSource();
+std::unique_ptr<FolderSource> MakePosixFolderSource(const FolderSourceOptions& options = {});
 
 }  // namespace vellicor::platform

@@ -1,7 +1,8 @@
 // The real folder source: reads the kernel's directory entries with getdents64 and opens each
 // folder relative to its parent's descriptor, so neither the depth of the tree nor the length of
 // its paths is limited. Per-entry facts beyond the directory entry's type are read lazily with
-// one statx per entry, the first time something asks for them.
+// one statx per entry, the first time something asks for them. With threads to read ahead, a
+// folder's entries come from the read-ahead pool instead, read before the walk gets there.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_read_ahead.h"
 #include "platform/folder_source.h"
 
 namespace vellicor::platform {
@@ -26,8 +28,11 @@ constexpr int kMaxOpenFolders = 256;
 // How many descriptors one eviction closes beyond the cap, so evictions stay rare.
 constexpr int kEvictionBatch = 32;
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr unsigned kStatMask =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+constexpr unsigned kStatMask = read_ahead::kFactsMask;
+// Readers besides the walk: folder reads and statx mostly wait for the device on a cold cache,
+// so more threads than cores pay; on a warm cache the look-ahead bound keeps them idle when
+// they are ahead.
+constexpr int kDefaultReadThreads = 8;
 
 // Layout of struct linux_dirent64: d_ino (8), d_off (8), d_reclen (2), d_type (1), d_name.
 constexpr std::size_t kDirentReclenOffset = 16;
@@ -72,7 +77,15 @@ class PosixFolderScan;
 
 class PosixFolderSource : public FolderSource {
   public:
-    PosixFolderSource() = default;
+    explicit PosixFolderSource(const FolderSourceOptions& options) {
+        if (options.threads != 1) {
+            read_ahead::Options pool;
+            pool.threads = options.threads > 1 ? options.threads : DefaultReadThreads();
+            pool.entryFacts = options.entryFacts;
+            pool.skipHidden = options.skipHidden;
+            pool_ = std::make_unique<read_ahead::Pool>(pool);
+        }
+    }
     ~PosixFolderSource() override { CloseFrom(0); }
     PosixFolderSource(const PosixFolderSource&) = delete;
     PosixFolderSource& operator=(const PosixFolderSource&) = delete;
@@ -88,6 +101,7 @@ class PosixFolderSource : public FolderSource {
     // descriptor would start reading from the beginning again).
     int StreamDescriptor(int depth, std::uint64_t generation) const;
     void ScanFinished(int depth, std::uint64_t generation);
+    read_ahead::Pool* Pool() const { return pool_.get(); }
 
   private:
     struct Slot {
@@ -99,7 +113,12 @@ class PosixFolderSource : public FolderSource {
         std::uint64_t generation = 0;
         std::uint64_t lastUse = 0;
         PosixFolderScan* scan = nullptr;  // a scan that still reads from fd
+        // Read ahead: the folder as read, and its descriptor shared with the readers.
+        std::shared_ptr<read_ahead::FolderData> data;
+        std::shared_ptr<read_ahead::SharedFd> sharedFd;
     };
+
+    std::unique_ptr<FolderScan> OpenReadAhead(std::string name, int depth);
 
     int EnsureOpen(int depth);
     void CloseSlot(Slot& slot);
@@ -110,6 +129,8 @@ class PosixFolderSource : public FolderSource {
     int openCount_ = 0;
     std::uint64_t nextGeneration_ = 1;
     std::uint64_t useClock_ = 0;
+    // Destroyed first: its threads may still hold descriptors of the slots' folders.
+    std::unique_ptr<read_ahead::Pool> pool_;
 };
 
 class PosixFolderScan : public FolderScan {
@@ -121,6 +142,10 @@ class PosixFolderScan : public FolderScan {
           depth_(depth),
           generation_(generation),
           buffer_(new char[kDirentBufferSize]) {}
+    // A folder read ahead: its entries are in memory.
+    PosixFolderScan(PosixFolderSource* source, int depth, std::uint64_t generation,
+                    std::shared_ptr<read_ahead::FolderData> data)
+        : source_(source), depth_(depth), generation_(generation), data_(std::move(data)) {}
     ~PosixFolderScan() override {
         if (source_ && !done_)
             source_->ScanFinished(depth_, generation_);
@@ -153,6 +178,14 @@ class PosixFolderScan : public FolderScan {
     }
     void SetCurrent(const char* name, std::size_t length, unsigned char type);
     bool Stat();
+    // Size, time or attribute asked: the read-ahead stats every entry from now on.
+    void FactsWanted() {
+        if (data_ && !factsAsked_) {
+            factsAsked_ = true;
+            if (!data_->factsQueued)
+                source_->Pool()->WantFacts(data_, nullptr);
+        }
+    }
 
     PosixFolderSource* source_ = nullptr;
     int depth_ = 0;
@@ -168,6 +201,11 @@ class PosixFolderScan : public FolderScan {
     std::vector<Pending> pending_;
     std::size_t pendingIndex_ = 0;
     std::string ownedName_;
+
+    // Read ahead: the folder's entries, and the next one to give.
+    std::shared_ptr<read_ahead::FolderData> data_;
+    std::size_t dataIndex_ = 0;
+    bool factsAsked_ = false;
 
     std::string_view name_;
     const char* cName_ = nullptr;  // NUL-terminated name of the current entry
@@ -186,6 +224,18 @@ void PosixFolderScan::SetCurrent(const char* name, std::size_t length, unsigned 
 bool PosixFolderScan::Next() {
     if (done_)
         return false;
+    if (data_) {
+        if (dataIndex_ >= data_->items.size()) {
+            source_->ScanFinished(depth_, generation_);
+            Finish();
+            name_ = {};
+            return false;
+        }
+        const read_ahead::FolderData::Item& item = data_->items[dataIndex_];
+        SetCurrent(data_->Name(dataIndex_), item.length, item.type);
+        ++dataIndex_;
+        return true;
+    }
     if (drained_) {
         if (pendingIndex_ >= pending_.size()) {
             Finish();
@@ -222,7 +272,7 @@ bool PosixFolderScan::Next() {
 }
 
 void PosixFolderScan::Drain() {
-    if (done_ || drained_)
+    if (done_ || drained_ || data_)
         return;
     int fd = source_->StreamDescriptor(depth_, generation_);
     // The rest of the current buffer, then the rest of the stream.
@@ -252,6 +302,20 @@ void PosixFolderScan::Drain() {
 }
 
 bool PosixFolderScan::Stat() {
+    if (statState_ == 0 && data_) {
+        std::size_t index = dataIndex_ - 1;
+        read_ahead::FolderData::FactState state = source_->Pool()->EntryFacts(*data_, index, stat_);
+        if (state != read_ahead::FolderData::kFactNone) {
+            statState_ = state == read_ahead::FolderData::kFactRead ? 1 : 2;
+        } else {
+            // Nobody has begun this entry: read it here, and share the result.
+            statState_ = 2;
+            int fd = source_->DescriptorFor(depth_, generation_);
+            if (fd >= 0 && read_ahead::StatEntry(fd, cName_, type_, stat_))
+                statState_ = 1;
+            read_ahead::Pool::Publish(*data_, index, statState_ == 1, stat_);
+        }
+    }
     if (statState_ == 0) {
         statState_ = 2;
         int fd = source_ ? source_->DescriptorFor(depth_, generation_) : -1;
@@ -301,14 +365,17 @@ bool PosixFolderScan::IsSystem() {
 }
 
 bool PosixFolderScan::IsReadOnly() {
+    FactsWanted();
     return Stat() && (stat_.stx_mode & 0222) == 0;
 }
 
 std::int64_t PosixFolderScan::Size() {
+    FactsWanted();
     return Stat() ? static_cast<std::int64_t>(stat_.stx_size) : 0;
 }
 
 FileTime PosixFolderScan::Time(TimeKind kind) {
+    FactsWanted();
     return Stat() ? TimeOf(stat_, kind) : FileTime{};
 }
 
@@ -320,6 +387,8 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
         return std::make_unique<PosixFolderScan>();
     }
     CloseFrom(depth);
+    if (pool_)
+        return OpenReadAhead(std::move(ownName), depth);
 
     int fd = -1;
     if (depth == 0) {
@@ -365,11 +434,58 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
     return scan;
 }
 
+std::unique_ptr<FolderScan> PosixFolderSource::OpenReadAhead(std::string name, int depth) {
+    const read_ahead::FolderData* parent = depth > 0 ? slots_[depth - 1].data.get() : nullptr;
+    std::shared_ptr<read_ahead::SharedFd> fd;
+    std::shared_ptr<read_ahead::FolderData> data = pool_->Enter(
+        parent, name, depth, [&] { return depth == 0 ? AT_FDCWD : EnsureOpen(depth - 1); }, fd);
+
+    Slot slot;
+    slot.name = std::move(name);
+    slot.generation = nextGeneration_++;
+    bool loop = false;
+    if (data->opened) {
+        slot.opened = true;
+        slot.dev = data->dev;
+        slot.ino = data->ino;
+        if (fd) {
+            slot.fd = fd->get();
+            slot.sharedFd = std::move(fd);
+            slot.lastUse = ++useClock_;
+            ++openCount_;
+        }
+        for (const Slot& ancestor : slots_) {
+            if (ancestor.opened && ancestor.dev == data->dev && ancestor.ino == data->ino) {
+                loop = true;
+                break;
+            }
+        }
+    }
+    if (loop)
+        pool_->DropBelow(*data);
+    bool readable = slot.opened && !loop;
+    std::uint64_t generation = slot.generation;
+    slot.data = data;
+    slots_.push_back(std::move(slot));
+    EvictExcept(depth);
+    if (!readable)
+        return std::make_unique<PosixFolderScan>();
+    auto scan = std::make_unique<PosixFolderScan>(this, depth, generation, std::move(data));
+    slots_[depth].scan = scan.get();
+    return scan;
+}
+
 bool PosixFolderSource::FolderTime(const std::string& path, int depth, TimeKind kind,
                                    FileTime& out) {
     struct statx st;
     bool ok = false;
-    if (depth >= 0 && static_cast<std::size_t>(depth) < slots_.size()) {
+    if (depth >= 0 && static_cast<std::size_t>(depth) < slots_.size() && slots_[depth].data) {
+        // Read ahead with the folder's entries (or from its parent when it could not be opened).
+        const read_ahead::FolderData& data = *slots_[depth].data;
+        if (data.ownFactsRead)
+            data.own.To(st);
+        ok = data.ownFactsRead;
+    } else if (depth >= 0 && static_cast<std::size_t>(depth) < slots_.size()) {
         int fd = EnsureOpen(depth);
         if (fd >= 0) {
             ok = StatEntry(fd, "", AT_EMPTY_PATH, st);
@@ -450,7 +566,10 @@ void PosixFolderSource::CloseSlot(Slot& slot) {
         slot.scan->Drain();
         slot.scan = nullptr;
     }
-    ::close(slot.fd);
+    if (slot.sharedFd)
+        slot.sharedFd.reset();
+    else
+        ::close(slot.fd);
     slot.fd = -1;
     --openCount_;
 }
@@ -463,7 +582,8 @@ void PosixFolderSource::CloseFrom(int depth) {
             slot.scan = nullptr;
         }
         if (slot.fd >= 0) {
-            ::close(slot.fd);
+            if (!slot.sharedFd)
+                ::close(slot.fd);
             --openCount_;
         }
         slots_.pop_back();
@@ -490,8 +610,12 @@ void PosixFolderSource::EvictExcept(int keepDepth) {
 
 }  // namespace
 
-std::unique_ptr<FolderSource> MakePosixFolderSource() {
-    return std::make_unique<PosixFolderSource>();
+int DefaultReadThreads() {
+    return kDefaultReadThreads;
+}
+
+std::unique_ptr<FolderSource> MakePosixFolderSource(const FolderSourceOptions& options) {
+    return std::make_unique<PosixFolderSource>(options);
 }
 
 }  // namespace vellicor::platform

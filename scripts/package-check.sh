@@ -56,7 +56,8 @@ appstreamcli validate-tree --no-net "$tree/root"
 for size in 16 24 32 48 64 128 256; do
     test -s "$tree/root/usr/share/icons/hicolor/${size}x${size}/apps/org.example.vellicor.png"
 done
-for f in usr/bin/vellicor usr/bin/vellicor-cli usr/share/man/man1/vellicor.1.gz \
+for f in usr/bin/vellicor usr/bin/vellicor-cli usr/libexec/vellicor/vellicor-picture \
+         usr/share/man/man1/vellicor.1.gz \
          usr/share/man/man1/vellicor-cli.1.gz usr/share/bash-completion/completions/vellicor-cli \
          usr/share/zsh/vendor-completions/_vellicor-cli \
          usr/share/fish/vendor_completions.d/vellicor-cli.fish \
@@ -87,6 +88,10 @@ File type: No special types
 ______  END  ______
 LISTING
 diff -u "$tree/expected" "$tree/listing"
+# The picture command runs the installed helper program.
+printf 'line one\r\nline two\r\n' > "$tree/short.txt"
+/usr/bin/vellicor-cli --picture "$tree/short.txt"
+test -s "$tree/short.txt.jpg"
 if command -v man >/dev/null; then
     man -w vellicor-cli >/dev/null
 fi

@@ -168,6 +168,31 @@ TEST(CliOptions, HelpVersionAndPicture) {
     EXPECT_EQ(picture.dpi, 72.5);
 }
 
+// The reading threads: chosen by the program unless given; both value forms; the folder and the
+// listing options are untouched.
+TEST(CliOptions, ReadingThreads) {
+    struct Case {
+        Args args;
+        int threads;
+    };
+    const Case cases[] = {
+        {{"DIR"}, 0},
+        {{"--threads", "1", "DIR"}, 1},
+        {{"DIR", "--threads=8"}, 8},
+        {{"--threads=64", "DIR"}, 64},
+        {{"--threads", "007", "DIR"}, 7},
+        {{"--threads", "2", "--threads", "3", "DIR"}, 3},
+    };
+    for (const Case& c : cases) {
+        CliRequest request = ParseCommandLine(c.args);
+        ASSERT_EQ(request.action, CliAction::Run) << request.error;
+        EXPECT_EQ(request.threads, c.threads);
+        EXPECT_EQ(request.options.Folder, "DIR");
+    }
+    CliRequest request = ParseCommandLine({"--threads", "0", "DIR"});
+    EXPECT_NE(request.error.find("from 1 to 64"), std::string::npos) << request.error;
+}
+
 TEST(CliOptions, UsageErrors) {
     const Args cases[] = {
         {},
@@ -194,6 +219,14 @@ TEST(CliOptions, UsageErrors) {
         {"--dpi", "96", "dir"},
         // After "--" an option is a second FOLDER.
         {"dir", "--", "--size"},
+        {"dir", "--threads"},
+        {"dir", "--threads", "0"},
+        {"dir", "--threads=-2"},
+        {"dir", "--threads=65"},
+        {"dir", "--threads=1000"},
+        {"dir", "--threads=2x"},
+        {"dir", "--threads= 2"},
+        {"dir", "--threads="},
     };
     for (const Args& args : cases) {
         std::string joined;

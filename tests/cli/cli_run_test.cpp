@@ -414,6 +414,50 @@ TEST_F(CliRun, PictureOfAResultsFile) {
     EXPECT_EQ(none.err, "vellicor-cli: No such file: " + missing + "\n");
 }
 
+// The listing program loads no drawing library; the picture command finds its helper program
+// beside it, and says so when the helper is missing.
+TEST_F(CliRun, PictureHelperIsSeparate) {
+    std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + std::string(VELLICOR_CLI_PATH) + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        libraries.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0);
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt6Gui"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libjpeg"), std::string::npos) << libraries;
+
+    const fs::path alone = temp_.path() / "alone";
+    fs::create_directory(alone);
+    fs::copy_file(VELLICOR_CLI_PATH, alone / "vellicor-cli");
+    const fs::path results = temp_.path() / "list.txt";
+    std::ofstream(results, std::ios::binary) << "x\r\n";
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    std::string program = (alone / "vellicor-cli").string();
+    char* argv[] = {program.data(), const_cast<char*>("--picture"),
+                    const_cast<char*>(results.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    std::string message;
+    while (ssize_t n = read(err[0], buffer, sizeof buffer)) {
+        if (n < 0)
+            break;
+        message.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(err[0]);
+    EXPECT_EQ(WaitStatus(pid), 2);
+    EXPECT_NE(message.find("vellicor-picture is missing"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(results.string() + ".jpg"));
+}
+
 // ---- Interrupts -------------------------------------------------------------------------------
 
 // A tree of 200,000 entries, made once for the whole program when a test first asks for it.

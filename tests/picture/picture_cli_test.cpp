@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <csignal>
 
-#include "picture/picture_cli.h"
+#include "cli/picture_cli.h"
 #include "picture_test_support.h"
 
 namespace vellicor::picture {

@@ -77,7 +77,18 @@ std::set<std::string> Names(FolderScan& scan) {
     return names;
 }
 
-TEST(PosixFolderSource, EntryKindsAndAttributes) {
+// Every case runs with the walk's own thread reading alone and with readers ahead of it.
+class PosixFolderSource : public ::testing::TestWithParam<int> {
+  protected:
+    bool ReadAhead() const { return GetParam() != 1; }
+    std::unique_ptr<FolderSource> MakeSource() const {
+        FolderSourceOptions options;
+        options.threads = GetParam();
+        return MakePosixFolderSource(options);
+    }
+};
+
+TEST_P(PosixFolderSource, EntryKindsAndAttributes) {
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     WriteFile(dir / "plain.txt", "hello");
@@ -133,7 +144,7 @@ TEST(PosixFolderSource, EntryKindsAndAttributes) {
     };
 
     for (bool sizeFirst : {false, true}) {
-        auto source = MakePosixFolderSource();
+        auto source = MakeSource();
         auto scan = source->OpenFolder(dir.path(), dir.path(), 0);
         auto entries = ReadAll(*scan, sizeFirst);
         EXPECT_EQ(entries.size(), std::size(table) + 1);  // + loop-b
@@ -153,7 +164,7 @@ TEST(PosixFolderSource, EntryKindsAndAttributes) {
     ::close(sock);
 }
 
-TEST(PosixFolderSource, SizesAndTimes) {
+TEST_P(PosixFolderSource, SizesAndTimes) {
     TempDir dir;
     WriteFile(dir / "small", "12345");
     {
@@ -188,7 +199,7 @@ TEST(PosixFolderSource, SizesAndTimes) {
         {"link", 5, 1000000000, 1200000000},
     };
 
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     auto scan = source->OpenFolder(dir.path(), dir.path(), 0);
     std::set<std::string> seen;
     while (scan->Next()) {
@@ -207,19 +218,23 @@ TEST(PosixFolderSource, SizesAndTimes) {
     }
     EXPECT_EQ(seen.size(), std::size(table));
 
-    // The folder's own time, read while it is open on the descent path.
+    // The folder's own time, read while it is open on the descent path, after its entries were
+    // read as a walk reads them (which may move its access time on).
     auto sub = source->OpenFolder(dir / "sub", "sub", 1);
+    EXPECT_EQ(Names(*sub), (std::set<std::string>{".", ".."}));
     FileTime time;
     ASSERT_TRUE(source->FolderTime(dir / "sub", 1, TimeKind::LastWrite, time));
     EXPECT_EQ(time.seconds, 1250000000);
     ASSERT_TRUE(source->FolderTime(dir / "sub", 1, TimeKind::LastAccess, time));
-    EXPECT_EQ(time.seconds, 1150000000);
+    struct statx subNow;
+    ASSERT_EQ(::statx(dirFd, "sub", 0, STATX_ATIME, &subNow), 0);
+    EXPECT_EQ(time.seconds, subNow.stx_atime.tv_sec);
     ASSERT_TRUE(source->FolderTime(dir / "sub", 1, TimeKind::Creation, time));
     EXPECT_EQ(time.seconds, creation("sub", 1250000000));
     ::close(dirFd);
 }
 
-TEST(PosixFolderSource, TopFolderTimeForRootAndTrailingSlash) {
+TEST_P(PosixFolderSource, TopFolderTimeForRootAndTrailingSlash) {
     TempDir dir;
     MakeFolder(dir / "top");
     WriteFile(dir / "top/file", "x");
@@ -230,7 +245,7 @@ TEST(PosixFolderSource, TopFolderTimeForRootAndTrailingSlash) {
 
     for (const std::string& top : {dir / "top", dir / "top/", dir / "top//"}) {
         SCOPED_TRACE(top);
-        auto source = MakePosixFolderSource();
+        auto source = MakeSource();
         auto scan = source->OpenFolder(top, top, 0);
         EXPECT_EQ(Names(*scan), (std::set<std::string>{".", "..", "file"}));
         FileTime time;
@@ -238,7 +253,7 @@ TEST(PosixFolderSource, TopFolderTimeForRootAndTrailingSlash) {
         EXPECT_EQ(time.seconds, 1234567890);
     }
 
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     auto scan = source->OpenFolder("/", "/", 0);
     EXPECT_TRUE(Names(*scan).count(".."));
     struct stat st;
@@ -248,7 +263,7 @@ TEST(PosixFolderSource, TopFolderTimeForRootAndTrailingSlash) {
     EXPECT_EQ(time.seconds, st.st_mtim.tv_sec);
 }
 
-TEST(PosixFolderSource, FoldersThatCannotBeOpenedGiveNoEntries) {
+TEST_P(PosixFolderSource, FoldersThatCannotBeOpenedGiveNoEntries) {
     TempDir dir;
     WriteFile(dir / "file", "x");
     MakeFolder(dir / "a");
@@ -268,7 +283,7 @@ TEST(PosixFolderSource, FoldersThatCannotBeOpenedGiveNoEntries) {
     };
     for (const Case& c : tops) {
         SCOPED_TRACE(c.what);
-        auto source = MakePosixFolderSource();
+        auto source = MakeSource();
         auto scan = source->OpenFolder(c.path, c.path, 0);
         EXPECT_FALSE(scan->Next());
         EXPECT_FALSE(scan->Next());
@@ -278,14 +293,20 @@ TEST(PosixFolderSource, FoldersThatCannotBeOpenedGiveNoEntries) {
 
     // A subfolder that vanishes between its parent's scan and its own opening, and one that
     // turned into a file: neither has entries, and the walk goes on with the next sibling.
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     auto top = source->OpenFolder(dir.path(), dir.path(), 0);
     auto a = source->OpenFolder(dir / "a", "a", 1);
     ASSERT_EQ(::rmdir((dir / "a/gone").c_str()), 0);
     auto gone = source->OpenFolder(dir / "a/gone", "gone", 2);
-    EXPECT_FALSE(gone->Next());
     FileTime time;
-    EXPECT_FALSE(source->FolderTime(dir / "a/gone", 2, TimeKind::LastWrite, time));
+    if (ReadAhead()) {
+        // Read ahead before it went, or found gone: either way nothing but itself and its parent.
+        std::set<std::string> names = Names(*gone);
+        EXPECT_TRUE(names.empty() || names == (std::set<std::string>{".", ".."}));
+    } else {
+        EXPECT_FALSE(gone->Next());
+        EXPECT_FALSE(source->FolderTime(dir / "a/gone", 2, TimeKind::LastWrite, time));
+    }
     auto asFile = source->OpenFolder(dir / "file", "file", 1);
     EXPECT_FALSE(asFile->Next());
     a = source->OpenFolder(dir / "a", "a", 1);
@@ -293,7 +314,7 @@ TEST(PosixFolderSource, FoldersThatCannotBeOpenedGiveNoEntries) {
     EXPECT_EQ(Names(*stays), (std::set<std::string>{".", "..", "inner"}));
 }
 
-TEST(PosixFolderSource, UnreadableFolderGivesNoEntriesButKeepsItsTime) {
+TEST_P(PosixFolderSource, UnreadableFolderGivesNoEntriesButKeepsItsTime) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root: permission bits do not keep root from reading a folder";
     }
@@ -301,7 +322,7 @@ TEST(PosixFolderSource, UnreadableFolderGivesNoEntriesButKeepsItsTime) {
     MakeFolder(dir / "locked");
     WriteFile(dir / "locked/inner", "x");
     ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     auto top = source->OpenFolder(dir.path(), dir.path(), 0);
     auto locked = source->OpenFolder(dir / "locked", "locked", 1);
     EXPECT_FALSE(locked->Next());
@@ -309,7 +330,7 @@ TEST(PosixFolderSource, UnreadableFolderGivesNoEntriesButKeepsItsTime) {
     EXPECT_TRUE(source->FolderTime(dir / "locked", 1, TimeKind::LastWrite, time));
 }
 
-TEST(PosixFolderSource, FolderOpenOnTheDescentPathHasNoEntries) {
+TEST_P(PosixFolderSource, FolderOpenOnTheDescentPathHasNoEntries) {
     TempDir dir;
     MakeFolder(dir / "a");
     MakeFolder(dir / "a/b");
@@ -319,7 +340,7 @@ TEST(PosixFolderSource, FolderOpenOnTheDescentPathHasNoEntries) {
     MakeLink(".", dir / "a/self");
     MakeLink("../c", dir / "a/to-sibling");
 
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     auto top = source->OpenFolder(dir.path(), dir.path(), 0);
     auto a = source->OpenFolder(dir / "a", "a", 1);
     auto b = source->OpenFolder(dir / "a/b", "b", 2);
@@ -345,7 +366,7 @@ TEST(PosixFolderSource, FolderOpenOnTheDescentPathHasNoEntries) {
     EXPECT_FALSE(again->Next());
 }
 
-TEST(PosixFolderSource, NamesAreKeptByteForByte) {
+TEST_P(PosixFolderSource, NamesAreKeptByteForByte) {
     TempDir dir;
     const std::string longName(255, 'n');
     const std::string names[] = {
@@ -361,7 +382,7 @@ TEST(PosixFolderSource, NamesAreKeptByteForByte) {
     MakeFolder(dir / longFolder);
     WriteFile(dir / longFolder + "/" + longName, "inside");
 
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     auto scan = source->OpenFolder(dir.path(), dir.path(), 0);
     std::set<std::string> expected{".", "..", longFolder};
     expected.insert(std::begin(names), std::end(names));
@@ -398,7 +419,7 @@ int OpenDescriptors() {
     return count;
 }
 
-TEST(PosixFolderSource, DeepChainBeyondPathLimits) {
+TEST_P(PosixFolderSource, DeepChainBeyondPathLimits) {
     constexpr int kDepth = 3000;
     const std::string link = "level-of-the-chain-";  // every path component is over 20 bytes
     TempDir dir;
@@ -447,7 +468,7 @@ TEST(PosixFolderSource, DeepChainBeyondPathLimits) {
     ::close(fd);
 
     const int baseline = OpenDescriptors();
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     std::string path = dir.path();
     std::vector<std::unique_ptr<FolderScan>> scans;
     scans.push_back(source->OpenFolder(path, path, 0));
@@ -493,7 +514,7 @@ TEST(PosixFolderSource, DeepChainBeyondPathLimits) {
     EXPECT_EQ(OpenDescriptors(), baseline) << "every descriptor is closed with the source";
 }
 
-TEST(PosixFolderSource, ScanStaysReadableWhileDeepFoldersOpenBelowIt) {
+TEST_P(PosixFolderSource, ScanStaysReadableWhileDeepFoldersOpenBelowIt) {
     // A walker may open subfolders before a scan has ended; when the scan's descriptor has to
     // be closed for the descriptor cap, the rest of its entries must still come.
     constexpr int kDepth = 300;
@@ -515,7 +536,7 @@ TEST(PosixFolderSource, ScanStaysReadableWhileDeepFoldersOpenBelowIt) {
     }
     ::close(fd);
 
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     std::string path = dir.path();
     std::vector<std::unique_ptr<FolderScan>> scans;
     std::vector<std::set<std::string>> seen(kDepth + 1);
@@ -550,7 +571,7 @@ TEST(PosixFolderSource, ScanStaysReadableWhileDeepFoldersOpenBelowIt) {
     }
 }
 
-TEST(PosixFolderSource, FolderOfTwoHundredThousandEntries) {
+TEST_P(PosixFolderSource, FolderOfTwoHundredThousandEntries) {
     constexpr int kEntries = 200000;
     TempDir dir;
     MakeFolder(dir / "big");
@@ -564,7 +585,7 @@ TEST(PosixFolderSource, FolderOfTwoHundredThousandEntries) {
     ::close(fd);
     WriteFile(dir / "big/entry-0", "abc");
 
-    auto source = MakePosixFolderSource();
+    auto source = MakeSource();
     auto top = source->OpenFolder(dir.path(), dir.path(), 0);
     auto big = source->OpenFolder(dir / "big", "big", 1);
     std::vector<bool> seen(kEntries, false);
@@ -588,6 +609,12 @@ TEST(PosixFolderSource, FolderOfTwoHundredThousandEntries) {
     EXPECT_EQ(count, kEntries);
     EXPECT_EQ(others, 2);  // "." and ".."
 }
+
+INSTANTIATE_TEST_SUITE_P(Reading, PosixFolderSource, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("OneThread")
+                                                    : "ReadAhead" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace vellicor::platform

@@ -1,5 +1,6 @@
 #pragma once
-// `vellicor-cli --picture FILE [--dpi N]`: the picture export without a window.
+// `vellicor-cli --picture FILE [--dpi N]`: the picture export without a window, run by the
+// picture helper program so that listings never load the drawing libraries.
 #include <string>
 
 namespace vellicor::picture {

@@ -1,4 +1,4 @@
-#include "picture/picture_cli.h"
+#include "cli/picture_cli.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
