@@ -1,5 +1,7 @@
 #include "settings/registry.h"
 
+#include "platform/file_replace.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -492,9 +494,10 @@ class Fd {
 enum class ReadResult { Ok, Missing, Failed };
 
 // Reads the whole registry file. A file that is not a regular file or is too long fails.
-ReadResult ReadRegistryFile(const std::string& path, std::string& out, mode_t* mode = nullptr) {
+ReadResult ReadRegistryFile(const std::string& path, std::string& out) {
     out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never waits in the open (a FIFO without a writer); only a regular file is read.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st;
@@ -502,8 +505,6 @@ ReadResult ReadRegistryFile(const std::string& path, std::string& out, mode_t* m
         return ReadResult::Failed;
     if (static_cast<std::size_t>(st.st_size) > kMaxRegistryFile)
         return ReadResult::Failed;
-    if (mode)
-        *mode = st.st_mode & 07777;
     char buffer[65536];
     while (true) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -518,18 +519,6 @@ ReadResult ReadRegistryFile(const std::string& path, std::string& out, mode_t* m
             return ReadResult::Failed;
     }
     return ReadResult::Ok;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -561,27 +550,15 @@ std::optional<RegistryDocument> StoreLocked(const std::string& path,
     // The lock is released when `lock` is closed.
 
     std::string bytes;
-    mode_t mode = 0600;
-    if (ReadRegistryFile(path, bytes, &mode) == ReadResult::Failed)
+    if (ReadRegistryFile(path, bytes) == ReadResult::Failed)
         return std::nullopt;
     RegistryDocument doc = RegistryDocument::Parse(bytes);
+    bytes = std::string();
     change(doc);
-    const std::string text = doc.Serialize();
-
-    std::string temp = path + ".XXXXXX";
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0)
+    // A symlinked settings file keeps its link; a new one is private to the user.
+    std::string error;
+    if (!platform::ReplaceFileContents(path, doc.Serialize(), error, 0600))
         return std::nullopt;
-    bool ok = ::fchmod(out.get(), mode) == 0 && WriteAll(out.get(), text) &&
-              ::fsync(out.get()) == 0 && ::close(out.release()) == 0 &&
-              ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return std::nullopt;
-    }
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
     return doc;
 }
 
