@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include "cli/stop_signals.h"
 
 #include "picture/picture_export.h"
 #include "platform/paths.h"
@@ -14,41 +16,12 @@ namespace vellicor::picture {
 
 namespace {
 
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-extern "C" void OnStopSignal(int signal) {
-    g_stopSignal = signal;
-}
-
-// Catches SIGINT and SIGTERM for as long as it lives, then puts the previous handlers back.
-class StopSignals {
-  public:
-    StopSignals() {
-        g_stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
-    }
-    ~StopSignals() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-  private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
-
 class SignalProgress : public ExportProgress {
   public:
     void Start(int) override {}
     void Step() override {}
-    bool StopRequested() override { return g_stopSignal != 0; }
+    bool StopRequested() override { return cli::StopSignals::Requested(); }
+    bool ReadingStopped() override { return cli::StopSignals::Requested(); }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
     void Finish() override {}
 };
@@ -71,10 +44,10 @@ int RunPictureCommand(const std::string& file, double dpi) {
         ownApp = std::make_unique<QGuiApplication>(argc, argv);
     }
 
-    StopSignals stopSignals;
+    cli::StopSignals stopSignals;
     SignalProgress progress;
     const ExportResult result = ExportPicture(file, dpi, progress);
-    const int stopSignal = g_stopSignal;
+    const int stopSignal = cli::StopSignals::Signal();
     switch (result.status) {
         case ExportStatus::Written:
             return 0;

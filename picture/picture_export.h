@@ -16,6 +16,9 @@ class ExportProgress {
     virtual void ProcessEvents() = 0;
     // Hides the progress; runs however the export ends once Start has run.
     virtual void Finish() = 0;
+    // A stop asked for while the file is read, before Start (an interrupt of the command-line
+    // tool). The reading is bounded, so a window need not offer this.
+    virtual bool ReadingStopped() { return false; }
 };
 
 enum class ExportStatus { NoFile, Written, Stopped, Failed };
