@@ -27,7 +27,7 @@ int OpenRegularFile(const std::string& path, std::string& reason) {
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        reason = kNotRegularFile;
+        reason = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotRegularFile;
         ::close(fd);
         return -1;
     }

@@ -12,7 +12,7 @@ namespace vellicor::platform {
 inline constexpr const char* kNotRegularFile = "It is not a regular file.";
 
 // Opens `path` for reading. Returns the descriptor (blocking reads from here on), or -1 with the
-// system's reason, or kNotRegularFile, in `reason`.
+// system's reason (a folder: EISDIR's), or kNotRegularFile, in `reason`.
 int OpenRegularFile(const std::string& path, std::string& reason);
 
 enum class ReadOutcome { Read, Failed, Stopped };
