@@ -254,7 +254,8 @@ RegistryDocument& RegistryDocument::operator=(const RegistryDocument& other) {
 RegistryDocument RegistryDocument::Parse(std::string_view bytes) {
     RegistryDocument doc;
     Impl& d = *doc.impl_;
-    std::vector<std::string> lines;
+    // Views into `bytes`: each line is copied once, into the entry that keeps it.
+    std::vector<std::string_view> lines;
     std::size_t firstBreak = bytes.find('\n');
     if (firstBreak != std::string_view::npos) {
         d.eol = (firstBreak > 0 && bytes[firstBreak - 1] == '\r') ? "\r\n" : "\n";
@@ -280,14 +281,14 @@ RegistryDocument RegistryDocument::Parse(std::string_view bytes) {
         std::string_view tr = TrimRight(t);
         if (!tr.empty() && tr.front() == '[' && tr.back() == ']') {
             Impl::Section s;
-            s.header = lines[i];
+            s.header = std::string(lines[i]);
             s.key = std::string(tr.substr(1, tr.size() - 2));
             d.sections.push_back(std::move(s));
             ++i;
             continue;
         }
         Impl::Entry e;
-        e.lines.push_back(lines[i]);
+        e.lines.emplace_back(lines[i]);
         std::size_t pos = 0;
         std::optional<std::string> name;
         if (!t.empty() && t.front() == '@') {
@@ -313,7 +314,7 @@ RegistryDocument RegistryDocument::Parse(std::string_view bytes) {
                             break;
                         data.resize(cur.size() - 1);
                         data += next;
-                        e.lines.push_back(lines[++i]);
+                        e.lines.emplace_back(lines[++i]);
                         if (data.size() > 4 * kMaxValueData)
                             break;
                     }
@@ -581,6 +582,7 @@ bool Registry::OpenKey(std::string_view key, bool create) {
     std::string bytes;
     ReadResult read = ReadRegistryFile(path_, bytes);
     doc_ = RegistryDocument::Parse(read == ReadResult::Ok ? std::string_view(bytes) : "");
+    bytes = std::string();
     if (read == ReadResult::Ok && doc_.HasKey(full)) {
         key_ = full;
         return true;

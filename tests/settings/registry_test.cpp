@@ -496,6 +496,22 @@ TEST(RegistryFailure, SpecialFileInItsPlaceIsNotWaitedOn) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A file over the size limit is neither read nor replaced: the settings stay out of reach and
+// the file stays as it was.
+TEST(RegistryFailure, FileOverTheSizeLimitIsLeftAlone) {
+    TempDir dir;
+    const std::string path = dir / "Vellicor.reg";
+    std::string text = SettingsFile({R"("Folder"="/kept")"});
+    const std::string filler = "; " + std::string(78, 'x') + "\r\n";
+    while (text.size() <= kMaxRegistryFile)
+        text += filler;
+    WriteFile(path, text);
+    Registry reg(path);
+    EXPECT_FALSE(reg.OpenKey(kKey, false));
+    EXPECT_FALSE(reg.OpenKey(kKey, true));
+    EXPECT_EQ(ReadFile(path), text);
+}
+
 TEST(RegistryFailure, KeyVanishingBeforeTheSaveMakesCloseFail) {
     TempDir dir;
     const std::string path = dir / "cfg/Vellicor.reg";
