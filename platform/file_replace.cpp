@@ -106,6 +106,35 @@ std::string RandomTemporaryName() {
     return name;
 }
 
+// Copies the first `size` bytes of `from` to the start of `to`.
+bool CopyContent(int from, int to, off_t size, int& code) {
+    std::vector<char> buffer(1 << 16);
+    off_t offset = 0;
+    while (offset < size) {
+        ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            code = n < 0 ? errno : EIO;
+            return false;
+        }
+        std::size_t done = 0;
+        while (done < static_cast<std::size_t>(n)) {
+            ssize_t w = ::pwrite(to, buffer.data() + done, static_cast<std::size_t>(n) - done,
+                                 offset + static_cast<off_t>(done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0) {
+                code = errno;
+                return false;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        offset += n;
+    }
+    return true;
+}
+
 std::string OpenableFolder(const std::string& folder) {
     return folder.empty() ? std::string(".") : folder;
 }
@@ -211,33 +240,29 @@ bool FileReplacement::OpenDirect(const std::string& path, bool fifo) {
 bool FileReplacement::OpenStagingBeside(int& code) {
     const std::string folder = OpenableFolder(folder_);
     fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, newFileMode_);
-    // The unnamed file is named at the end through /proc.
-    if (fd_ >= 0 && ::access("/proc/self/fd", X_OK) == 0) {
-        unnamed_ = true;
-        return true;
-    }
-    code = errno;
     if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (code == EACCES || code == EPERM || code == EROFS || code == ENOENT || code == ENOTDIR ||
-        code == ENOSPC || code == EDQUOT) {
-        return false;
-    }
-    // No unnamed files here: a short visible name, whatever the target's name is.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder_ + RandomTemporaryName();
-        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, newFileMode_);
-        if (fd_ >= 0) {
-            visibleTemporary_ = std::move(name);
+        // The unnamed file is named at the end through /proc.
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            unnamed_ = true;
             return true;
         }
-        if (errno != EEXIST)
-            break;
+        ::close(fd_);
+        fd_ = -1;
+    } else {
+        code = errno;
+        if (code == EACCES || code == EPERM || code == EROFS || code == ENOENT || code == ENOTDIR ||
+            code == ENOSPC || code == EDQUOT) {
+            return false;
+        }
     }
-    code = errno;
-    return false;
+    // No unnamed file that can be named here: the content waits elsewhere and gets a short name
+    // beside the target only once it is complete, so the folder never shows it while it grows.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        code = errno;
+        return false;
+    }
+    copyAtCommit_ = true;
+    return OpenStagingElsewhere(code);
 }
 
 bool FileReplacement::OpenStagingElsewhere(int& code) {
@@ -296,6 +321,29 @@ bool FileReplacement::Commit() {
 }
 
 bool FileReplacement::CommitReplace() {
+    if (copyAtCommit_) {
+        struct stat staged;
+        if (::fstat(fd_, &staged) != 0)
+            return Fail("Cannot write file", errno);
+        int named = -1;
+        for (int attempt = 0; attempt < 100 && named < 0; ++attempt) {
+            std::string name = folder_ + RandomTemporaryName();
+            named = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                           newFileMode_);
+            if (named >= 0)
+                visibleTemporary_ = std::move(name);
+            else if (errno != EEXIST)
+                break;
+        }
+        if (named < 0)
+            return Fail("Cannot write file", errno);
+        int code = 0;
+        const bool copied = CopyContent(fd_, named, staged.st_size, code);
+        ::close(fd_);
+        fd_ = named;
+        if (!copied)
+            return Fail("Cannot write file", code);
+    }
     if (existed_) {
         // The owner first: changing it clears the set-user-ID and set-group-ID bits.
         if (::fchown(fd_, owner_, group_) != 0) {
@@ -354,30 +402,9 @@ bool FileReplacement::CommitInPlace() {
         errno != EOPNOTSUPP && errno != ENOSYS) {
         return Fail("Cannot write file", errno);
     }
-    std::vector<char> buffer(1 << 16);
-    off_t offset = 0;
-    while (offset < size) {
-        ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail("Cannot write file", n < 0 ? errno : EIO);
-        int code = 0;
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(n)) {
-            ssize_t w =
-                ::pwrite(targetFd_, buffer.data() + done, static_cast<std::size_t>(n) - done,
-                         offset + static_cast<off_t>(done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0) {
-                code = errno;
-                return Fail("Cannot write file", code);
-            }
-            done += static_cast<std::size_t>(w);
-        }
-        offset += n;
-    }
+    int code = 0;
+    if (!CopyContent(fd_, targetFd_, size, code))
+        return Fail("Cannot write file", code);
     if (::ftruncate(targetFd_, size) != 0 || !SyncOrNotNeeded(targetFd_))
         return Fail("Cannot write file", errno);
     return true;

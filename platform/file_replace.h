@@ -12,8 +12,10 @@
 //    over the old one; it keeps the old file's mode, and its owner and group where the system
 //    permits. A new file gets 0666 less the umask.
 //  - The new content is kept in an unnamed file while it is written, so no temporary file is
-//    seen in the folder (a short visible name exists only where the file system has no unnamed
-//    files), and a crash leaves nothing behind.
+//    seen in the folder and a crash leaves nothing behind. It gets a short name, whatever the
+//    target's name, only for the moment before the rename. (Where the file system has no
+//    unnamed files, the content waits in one elsewhere and is copied beside the target when
+//    complete.)
 //  - A failure leaves the old file as it was and carries the system's own reason.
 #include <string>
 #include <string_view>
@@ -66,10 +68,11 @@ class FileReplacement {
     unsigned modeBits_ = 0;
     unsigned owner_ = 0;
     unsigned group_ = 0;
-    bool pipe_ = false;     // writes may meet a closed reader (FIFO, socket)
-    int fd_ = -1;           // where the content goes
-    int targetFd_ = -1;     // in place: the target, opened while checking it can be written
-    bool unnamed_ = false;  // fd_ is an unnamed file in the target's folder
+    bool pipe_ = false;          // writes may meet a closed reader (FIFO, socket)
+    int fd_ = -1;                // where the content goes
+    int targetFd_ = -1;          // in place: the target, opened while checking it can be written
+    bool unnamed_ = false;       // fd_ is an unnamed file in the target's folder
+    bool copyAtCommit_ = false;  // fd_ is elsewhere; the content is copied beside the target
     std::string visibleTemporary_;
     bool committed_ = false;
     std::string error_;

@@ -338,6 +338,50 @@ TEST_F(FileReplaceTest, FullDiskKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Where an unnamed file cannot be named at the end (no /proc), the content waits elsewhere and
+// is copied beside the target under a short name when complete: the folder shows nothing while
+// it is written, the result is the same, and nothing is left behind.
+TEST_F(FileReplaceTest, WithoutProcAShortVisibleNameServes) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "hiding /proc needs root";
+    const std::string longName = Path(std::string(255, 'n'));
+    WriteBytes(longName, "old", 0600);
+    // 1: /proc still there, 2: replace failed, 3: wrong content, 4: mode lost, 5: left over.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") != 0 ||
+            ::access("/proc/self/fd", X_OK) == 0) {
+            ::_exit(1);
+        }
+        FileReplacement file(longName);
+        if (!file.Open() || !file.Write("new"))
+            ::_exit(2);
+        int during = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_))
+            ++during;
+        if (during != 1)
+            ::_exit(5);
+        if (!file.Commit())
+            ::_exit(2);
+        if (ReadBytes(longName) != "new")
+            ::_exit(3);
+        struct stat st {};
+        if (::stat(longName.c_str(), &st) != 0 || (st.st_mode & 07777) != 0600)
+            ::_exit(4);
+        int count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_))
+            ++count;
+        ::_exit(count == 1 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(FileReplaceTest, ReadingTakesRegularFilesOnlyAndNeverWaits) {
     const std::string fifo = Path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
