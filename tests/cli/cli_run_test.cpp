@@ -687,14 +687,24 @@ TEST(CliInterrupt, TimeoutKeepsThePartialListing) {
         ASSERT_TRUE(terminal.Hold());
         int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
         // The program stays blocked on the held terminal until `timeout` has signalled it and
-        // its process group.
+        // its process group; the time limit leaves it ample time to get there first.
+        const auto start = std::chrono::steady_clock::now();
         pid_t pid = SpawnProgram("timeout",
-                                 {"-s", signal, "0.3", VELLICOR_CLI_PATH, "-o", results.string(),
+                                 {"-s", signal, "5", VELLICOR_CLI_PATH, "-o", results.string(),
                                   BigTree::Path().string()},
                                  devnull, terminal.slave());
         close(devnull);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        pid_t cli = -1;
+        ASSERT_TRUE(WaitFor([&] {
+            std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                                   "/children");
+            return static_cast<bool>(children >> cli);
+        }));
+        ASSERT_TRUE(WaitFor([&] { return BlockedWritingToStandardError(cli); }));
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500))
+            << "the program must be waiting on the terminal before the time runs out";
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(6500));
         terminal.Release();
         EXPECT_EQ(WaitDraining(pid, terminal), 124) << "timeout reports that time ran out";
         ExpectPartialListing(results);
