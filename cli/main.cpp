@@ -201,8 +201,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vellicor-cli: %s\n", request.error.c_str());
             std::fputs(vellicor::cli::UsageText().c_str(), stderr);
             return 1;
-        case CliAction::Picture:
-            return vellicor::picture::RunPictureCommand(request.picture, request.dpi);
+        case CliAction::Picture: {
+            const vellicor::cli::StopSignals stopSignals;
+            return vellicor::picture::RunPictureCommand(request.picture, request.dpi,
+                                                        &vellicor::cli::StopSignals::Signal);
+        }
         case CliAction::Run:
             break;
     }

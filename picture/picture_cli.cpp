@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include "cli/stop_signals.h"
 
 #include "picture/picture_export.h"
 #include "platform/paths.h"
@@ -18,17 +17,21 @@ namespace {
 
 class SignalProgress : public ExportProgress {
   public:
+    explicit SignalProgress(const std::function<int()>& stopSignal) : stopSignal_(stopSignal) {}
     void Start(int) override {}
     void Step() override {}
-    bool StopRequested() override { return cli::StopSignals::Requested(); }
-    bool ReadingStopped() override { return cli::StopSignals::Requested(); }
+    bool StopRequested() override { return stopSignal_() != 0; }
+    bool ReadingStopped() override { return stopSignal_() != 0; }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
     void Finish() override {}
+
+  private:
+    const std::function<int()>& stopSignal_;
 };
 
 }  // namespace
 
-int RunPictureCommand(const std::string& file, double dpi) {
+int RunPictureCommand(const std::string& file, double dpi, const std::function<int()>& stopSignal) {
     if (!platform::FileExists(file)) {
         std::fprintf(stderr, "No such file: %s\n", file.c_str());
         return 1;
@@ -44,10 +47,9 @@ int RunPictureCommand(const std::string& file, double dpi) {
         ownApp = std::make_unique<QGuiApplication>(argc, argv);
     }
 
-    cli::StopSignals stopSignals;
-    SignalProgress progress;
+    SignalProgress progress(stopSignal);
     const ExportResult result = ExportPicture(file, dpi, progress);
-    const int stopSignal = cli::StopSignals::Signal();
+    const int signal = stopSignal();
     switch (result.status) {
         case ExportStatus::Written:
             return 0;
@@ -56,7 +58,7 @@ int RunPictureCommand(const std::string& file, double dpi) {
             return 1;
         case ExportStatus::Stopped:
             std::fprintf(stderr, "Stopped: no picture written.\n");
-            return 128 + (stopSignal != 0 ? stopSignal : SIGINT);
+            return 128 + (signal != 0 ? signal : SIGINT);
         case ExportStatus::Failed:
             break;
     }
