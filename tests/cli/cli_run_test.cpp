@@ -394,7 +394,7 @@ TEST_F(CliRun, ResultsFileTargetStaysWhatTheUserNamed) {
         EXPECT_EQ(RunCli({"-o", (out / "null").string(), w}).status, 0);
         EXPECT_TRUE(fs::is_character_file(out / "null"));
     }
-    EXPECT_EQ(Entries(out / "real"), std::vector<std::string>{"list.txt"}) << "nothing left";
+    EXPECT_EQ(FolderNames(out / "real"), std::vector<std::string>{"list.txt"}) << "nothing left";
 }
 
 TEST_F(CliRun, OwnResultsFileIsNeverListed) {
@@ -630,7 +630,7 @@ void ExpectPartialListing(const fs::path& results) {
     ASSERT_TRUE(SplitLines(ReadFile(results), lines)) << "the partial listing was lost";
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines.back(), "______  STOPPED by User  ______");
-    EXPECT_EQ(Entries(results.parent_path()), std::vector<std::string>{"results.txt"});
+    EXPECT_EQ(FolderNames(results.parent_path()), std::vector<std::string>{"results.txt"});
 }
 
 // `timeout`, a terminal's Ctrl+C and a kill of the process group all deliver the same stop to

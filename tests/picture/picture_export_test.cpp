@@ -319,7 +319,7 @@ TEST_F(PictureExportTest, StopLeavesNoPictureAndTheNextExportWorks) {
 // A file far beyond the limit is read only up to the first line past it.
 TEST_F(PictureExportTest, FileFarOverTheLimitIsRefusedWithoutReadingItAll) {
     const std::string path = Path("huge.txt");
-    WriteBytes(path, Lines(200000, "x"));
+    WriteFile(path, Lines(200000, "x"));
     RecordingProgress progress;
     const ExportResult result = ExportPicture(path, 96, progress);
     EXPECT_EQ(result.status, ExportStatus::Failed);

@@ -167,7 +167,7 @@ TEST_F(TextLinesTest, CutAtTheLimitReadsNoFurther) {
     std::string many;
     for (int i = 0; i < 100000; ++i)
         many += "line\r\n";
-    WriteBytes(path, many);
+    WriteFile(path, many);
     TextLines text;
     std::string error;
     ASSERT_TRUE(ReadTextLines(path, 10, 100, text, error, true)) << error;
@@ -176,7 +176,7 @@ TEST_F(TextLinesTest, CutAtTheLimitReadsNoFurther) {
     EXPECT_EQ(text.count, 11) << "reading must end at the first line past the limit";
 
     // One endless line: the length limit ends the reading, and the width still sees it.
-    WriteBytes(path, "short\n" + std::string(1 << 20, 'w'));
+    WriteFile(path, "short\n" + std::string(1 << 20, 'w'));
     ASSERT_TRUE(ReadTextLines(path, 10, 100, text, error, true)) << error;
     EXPECT_TRUE(text.cut);
     EXPECT_GT(text.longest, 100);

@@ -21,42 +21,32 @@
 #include "as_unprivileged.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
+#include "tests/support/files.h"
 
 namespace vellicor::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::ReadFile;
+
 class FileReplaceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vfr.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path();
+        // Searchable by everyone, for the parts that run as an ordinary user.
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
     }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     std::set<std::string> Names(const std::string& folder = {}) const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder.empty() ? dir_ : folder))
-            names.insert(entry.path().filename().string());
-        return names;
+        const std::vector<std::string> names = test::FolderNames(folder.empty() ? dir_ : folder);
+        return {names.begin(), names.end()};
     }
 
+    test::TempDir temp_;
     std::string dir_;
 };
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -102,7 +92,7 @@ TEST_F(FileReplaceTest, NewFileGetsTheUsualModeAndAnOldFileKeepsItsOwn) {
         const bool ok = Replace(path, "new", &error);
         ::umask(saved);
         ASSERT_TRUE(ok) << c.name << ": " << error;
-        EXPECT_EQ(ReadBytes(path), "new") << c.name;
+        EXPECT_EQ(ReadFile(path), "new") << c.name;
         EXPECT_EQ(Lstat(path).st_mode & 07777, c.after) << c.name;
         EXPECT_EQ(Names(), (std::set<std::string>{"out.txt"})) << c.name;
     }
@@ -143,12 +133,12 @@ TEST_F(FileReplaceTest, SymlinksAreFollowedAndTheirTargetReplaced) {
         std::string error;
         ASSERT_TRUE(Replace(Path(c.link), "new", &error)) << c.name << ": " << error;
         EXPECT_TRUE(S_ISLNK(Lstat(Path(c.link)).st_mode)) << c.name << ": the link was replaced";
-        EXPECT_EQ(ReadBytes(target), "new") << c.name;
+        EXPECT_EQ(ReadFile(target), "new") << c.name;
     }
     // A chain of links ends at the same file; nothing is left in either folder.
     ASSERT_EQ(::symlink("rel", Path("chain").c_str()), 0);
     ASSERT_TRUE(Replace(Path("chain"), "through the chain"));
-    EXPECT_EQ(ReadBytes(Path("real/file-a")), "through the chain");
+    EXPECT_EQ(ReadFile(Path("real/file-a")), "through the chain");
     EXPECT_EQ(Names(Path("real")), (std::set<std::string>{"file-a", "file-b", "new-c"}));
     EXPECT_EQ(Names(), (std::set<std::string>{"abs", "chain", "dangling", "real", "rel"}));
     // A loop of links is refused with the system's reason.
@@ -167,7 +157,7 @@ TEST_F(FileReplaceTest, HardLinkedFileIsWrittenInPlaceAndStaysOneFile) {
     const ino_t inode = Lstat(first).st_ino;
     for (const std::string& content : {std::string("shorter"), std::string(20000, 'n')}) {
         ASSERT_TRUE(Replace(second, content));
-        EXPECT_EQ(ReadBytes(first), content);
+        EXPECT_EQ(ReadFile(first), content);
         EXPECT_EQ(Lstat(first).st_ino, inode);
         EXPECT_EQ(Lstat(second).st_ino, inode);
         EXPECT_EQ(Lstat(first).st_nlink, 2u);
@@ -197,7 +187,7 @@ TEST_F(FileReplaceTest, FifoGetsTheContentWhenReadAndAClearErrorWhenNot) {
     const std::string fifo = Path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string received;
-    std::thread reader([&] { received = ReadBytes(fifo); });
+    std::thread reader([&] { received = ReadFile(fifo); });
     std::string error;
     EXPECT_TRUE(Replace(fifo, "through the pipe", &error)) << error;
     reader.join();
@@ -218,7 +208,7 @@ TEST_F(FileReplaceTest, NamesUpToTheSystemLimitWork) {
         WriteBytes(path, "old");
         std::string error;
         EXPECT_TRUE(Replace(path, "new", &error)) << length << ": " << error;
-        EXPECT_EQ(ReadBytes(path), "new") << length;
+        EXPECT_EQ(ReadFile(path), "new") << length;
         ::unlink(path.c_str());
     }
 }
@@ -230,9 +220,9 @@ TEST_F(FileReplaceTest, NoTemporaryFileIsSeenWhileTheContentIsWritten) {
     ASSERT_TRUE(file.Open()) << file.Error();
     ASSERT_TRUE(file.Write("new content"));
     EXPECT_EQ(Names(), (std::set<std::string>{"out.txt"}));
-    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(ReadFile(path), "old");
     ASSERT_TRUE(file.Commit()) << file.Error();
-    EXPECT_EQ(ReadBytes(path), "new content");
+    EXPECT_EQ(ReadFile(path), "new content");
 
     // Without Commit the old file stays and nothing is left behind.
     {
@@ -240,7 +230,7 @@ TEST_F(FileReplaceTest, NoTemporaryFileIsSeenWhileTheContentIsWritten) {
         ASSERT_TRUE(dropped.Open());
         ASSERT_TRUE(dropped.Write("never"));
     }
-    EXPECT_EQ(ReadBytes(path), "new content");
+    EXPECT_EQ(ReadFile(path), "new content");
     EXPECT_EQ(Names(), (std::set<std::string>{"out.txt"}));
 }
 
@@ -284,10 +274,10 @@ TEST_F(FileReplaceTest, FolderWithoutRoomForANewFileStillTakesAWritableFile) {
         return error.find(std::strerror(EACCES)) == std::string::npos ? 3 : 0;
     });
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(ReadBytes(open), "written in place");
+    EXPECT_EQ(ReadFile(open), "written in place");
     EXPECT_EQ(Lstat(open).st_ino, inode);
     EXPECT_EQ(Lstat(open).st_mode & 07777, 0666u);
-    EXPECT_EQ(ReadBytes(closed), "keep me");
+    EXPECT_EQ(ReadFile(closed), "keep me");
     EXPECT_EQ(Names(Path("shared")), (std::set<std::string>{"closed.txt", "open.txt"}));
 }
 
@@ -323,9 +313,9 @@ TEST_F(FileReplaceTest, FullDiskKeepsTheOldFileAndSaysSo) {
             if (error.find("No space left on device") == std::string::npos)
                 ::_exit(3);
         }
-        if (ReadBytes(path) != "old")
+        if (ReadFile(path) != "old")
             ::_exit(4);
-        if (ReadBytes(linked) != "old")
+        if (ReadFile(linked) != "old")
             ::_exit(6);
         int count = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mountPoint))
@@ -366,7 +356,7 @@ TEST_F(FileReplaceTest, WithoutProcAShortVisibleNameServes) {
             ::_exit(5);
         if (!file.Commit())
             ::_exit(2);
-        if (ReadBytes(longName) != "new")
+        if (ReadFile(longName) != "new")
             ::_exit(3);
         struct stat st {};
         if (::stat(longName.c_str(), &st) != 0 || (st.st_mode & 07777) != 0600)
