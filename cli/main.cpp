@@ -1,13 +1,11 @@
 // vellicor-cli: the window's run without the window. The same run framing writes the same
-// results file; an interrupt is the stop command.
+// results file; an interrupt is the stop command (cli/stop_signals.h).
 #include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/stop_signals.h"
 #include "listing/run_frame.h"
 #include "platform/folder_source.h"
 #include "platform/paths.h"
@@ -28,58 +27,7 @@ namespace {
 using vellicor::cli::CliAction;
 using vellicor::cli::CliRequest;
 
-// ---- Interrupts -------------------------------------------------------------------------------
-// The first SIGINT or SIGTERM asks the run to stop; the listing so far is still written. A
-// second one ends the process at once and removes the unfinished results file.
-
-static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
-static_assert(std::atomic<int>::is_always_lock_free);
-
-std::atomic<bool>* g_stopFlag = nullptr;
-std::atomic<int> g_signal{0};
-// The unfinished results file, removed by a second interrupt; empty when there is none.
-char g_tempPath[4096];
-std::atomic<bool> g_tempPathSet{false};
-
-extern "C" void OnSecondInterrupt(int signal) {
-    if (g_tempPathSet.load())
-        ::unlink(g_tempPath);
-    ::_exit(128 + signal);
-}
-
-extern "C" void OnInterrupt(int signal) {
-    int expected = 0;
-    g_signal.compare_exchange_strong(expected, signal);
-    if (g_stopFlag)
-        g_stopFlag->store(true);
-    struct sigaction action {};
-    action.sa_handler = OnSecondInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
-
-void InstallInterruptHandlers(std::atomic<bool>& stopFlag) {
-    g_stopFlag = &stopFlag;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
-
 // ---- Output -----------------------------------------------------------------------------------
-
-// Remembers the results writer's temporary file so a second interrupt can remove it.
-void RememberTempFile(const std::string& path) {
-    if (path.empty() || path.size() >= sizeof g_tempPath)
-        return;
-    std::memcpy(g_tempPath, path.c_str(), path.size() + 1);
-    g_tempPathSet.store(true);
-}
 
 class StdoutSink : public vellicor::LineSink {
   public:
@@ -121,7 +69,7 @@ class CliHost : public vellicor::RunHost {
 
     void RunStarting() override {
         // The run has just cleared the stop flag: an interrupt that came earlier still counts.
-        if (g_signal.load() != 0)
+        if (vellicor::cli::StopSignals::Requested())
             state_.StopRequested = true;
     }
     void BeforeEntry() override {
@@ -231,7 +179,7 @@ int RunListing(const CliRequest& request) {
     }
 
     vellicor::RunState state;
-    InstallInterruptHandlers(state.StopRequested);
+    vellicor::cli::StopSignals stopSignals(&state.StopRequested);
     vellicor::PlainRunOptions options(request.options);
     vellicor::platform::FolderSourceOptions reading;
     reading.threads = request.threads;
@@ -255,7 +203,7 @@ int RunListing(const CliRequest& request) {
             SaveFailed(writer->Error());
             return 2;
         }
-        RememberTempFile(writer->TempPath());
+        vellicor::cli::StopSignals::SetAbortCleanup(writer->TempPath());
         state.Results.SetSink(writer.get());
     }
 
@@ -266,7 +214,7 @@ int RunListing(const CliRequest& request) {
     int status = 0;
     if (writer) {
         vellicor::SaveOutcome outcome = writer->Commit();
-        g_tempPathSet.store(false);
+        vellicor::cli::StopSignals::SetAbortCleanup({});
         if (!outcome.ok) {
             SaveFailed(outcome.error);
             status = 2;
@@ -275,8 +223,8 @@ int RunListing(const CliRequest& request) {
         SaveFailed(std::strerror(errno));
         status = 2;
     }
-    if (status == 0 && g_signal.load() != 0)
-        status = 128 + g_signal.load();
+    if (status == 0 && vellicor::cli::StopSignals::Requested())
+        status = 128 + vellicor::cli::StopSignals::Signal();
     return status;
 }
 

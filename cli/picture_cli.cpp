@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,48 +15,23 @@ namespace vellicor::picture {
 
 namespace {
 
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-extern "C" void OnStopSignal(int signal) {
-    g_stopSignal = signal;
-}
-
-// Catches SIGINT and SIGTERM for as long as it lives, then puts the previous handlers back.
-class StopSignals {
-  public:
-    StopSignals() {
-        g_stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
-    }
-    ~StopSignals() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-  private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
-
 class SignalProgress : public ExportProgress {
   public:
+    explicit SignalProgress(const std::function<int()>& stopSignal) : stopSignal_(stopSignal) {}
     void Start(int) override {}
     void Step() override {}
-    bool StopRequested() override { return g_stopSignal != 0; }
+    bool StopRequested() override { return stopSignal_() != 0; }
+    bool ReadingStopped() override { return stopSignal_() != 0; }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
     void Finish() override {}
+
+  private:
+    const std::function<int()>& stopSignal_;
 };
 
 }  // namespace
 
-int RunPictureCommand(const std::string& file, double dpi) {
+int RunPictureCommand(const std::string& file, double dpi, const std::function<int()>& stopSignal) {
     if (!platform::FileExists(file)) {
         std::fprintf(stderr, "vellicor-cli: No such file: %s\n", file.c_str());
         return 1;
@@ -71,10 +47,9 @@ int RunPictureCommand(const std::string& file, double dpi) {
         ownApp = std::make_unique<QGuiApplication>(argc, argv);
     }
 
-    StopSignals stopSignals;
-    SignalProgress progress;
+    SignalProgress progress(stopSignal);
     const ExportResult result = ExportPicture(file, dpi, progress);
-    const int stopSignal = g_stopSignal;
+    const int signal = stopSignal();
     switch (result.status) {
         case ExportStatus::Written:
             return 0;
@@ -83,7 +58,7 @@ int RunPictureCommand(const std::string& file, double dpi) {
             return 1;
         case ExportStatus::Stopped:
             std::fprintf(stderr, "vellicor-cli: Stopped: no picture written.\n");
-            return 128 + (stopSignal != 0 ? stopSignal : SIGINT);
+            return 128 + (signal != 0 ? signal : SIGINT);
         case ExportStatus::Failed:
             break;
     }

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/picture_cli.h"
+#include "cli/stop_signals.h"
 #include "platform/text.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    return vellicor::picture::RunPictureCommand(request.picture, request.dpi);
+    const vellicor::cli::StopSignals stopSignals;
+    return vellicor::picture::RunPictureCommand(request.picture, request.dpi,
+                                                &vellicor::cli::StopSignals::Signal);
 }

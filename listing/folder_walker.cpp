@@ -27,9 +27,11 @@ bool IsWebFilesFolder(std::string_view name) {
 
 // What one folder level keeps while it is open. The walk keeps a stack of them instead of
 // recursing; a level is entered when its folder is scanned and finished when its last child is.
+// A level keeps its own name, not its path, and the length of the tree drawing in front of its
+// line, not a copy: both are rebuilt from the levels above when needed, so memory stays linear in
+// the depth of the tree.
 struct Level {
-    std::string path;           // the folder as the folder source takes it
-    std::string base;           // path with one trailing "/", the start of its children's paths
+    std::string name;           // the folder's name; the whole path for the root folder
     int depth = 0;              // 0 for the root folder
     bool web = false;           // the content of a web-files folder, headed by its own line
     std::string restorePrefix;  // web: LinePrefix to go back to when it closes
@@ -44,7 +46,10 @@ struct Level {
     std::int64_t subtreeBytes = 0;  // bytes of the subfolders' trees, added as each finishes
     bool noWantedFile = true;       // no wanted file here or below (so far)
     std::size_t linePosition = 0;   // own line (or, for web content, its heading line)
-    std::string folderLinePrefix;   // the tree drawing in front of the own line
+    // The run's line prefix length when the level opened; its first length - 3 characters do
+    // not change while the level is open, and the tree drawing in front of the own line is made
+    // from them.
+    std::size_t prefixLength = 0;
     // The RunState values handed down at entry: whether this is its parent's last subfolder,
     // and how many files the parent lists (together they decide the bars drawn beside it).
     bool wasLast = true;
@@ -115,7 +120,7 @@ class Walker {
         ReplaceLast(content, 3, "|  ");
         content += "    |- ";
         state_.LinePrefix = content;
-        Enter(level.base + name, name, level.depth + 1, true, saved, heading);
+        Enter(ChildPath(name), name, level.depth + 1, true, saved, heading);
     }
 
     void StartSubfolder(Level& level) {
@@ -128,19 +133,18 @@ class Walker {
             return;
         PrepareDescent(state_, state_.LastSubfolder, static_cast<std::int32_t>(level.files.size()));
         const std::string name(level.subfolders[i]);
-        Enter(level.base + name, name, level.depth + 1, false, {}, 0);
+        Enter(ChildPath(name), name, level.depth + 1, false, {}, 0);
     }
 
     void Enter(const std::string& path, std::string_view name, int depth, bool web,
                std::string restorePrefix, std::size_t heading) {
         auto owned = std::make_unique<Level>();
         Level& level = *owned;
-        level.path = path;
-        level.base = platform::FolderBase(path);
+        level.name = depth == 0 ? path : std::string(name);
         level.depth = depth;
         level.web = web;
         level.restorePrefix = std::move(restorePrefix);
-        Scan(level, name);
+        Scan(level, path, name);
         level.files.Sort();
         level.subfolders.Sort();
         level.webFolders.Sort();
@@ -151,7 +155,8 @@ class Walker {
             level.linePosition = state_.Results.AddSlot();
             level.wasLast = state_.LastSubfolder;
             level.parentFileCount = state_.ParentFileCount;
-            level.folderLinePrefix = OpenLevel(state_);
+            level.prefixLength = state_.LinePrefix.size();
+            OpenLevel(state_);
         }
         level.lastWrittenChildLine = level.linePosition;
         // Web-files folders are listed where the level's own files would be shown.
@@ -166,9 +171,8 @@ class Walker {
         UpdateFrontier();
     }
 
-    void Scan(Level& level, std::string_view name) {
-        std::unique_ptr<platform::FolderScan> scan =
-            source_.OpenFolder(level.path, name, level.depth);
+    void Scan(Level& level, const std::string& path, std::string_view name) {
+        std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, level.depth);
         while (scan->Next()) {
             if (state_.StopRequested.load(std::memory_order_relaxed))
                 break;
@@ -209,10 +213,12 @@ class Walker {
         if (Excluded(scan))
             return;
         const bool filesize = options_.Filesize();
+        // Details that cannot be read are left out rather than shown or counted as zero.
+        const bool known = !(filesize || folderinfo || options_.Filedate()) || scan.DetailsKnown();
         std::optional<std::string> sizeText;
         if (filesize || folderinfo) {
-            std::int64_t size = scan.Size();
-            if (filesize)
+            std::int64_t size = known ? scan.Size() : 0;
+            if (filesize && known)
                 sizeText = SizeText(size);
             if (folderinfo) {
                 ++level.fileCount;
@@ -222,7 +228,7 @@ class Walker {
         if (options_.Onlyfolders())
             return;
         std::optional<std::string> dateText;
-        if (options_.Filedate()) {
+        if (options_.Filedate() && known) {
             int type = options_.Filedatetype();
             TimeKind kind = type == 0   ? TimeKind::Creation
                             : type == 1 ? TimeKind::LastAccess
@@ -240,8 +246,43 @@ class Walker {
         }
     }
 
+    // The path of the level at `index` on the stack.
+    std::string LevelPath(std::size_t index) const {
+        std::string path = stack_[0]->name;
+        for (std::size_t i = 1; i <= index; ++i) {
+            if (path.empty() || path.back() != '/')
+                path += '/';
+            path += stack_[i]->name;
+        }
+        return path;
+    }
+
+    // The path of a subfolder of the innermost level.
+    std::string ChildPath(std::string_view name) const {
+        std::string path = LevelPath(stack_.size() - 1);
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += name;
+        return path;
+    }
+
+    // The tree drawing in front of the level's own line: the line prefix as it was when the
+    // level opened, its last three characters turned into "|- " (nothing for the top folder).
+    std::string FolderLinePrefix(const Level& level) const {
+        if (level.prefixLength == 0)
+            return {};
+        std::string prefix = state_.LinePrefix.substr(0, FolderLinePrefixSize(level) - 3);
+        prefix += "|- ";
+        return prefix;
+    }
+    static std::size_t FolderLinePrefixSize(const Level& level) {
+        if (level.prefixLength == 0)
+            return 0;
+        return (level.prefixLength > 3 ? level.prefixLength - 3 : 0) + 3;
+    }
+
     bool LineShown(const Level& level) const {
-        return options_.Allsubfolders() || level.folderLinePrefix.size() < kBelowRootPrefix;
+        return options_.Allsubfolders() || FolderLinePrefixSize(level) < kBelowRootPrefix;
     }
 
     // A wanted file in the level at `index` makes it and every enclosing level (up to a web-files
@@ -263,17 +304,15 @@ class Walker {
         if (options_.Folderinfo())
             info = FolderInfoText(level.subfolderCount, level.fileCount,
                                   level.subtreeBytes + level.ownBytes);
-        std::string shownName =
-            level.path == state_.RootFolder ? level.path : platform::ExtractFileName(level.path);
         std::optional<std::string> dateText;
         if (options_.Filedate()) {
             FileTime time;
-            if (source_.FolderTime(level.path, level.depth, TimeKind::Creation, time))
+            if (source_.FolderTime(LevelPath(index), level.depth, TimeKind::Creation, time))
                 dateText = FileTimeText(time);
         }
         state_.Results.FillSlot(
-            level.linePosition, level.folderLinePrefix,
-            FolderLineBody(state_, platform::ListingSafeName(shownName), info, dateText));
+            level.linePosition, FolderLinePrefix(level),
+            FolderLineBody(state_, platform::ListingSafeName(level.name), info, dateText));
         level.lineFilled = true;
         if (index > 0)
             stack_[index - 1]->lastWrittenChildLine = level.linePosition;
@@ -305,7 +344,7 @@ class Walker {
                 } else if (!level.lineFilled) {
                     EraseOwnLine(level);
                     if (level.wasLast && level.parentFileCount == 0)
-                        RepairBarsAbove(state_, level.folderLinePrefix, ParentLinePosition() + 1);
+                        RepairBarsAbove(state_, FolderLinePrefix(level), ParentLinePosition() + 1);
                 }
             } else if (!level.lineFilled) {
                 EraseOwnLine(level);

@@ -29,10 +29,12 @@ ExportResult Failed(std::string text) {
     return {ExportStatus::Failed, std::move(text)};
 }
 
-std::string TooLarge(const char* direction, double size) {
-    return "The picture would be " + std::to_string(static_cast<std::int64_t>(size)) + " pixels " +
-           direction + ", but a JPEG picture can be at most " + std::to_string(kMaxPictureSide) +
-           " pixels " + direction + ".";
+// `atLeast`: the file was read only up to the size given.
+std::string TooLarge(const char* direction, double size, bool atLeast) {
+    return std::string("The picture would be ") + (atLeast ? "at least " : "") +
+           std::to_string(static_cast<std::int64_t>(size)) + " pixels " + direction +
+           ", but a JPEG picture can be at most " + std::to_string(kMaxPictureSide) + " pixels " +
+           direction + ".";
 }
 
 // The window-text colour of the application's palette; black where that colour would not
@@ -65,7 +67,7 @@ class BandEncoder {
               kBandBytes / (static_cast<std::int64_t>(width) * 3), kMinBandRows, kMaxBandRows))),
           painter_(lines, h, InkColour()),
           file_(target),
-          writer_(file_.Device()) {}
+          writer_(file_) {}
 
     // Encodes every band that lies wholly above row `limit`.
     bool EncodeAbove(int limit) {
@@ -172,15 +174,20 @@ ExportResult ExportPicture(const std::string& resultsPath, double dpi, ExportPro
     const auto keepLength = static_cast<std::int64_t>(std::ceil(2.0 * kMaxPictureSide / h)) + 1;
     TextLines text;
     std::string error;
-    if (!ReadTextLines(resultsPath, keepLines, keepLength, text, error))
+    // Reading ends at the first line past a limit: the rest cannot change the refusal.
+    if (!ReadTextLines(resultsPath, keepLines, keepLength, text, error, true,
+                       [&] { return progress.ReadingStopped(); })) {
         return Failed(error);
+    }
+    if (text.stopped)
+        return {ExportStatus::Stopped, {}};
 
     const double height = PictureHeight(text.count, h);
     const double width = PictureWidth(text.longest, h);
     if (height > kMaxPictureSide)
-        return Failed(TooLarge("high", height));
+        return Failed(TooLarge("high", height, text.cut));
     if (width > kMaxPictureSide)
-        return Failed(TooLarge("wide", width));
+        return Failed(TooLarge("wide", width, text.cut));
     if (!text.complete)
         return Failed("The file is too large for a picture.");
 

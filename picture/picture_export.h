@@ -16,6 +16,9 @@ class ExportProgress {
     virtual void ProcessEvents() = 0;
     // Hides the progress; runs however the export ends once Start has run.
     virtual void Finish() = 0;
+    // A stop asked for while the file is read, before Start (an interrupt of the command-line
+    // tool). The reading is bounded, so a window need not offer this.
+    virtual bool ReadingStopped() { return false; }
 };
 
 enum class ExportStatus { NoFile, Written, Stopped, Failed };
@@ -39,8 +42,10 @@ std::string PicturePath(const std::string& resultsPath);
 // it to PicturePath(resultsPath) through a temporary file beside it, so an existing picture
 // is replaced only by a complete new one.
 //  - NoFile: nothing exists at the path (or the path is empty); progress is not touched.
-//  - Failed before Start: the file cannot be read, or the picture would be larger than
-//    kMaxPictureSide in either direction, or the resolution is unusable.
+//  - Failed before Start: the file cannot be read or is not a regular file, or the picture
+//    would be larger than kMaxPictureSide in either direction (the reading ends at the first
+//    line past the limit; the message then says "at least"), or the resolution is unusable.
+//  - Stopped before Start: ReadingStopped() said so while the file was read.
 //  - Otherwise Start(lines + 30), then per line Step, a look at StopRequested and
 //    ProcessEvents, then ProcessEvents once more; a stop request seen by then gives Stopped and
 //    leaves no new file. Finish runs however the export ends. The picture is drawn and encoded

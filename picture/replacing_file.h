@@ -1,37 +1,33 @@
 #pragma once
-// Writes a file through a temporary file beside it that is renamed over the target only when
-// everything was written, so an existing file survives every failure and every stop. Paths are
-// byte strings and are used exactly as given.
-#include <QFile>
+// The picture's output as a QIODevice for the JPEG encoder, written through the platform's safe
+// replacement: an existing picture survives every failure and every stop, a symlink or a special
+// file of that name stays what it is, and errors carry the system's reason.
+#include <QIODevice>
 #include <string>
+
+#include "platform/file_replace.h"
 
 namespace vellicor::picture {
 
-class ReplacingFile {
+class ReplacingFile : public QIODevice {
   public:
     explicit ReplacingFile(std::string target);
-    // Removes the temporary file unless Commit succeeded.
-    ~ReplacingFile();
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    // Leaves the old file as it was unless Commit succeeded.
+    ~ReplacingFile() override;
 
-    // Creates the temporary file in the target's folder. The finished file gets the mode of the
-    // file it replaces, or the usual mode of a new file (0666 less the umask).
+    // Prepares the new content and opens the device for writing.
     bool Open();
-    QIODevice& Device() { return file_; }
-    // Flushes and syncs the temporary file and renames it over the target.
+    // Puts the new content in place.
     bool Commit();
 
     const std::string& Error() const { return error_; }
 
-  private:
-    bool Fail(const std::string& what, const std::string& path, int code);
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
 
-    std::string target_;
-    std::string temporary_;
-    QFile file_;
-    int fd_ = -1;
-    bool committed_ = false;
+  private:
+    platform::FileReplacement file_;
     std::string error_;
 };
 

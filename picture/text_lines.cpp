@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_read.h"
+
 namespace vellicor::picture {
 
 namespace {
@@ -16,13 +18,16 @@ std::string SystemText(const std::string& what, const std::string& path, int cod
 
 class LineSplitter {
   public:
-    LineSplitter(std::int64_t keepLines, std::int64_t keepLength, TextLines& out)
-        : keepLines_(keepLines), keepLength_(keepLength), out_(out) {}
+    LineSplitter(std::int64_t keepLines, std::int64_t keepLength, bool cutAtLimit, TextLines& out)
+        : keepLines_(keepLines), keepLength_(keepLength), cutAtLimit_(cutAtLimit), out_(out) {}
+
+    // A limit was passed and the rest is not wanted.
+    bool Done() const { return cutAtLimit_ && !out_.complete; }
 
     void Feed(const char* data, std::size_t size) {
         const char* end = data + size;
         const char* p = data;
-        while (p < end) {
+        while (p < end && !(cutAtLimit_ && !out_.complete)) {
             if (afterCr_) {
                 afterCr_ = false;
                 if (*p == '\n') {
@@ -43,7 +48,10 @@ class LineSplitter {
     }
 
     void Close() {
-        if (length_ > 0)
+        // A line cut off at the length limit still counts for the width.
+        if (length_ > out_.longest)
+            out_.longest = length_;
+        if (length_ > 0 && !Done())
             EndLine();
     }
 
@@ -80,6 +88,7 @@ class LineSplitter {
 
     std::int64_t keepLines_;
     std::int64_t keepLength_;
+    bool cutAtLimit_;
     TextLines& out_;
     std::string current_;
     std::int64_t length_ = 0;
@@ -89,21 +98,23 @@ class LineSplitter {
 }  // namespace
 
 bool ReadTextLines(const std::string& path, std::int64_t keepLines, std::int64_t keepLength,
-                   TextLines& out, std::string& error) {
+                   TextLines& out, std::string& error, bool cutAtLimit,
+                   const std::function<bool()>& stop) {
     out = TextLines{};
-    // Non-blocking open so that a FIFO without a writer reads as empty instead of hanging.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::string reason;
+    const int fd = platform::OpenRegularFile(path, reason);
     if (fd < 0) {
-        error = SystemText("Cannot open file", path, errno);
+        error = "Cannot open file \"" + path + "\": " + reason;
         return false;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-    LineSplitter splitter(keepLines, keepLength, out);
+    LineSplitter splitter(keepLines, keepLength, cutAtLimit, out);
     std::vector<char> buffer(1 << 16);
     for (;;) {
+        if (stop && stop()) {
+            out.stopped = true;
+            break;
+        }
         ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got == 0)
             break;
@@ -117,6 +128,10 @@ bool ReadTextLines(const std::string& path, std::int64_t keepLines, std::int64_t
             return false;
         }
         splitter.Feed(buffer.data(), static_cast<std::size_t>(got));
+        if (splitter.Done()) {
+            out.cut = true;
+            break;
+        }
     }
     ::close(fd);
     splitter.Close();

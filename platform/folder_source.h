@@ -33,6 +33,9 @@ class FolderScan {
     virtual bool IsReadOnly() = 0;
     // Symlinks followed, neither a regular file nor a folder (device, FIFO, socket).
     virtual bool IsSystem() = 0;
+    // False when the entry's size and times cannot be read (a folder that may be read but not
+    // searched gives its names only); Size and Time then mean nothing.
+    virtual bool DetailsKnown() { return true; }
     // Byte size, symlinks followed.
     virtual std::int64_t Size() = 0;
     virtual FileTime Time(TimeKind kind) = 0;
@@ -45,8 +48,9 @@ class FolderScan {
 class FolderSource {
   public:
     virtual ~FolderSource() = default;
-    // Never fails: a folder that cannot be opened or read, or that is already open on the
-    // current descent path (a symlink loop), gives a scan without entries.
+    // Never fails: a folder that cannot be opened or read, or that was already opened since the
+    // last depth-0 folder (a symlink loop, or a link to a folder walked elsewhere), gives a scan
+    // without entries.
     virtual std::unique_ptr<FolderScan> OpenFolder(const std::string& path, std::string_view name,
                                                    int depth) = 0;
     // The own time of the folder opened most recently at `depth` (still on the descent path).

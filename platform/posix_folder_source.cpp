@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/folder_read_ahead.h"
@@ -125,7 +126,21 @@ class PosixFolderSource : public FolderSource {
     void CloseFrom(int depth);
     void EvictExcept(int keepDepth);
 
+    struct FolderId {
+        dev_t dev;
+        ino_t ino;
+        bool operator==(const FolderId&) const = default;
+    };
+    struct FolderIdHash {
+        std::size_t operator()(const FolderId& id) const {
+            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.ino) * 31 +
+                                              static_cast<std::uint64_t>(id.dev));
+        }
+    };
+
     std::vector<Slot> slots_;
+    // Every folder entered since the last top folder.
+    std::unordered_set<FolderId, FolderIdHash> walked_;
     int openCount_ = 0;
     std::uint64_t nextGeneration_ = 1;
     std::uint64_t useClock_ = 0;
@@ -156,6 +171,7 @@ class PosixFolderScan : public FolderScan {
     bool IsFolder() override;
     bool IsHidden() override { return !name_.empty() && name_.front() == '.'; }
     bool IsReadOnly() override;
+    bool DetailsKnown() override { return Stat(); }
     bool IsSystem() override;
     std::int64_t Size() override;
     FileTime Time(TimeKind kind) override;
@@ -413,12 +429,11 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
             slot.dev = st.st_dev;
             slot.ino = st.st_ino;
             ++openCount_;
-            for (const Slot& ancestor : slots_) {
-                if (ancestor.opened && ancestor.dev == st.st_dev && ancestor.ino == st.st_ino) {
-                    loop = true;
-                    break;
-                }
-            }
+            // A folder already walked in this run is not walked again: symlinks back into the
+            // tree (a loop) or across it (/proc's links to every process's folders and to /).
+            if (depth == 0)
+                walked_.clear();
+            loop = !walked_.insert(FolderId{st.st_dev, st.st_ino}).second;
         } else {
             ::close(fd);
         }
@@ -454,12 +469,10 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenReadAhead(std::string name, i
             slot.lastUse = ++useClock_;
             ++openCount_;
         }
-        for (const Slot& ancestor : slots_) {
-            if (ancestor.opened && ancestor.dev == data->dev && ancestor.ino == data->ino) {
-                loop = true;
-                break;
-            }
-        }
+        // Walked at most once per run, as in the single-thread reading.
+        if (depth == 0)
+            walked_.clear();
+        loop = !walked_.insert(FolderId{data->dev, data->ino}).second;
     }
     if (loop)
         pool_->DropBelow(*data);

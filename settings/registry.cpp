@@ -1,5 +1,7 @@
 #include "settings/registry.h"
 
+#include "platform/file_replace.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -252,7 +254,8 @@ RegistryDocument& RegistryDocument::operator=(const RegistryDocument& other) {
 RegistryDocument RegistryDocument::Parse(std::string_view bytes) {
     RegistryDocument doc;
     Impl& d = *doc.impl_;
-    std::vector<std::string> lines;
+    // Views into `bytes`: each line is copied once, into the entry that keeps it.
+    std::vector<std::string_view> lines;
     std::size_t firstBreak = bytes.find('\n');
     if (firstBreak != std::string_view::npos) {
         d.eol = (firstBreak > 0 && bytes[firstBreak - 1] == '\r') ? "\r\n" : "\n";
@@ -278,14 +281,14 @@ RegistryDocument RegistryDocument::Parse(std::string_view bytes) {
         std::string_view tr = TrimRight(t);
         if (!tr.empty() && tr.front() == '[' && tr.back() == ']') {
             Impl::Section s;
-            s.header = lines[i];
+            s.header = std::string(lines[i]);
             s.key = std::string(tr.substr(1, tr.size() - 2));
             d.sections.push_back(std::move(s));
             ++i;
             continue;
         }
         Impl::Entry e;
-        e.lines.push_back(lines[i]);
+        e.lines.emplace_back(lines[i]);
         std::size_t pos = 0;
         std::optional<std::string> name;
         if (!t.empty() && t.front() == '@') {
@@ -311,7 +314,7 @@ RegistryDocument RegistryDocument::Parse(std::string_view bytes) {
                             break;
                         data.resize(cur.size() - 1);
                         data += next;
-                        e.lines.push_back(lines[++i]);
+                        e.lines.emplace_back(lines[++i]);
                         if (data.size() > 4 * kMaxValueData)
                             break;
                     }
@@ -492,9 +495,10 @@ class Fd {
 enum class ReadResult { Ok, Missing, Failed };
 
 // Reads the whole registry file. A file that is not a regular file or is too long fails.
-ReadResult ReadRegistryFile(const std::string& path, std::string& out, mode_t* mode = nullptr) {
+ReadResult ReadRegistryFile(const std::string& path, std::string& out) {
     out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never waits in the open (a FIFO without a writer); only a regular file is read.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st;
@@ -502,8 +506,6 @@ ReadResult ReadRegistryFile(const std::string& path, std::string& out, mode_t* m
         return ReadResult::Failed;
     if (static_cast<std::size_t>(st.st_size) > kMaxRegistryFile)
         return ReadResult::Failed;
-    if (mode)
-        *mode = st.st_mode & 07777;
     char buffer[65536];
     while (true) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -518,18 +520,6 @@ ReadResult ReadRegistryFile(const std::string& path, std::string& out, mode_t* m
             return ReadResult::Failed;
     }
     return ReadResult::Ok;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -561,27 +551,15 @@ std::optional<RegistryDocument> StoreLocked(const std::string& path,
     // The lock is released when `lock` is closed.
 
     std::string bytes;
-    mode_t mode = 0600;
-    if (ReadRegistryFile(path, bytes, &mode) == ReadResult::Failed)
+    if (ReadRegistryFile(path, bytes) == ReadResult::Failed)
         return std::nullopt;
     RegistryDocument doc = RegistryDocument::Parse(bytes);
+    bytes = std::string();
     change(doc);
-    const std::string text = doc.Serialize();
-
-    std::string temp = path + ".XXXXXX";
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0)
+    // A symlinked settings file keeps its link; a new one is private to the user.
+    std::string error;
+    if (!platform::ReplaceFileContents(path, doc.Serialize(), error, 0600))
         return std::nullopt;
-    bool ok = ::fchmod(out.get(), mode) == 0 && WriteAll(out.get(), text) &&
-              ::fsync(out.get()) == 0 && ::close(out.release()) == 0 &&
-              ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return std::nullopt;
-    }
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
     return doc;
 }
 
@@ -604,6 +582,7 @@ bool Registry::OpenKey(std::string_view key, bool create) {
     std::string bytes;
     ReadResult read = ReadRegistryFile(path_, bytes);
     doc_ = RegistryDocument::Parse(read == ReadResult::Ok ? std::string_view(bytes) : "");
+    bytes = std::string();
     if (read == ReadResult::Ok && doc_.HasKey(full)) {
         key_ = full;
         return true;

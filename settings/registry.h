@@ -31,8 +31,9 @@ enum RegistryType : std::uint32_t {
 // The largest data of one value that is read or written (1 MiB); a longer value counts as one of
 // an unknown kind.
 inline constexpr std::size_t kMaxValueData = 1u << 20;
-// The largest registry file that is read; a longer one is not touched.
-inline constexpr std::size_t kMaxRegistryFile = 64u << 20;
+// The largest registry file that is read; a longer one is not touched. Parsed, a file takes
+// several times its size in memory, so the bound stays well below what a desktop can spare.
+inline constexpr std::size_t kMaxRegistryFile = 4u << 20;
 
 // One value as parsed from the file.
 struct RegistryValue {

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,10 +44,12 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the program with the given arguments in the folder `cwd` (this process's when empty).
-pid_t Spawn(const Args& args, int outFd, int errFd, const std::string& cwd = {}) {
+// Runs `program` with the given arguments (argv[0] is the program) in the folder `cwd` (this
+// process's when empty), in a process group of its own when `ownGroup`.
+pid_t SpawnProgram(const char* program, const Args& args, int outFd, int errFd,
+                   bool ownGroup = false, const std::string& cwd = {}) {
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VELLICOR_CLI_PATH));
+    argv.push_back(const_cast<char*>(program));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -56,10 +60,23 @@ pid_t Spawn(const Args& args, int outFd, int errFd, const std::string& cwd = {})
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     if (!cwd.empty())
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, VELLICOR_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, program, &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+// Runs vellicor-cli with the given arguments.
+pid_t Spawn(const Args& args, int outFd, int errFd, bool ownGroup = false,
+            const std::string& cwd = {}) {
+    return SpawnProgram(VELLICOR_CLI_PATH, args, outFd, errFd, ownGroup, cwd);
 }
 
 int WaitStatus(pid_t pid) {
@@ -77,7 +94,7 @@ Outcome RunCli(const Args& args, const std::string& cwd = {}) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         return {};
-    pid_t pid = Spawn(args, out[1], err[1], cwd);
+    pid_t pid = Spawn(args, out[1], err[1], false, cwd);
     close(out[1]);
     close(err[1]);
     Outcome outcome;
@@ -400,6 +417,90 @@ TEST_F(CliRun, ResultsFileThatCannotBeWritten) {
     }
 }
 
+TEST_F(CliRun, ResultsFileTargetStaysWhatTheUserNamed) {
+    const std::string w = work_.string();
+    const fs::path out = temp_.path() / "out";
+    fs::create_directories(out / "real");
+    auto isListing = [](const std::string& text) {
+        return text.find("______  END  ______\r\n") != std::string::npos;
+    };
+
+    // A symlink: the file it leads to gets the listing, the link stays a link.
+    MakeFile(out / "real" / "list.txt", 3, kWriteTime);
+    fs::create_symlink("real/list.txt", out / "link.txt");
+    ASSERT_EQ(RunCli({"-o", (out / "link.txt").string(), w}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(out / "link.txt"));
+    EXPECT_TRUE(isListing(ReadFile((out / "real" / "list.txt").string())));
+
+    // A private listing stays private; a hard link stays one file.
+    MakeFile(out / "private.txt", 3, kWriteTime);
+    fs::permissions(out / "private.txt", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_hard_link(out / "private.txt", out / "second-name.txt");
+    ASSERT_EQ(RunCli({"-o", (out / "private.txt").string(), w}).status, 0);
+    EXPECT_EQ(fs::status(out / "private.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(isListing(ReadFile((out / "second-name.txt").string())));
+    EXPECT_EQ(fs::hard_link_count(out / "private.txt"), 2u);
+
+    // A FIFO is written to, not replaced.
+    ASSERT_EQ(mkfifo((out / "pipe").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadFile((out / "pipe").string()); });
+    EXPECT_EQ(RunCli({"-o", (out / "pipe").string(), w}).status, 0);
+    reader.join();
+    EXPECT_TRUE(isListing(received));
+    EXPECT_TRUE(fs::is_fifo(out / "pipe"));
+
+    // A device node (one of its own, so a fault cannot harm the system's).
+    if (geteuid() == 0) {
+        ASSERT_EQ(mknod((out / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        EXPECT_EQ(RunCli({"-o", (out / "null").string(), w}).status, 0);
+        EXPECT_TRUE(fs::is_character_file(out / "null"));
+    }
+    EXPECT_EQ(FolderNames(out / "real"), std::vector<std::string>{"list.txt"}) << "nothing left";
+}
+
+TEST_F(CliRun, OwnResultsFileIsNeverListed) {
+    const fs::path results = work_ / "listing.txt";
+    Outcome run = RunCli({"--include-hidden", "-o", results.string(), work_.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadFile(results.string());
+    EXPECT_EQ(text.find(".vellicor"), std::string::npos) << text;
+    EXPECT_EQ(text.find(".listing.txt"), std::string::npos) << text;
+}
+
+TEST_F(CliRun, LinksBackIntoTheTreeAreListedWithoutContent) {
+    // Two links to the same folder and one to the top: each real folder is walked once.
+    fs::create_directory_symlink("../Photos", work_ / "Projects" / "photos-again");
+    fs::create_directory_symlink("..", work_ / "Projects" / "up");
+    Outcome run = RunCli({work_.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitLines(run.out, lines));
+    const std::vector<std::string> expected = {
+        "[" + work_.string() + "]", "  |- [Photos]",
+        "  |    |- a.jpg",          "  |    *- b.jpg",
+        "  |- [Projects]",          "  |    |- [Alpha]",
+        "  |    |    |- main.cpp",  "  |    |- [photos-again]",
+        "  |    |- [up]",           "  |    *- readme.md",
+        "  |- notes.txt",           "  *- tasks.txt"};
+    ASSERT_GE(lines.size(), 3 + expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 3 + expected.size()),
+              expected);
+}
+
+TEST_F(CliRun, PictureOfSomethingEndlessIsRefusedAtOnce) {
+    const fs::path fifo = temp_.path() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo.string()}) {
+        SCOPED_TRACE(path);
+        Outcome run = RunCli({"--picture", path});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(temp_.path() / "pipe.jpg"));
+}
+
 TEST_F(CliRun, PictureOfAResultsFile) {
     const fs::path results = temp_.path() / "list.txt";
     ASSERT_EQ(RunCli({"-o", results.string(), work_.string()}).status, 0);
@@ -507,6 +608,15 @@ bool SignalBit(pid_t pid, const std::string& field, int signal) {
     return false;
 }
 
+// True while the process sits in a write to its standard error (the held terminal).
+bool BlockedWritingToStandardError(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    syscall >> number >> fd;
+    return number == SYS_write && fd == "0x2";
+}
+
 template <typename Condition>
 bool WaitFor(Condition condition) {
     for (int i = 0; i < 20000; ++i) {
@@ -612,7 +722,106 @@ TEST(CliInterrupt, StopsTheWalkAndSavesThePartialListing) {
     }
 }
 
-TEST(CliInterrupt, SecondInterruptEndsAtOnceWithoutAResultsFile) {
+// Waits for the program to end while the held terminal is drained.
+int WaitDraining(pid_t pid, HeldTerminal& terminal) {
+    int status = -1;
+    std::thread waiter([&] { status = WaitStatus(pid); });
+    while (!WaitFor([&] {
+        terminal.Drain();
+        return status != -1;
+    })) {
+    }
+    waiter.join();
+    return status;
+}
+
+void ExpectPartialListing(const fs::path& results) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitLines(ReadFile(results), lines)) << "the partial listing was lost";
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines.back(), "______  STOPPED by User  ______");
+    EXPECT_EQ(FolderNames(results.parent_path()), std::vector<std::string>{"results.txt"});
+}
+
+// `timeout`, a terminal's Ctrl+C and a kill of the process group all deliver the same stop to
+// the program more than once, within moments: that is one stop, and the listing is kept.
+TEST(CliInterrupt, SignalsArrivingTogetherAreOneStop) {
+    ASSERT_FALSE(BigTree::Path().empty());
+    struct Case {
+        const char* name;
+        int first;
+        int second;
+        bool group;  // sent to the process group, as `timeout` and a terminal do
+        int status;
+    };
+    const Case cases[] = {
+        {"INT twice", SIGINT, SIGINT, false, 130},
+        {"TERM then INT", SIGTERM, SIGINT, false, 143},
+        {"INT to the group twice", SIGINT, SIGINT, true, 130},
+        {"TERM to the group twice", SIGTERM, SIGTERM, true, 143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder out;
+        const fs::path results = out.path() / "results.txt";
+        HeldTerminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        ASSERT_TRUE(terminal.Hold());
+        int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid_t pid = Spawn({"-o", results.string(), BigTree::Path().string()}, devnull,
+                          terminal.slave(), c.group);
+        close(devnull);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitFor([&] { return BlockedWritingToStandardError(pid); }));
+        const pid_t target = c.group ? -pid : pid;
+        kill(target, c.first);
+        // The second one once the first has been taken, so it meets the handler again.
+        ASSERT_TRUE(WaitFor([&] {
+            return !SignalBit(pid, "SigPnd:", c.first) && !SignalBit(pid, "ShdPnd:", c.first);
+        }));
+        kill(target, c.second);
+        terminal.Release();
+        EXPECT_EQ(WaitDraining(pid, terminal), c.status);
+        ExpectPartialListing(results);
+    }
+}
+
+TEST(CliInterrupt, TimeoutKeepsThePartialListing) {
+    ASSERT_FALSE(BigTree::Path().empty());
+    for (const char* signal : {"INT", "TERM"}) {
+        SCOPED_TRACE(signal);
+        TempFolder out;
+        const fs::path results = out.path() / "results.txt";
+        HeldTerminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        ASSERT_TRUE(terminal.Hold());
+        int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        // The program stays blocked on the held terminal until `timeout` has signalled it and
+        // its process group; the time limit leaves it ample time to get there first.
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = SpawnProgram("timeout",
+                                 {"-s", signal, "5", VELLICOR_CLI_PATH, "-o", results.string(),
+                                  BigTree::Path().string()},
+                                 devnull, terminal.slave());
+        close(devnull);
+        ASSERT_GT(pid, 0);
+        pid_t cli = -1;
+        ASSERT_TRUE(WaitFor([&] {
+            std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                                   "/children");
+            return static_cast<bool>(children >> cli);
+        }));
+        ASSERT_TRUE(WaitFor([&] { return BlockedWritingToStandardError(cli); }));
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500))
+            << "the program must be waiting on the terminal before the time runs out";
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(6500));
+        terminal.Release();
+        EXPECT_EQ(WaitDraining(pid, terminal), 124) << "timeout reports that time ran out";
+        ExpectPartialListing(results);
+    }
+}
+
+TEST(CliInterrupt, LaterSecondInterruptEndsAtOnceWithoutAResultsFile) {
     ASSERT_FALSE(BigTree::Path().empty());
     TempFolder out;
     const fs::path results = out.path() / "results.txt";
@@ -628,11 +837,13 @@ TEST(CliInterrupt, SecondInterruptEndsAtOnceWithoutAResultsFile) {
         Spawn({"-o", results.string(), BigTree::Path().string()}, devnull, terminal.slave());
     close(devnull);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return SignalBit(pid, "SigCgt:", SIGINT); }));
+    // Blocked on the held terminal in the middle of the walk, so it cannot finish meanwhile.
+    ASSERT_TRUE(WaitFor([&] { return BlockedWritingToStandardError(pid); }));
     kill(pid, SIGINT);
-    // Once the first is taken from the pending set, the second reaches the new disposition.
     ASSERT_TRUE(WaitFor(
         [&] { return !SignalBit(pid, "SigPnd:", SIGINT) && !SignalBit(pid, "ShdPnd:", SIGINT); }));
+    // Well after the first: a separate request to end now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pid, SIGINT);
     EXPECT_EQ(WaitStatus(pid), 130);
     EXPECT_EQ(ReadFile(results), "old results\r\n");

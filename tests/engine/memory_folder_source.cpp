@@ -17,6 +17,7 @@ class MemScan : public platform::FolderScan {
     bool IsHidden() override { return Current().hidden; }
     bool IsReadOnly() override { return Current().readOnly; }
     bool IsSystem() override { return Current().system; }
+    bool DetailsKnown() override { return !Current().noDetails; }
     std::int64_t Size() override { return Current().size; }
     platform::FileTime Time(platform::TimeKind kind) override {
         const MemNode& n = Current();

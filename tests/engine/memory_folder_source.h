@@ -17,6 +17,7 @@ struct MemNode {
     bool readOnly = false;
     bool system = false;
     bool unreadable = false;  // a folder whose entries cannot be read
+    bool noDetails = false;   // an entry whose size and times cannot be read
     std::int64_t size = 0;
     std::int64_t creation = 0, access = 0, write = 0;
     std::vector<std::unique_ptr<MemNode>> children;

@@ -89,8 +89,8 @@ TEST(TwoDigits, PadsOnlySingleCharacters) {
 TEST(TextCleanup, StepsInOrder) {
     const struct {
         CleanupTarget target;
-        const char* in;
-        const char* out;
+        std::string in;
+        std::string out;
     } cases[] = {
         {CleanupTarget::OtherTypes, "jpg , png", "jpg;png"},
         {CleanupTarget::OtherTypes, "jpg,,,png", "jpg;png"},
@@ -102,12 +102,17 @@ TEST(TextCleanup, StepsInOrder) {
         {CleanupTarget::FileName, "a...b", "a...b"},
         {CleanupTarget::FileName, "x ,  y", "x;y"},
         {CleanupTarget::FileName, "rep*;;;;;doc", "rep*;doc"},
+        {CleanupTarget::OtherTypes, "a" + std::string(30000, ' ') + ";b", "a;b"},
+        {CleanupTarget::OtherTypes, "a;" + std::string(30000, ' ') + "b", "a;b"},
+        {CleanupTarget::OtherTypes, "a" + std::string(30000, ';') + "b", "a;b"},
+        {CleanupTarget::FileName, "a" + std::string(30000, '*') + "b", "a*b"},
+        {CleanupTarget::OtherTypes, "x ; ,; y", "x;;y"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextCleanup(c.target, c.in), c.out) << c.in;
 }
 
-TEST(TextCleanup, WritesEveryPassBackIntoTheBox) {
+TEST(TextCleanup, WritesEachStepsResultBackIntoTheBox) {
     std::string box = "a,,,b";
     std::vector<std::string> writes;
     TextCleanup(
@@ -117,7 +122,7 @@ TEST(TextCleanup, WritesEveryPassBackIntoTheBox) {
             box = t;
         });
     EXPECT_EQ(box, "a;b");
-    EXPECT_EQ(writes, (std::vector<std::string>{"a;;;b", "a;;b", "a;b"}));
+    EXPECT_EQ(writes, (std::vector<std::string>{"a;;;b", "a;b"}));
 }
 
 TEST(PrepareRunState, NoFilterTrimsAndLeavesOtherTypes) {

@@ -224,6 +224,22 @@ TEST(Walker, UnreadableFolderIsListedWithoutContent) {
                      "  |- [locked](0 Subfolders, 0 Files, Total 0Bytes)"}));
 }
 
+TEST(Walker, FilesWithoutReadableDetailsShowNamesOnlyAndAddNoBytes) {
+    MemNode root;
+    root.creation = LocalTime(2019, 1, 1, 0, 0, 0);
+    MemNode& namesOnly = root.AddFolder("names-only", LocalTime(2019, 1, 1, 0, 0, 0));
+    namesOnly.AddFile("hidden-size.txt", 700, LocalTime(2020, 5, 6, 7, 8, 9)).noDetails = true;
+    namesOnly.AddFile("known.txt", 5, LocalTime(2021, 1, 2, 3, 4, 5));
+    RunOptionValues v;
+    v.Filesize = true;
+    v.Filedate = true;
+    v.Folderinfo = true;
+    EXPECT_EQ(ListTree("/n", root, v).body,
+              (Lines{"[/n](1 Subfolders, 0 Files, Total 5Bytes)  2019/1/1 0:00:00",
+                     "  |- [names-only](0 Subfolders, 2 Files, Total 5Bytes)  2019/1/1 0:00:00",
+                     "       |- hidden-size.txt", "       *- known.txt  5Bytes 2021/1/2 3:04:05"}));
+}
+
 TEST(Walker, StopListsCollectedFoldersWithoutContent) {
     MemNode root;
     for (const char* name : {"a", "b", "c"}) {

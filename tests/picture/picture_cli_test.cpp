@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "cli/picture_cli.h"
+#include "cli/stop_signals.h"
 #include "picture_test_support.h"
 
 namespace vellicor::picture {
@@ -25,7 +26,8 @@ class PictureCliTest : public ::testing::Test {
     // Runs the command and keeps what it wrote to stderr.
     int Run(const std::string& file, double dpi) {
         ::testing::internal::CaptureStderr();
-        const int status = RunPictureCommand(file, dpi);
+        const cli::StopSignals stopSignals;
+        const int status = RunPictureCommand(file, dpi, &cli::StopSignals::Signal);
         stderr_ = ::testing::internal::GetCapturedStderr();
         return status;
     }

@@ -316,6 +316,19 @@ TEST_F(PictureExportTest, StopLeavesNoPictureAndTheNextExportWorks) {
     }
 }
 
+// A file far beyond the limit is read only up to the first line past it.
+TEST_F(PictureExportTest, FileFarOverTheLimitIsRefusedWithoutReadingItAll) {
+    const std::string path = Path("huge.txt");
+    WriteFile(path, Lines(200000, "x"));
+    RecordingProgress progress;
+    const ExportResult result = ExportPicture(path, 96, progress);
+    EXPECT_EQ(result.status, ExportStatus::Failed);
+    EXPECT_NE(result.error.find("at least"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("pixels high"), std::string::npos) << result.error;
+    EXPECT_EQ(progress.starts, 0);
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"huge.txt"}));
+}
+
 TEST_F(PictureExportTest, PictureOverTheLimitFailsUpFrontAndKeepsTheOldPicture) {
     struct Case {
         const char* name;

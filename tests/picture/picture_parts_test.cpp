@@ -148,13 +148,43 @@ TEST_F(TextLinesTest, ReportsTheSystemTextWhenTheFileCannotBeRead) {
     EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
 }
 
-TEST_F(TextLinesTest, FifoWithoutWriterReadsAsEmptyInsteadOfHanging) {
-    const std::string path = Path("fifo");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+// Only a regular file is read: a FIFO (with or without a writer) or a device could go on for
+// ever. The refusal comes at once, without waiting for a writer.
+TEST_F(TextLinesTest, FifoAndDevicesAreRefusedWithoutWaiting) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom")}) {
+        TextLines text;
+        std::string error;
+        EXPECT_FALSE(ReadTextLines(path, 10, 10, text, error, true)) << path;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+}
+
+TEST_F(TextLinesTest, CutAtTheLimitReadsNoFurther) {
+    const std::string path = Path("long.txt");
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += "line\r\n";
+    WriteFile(path, many);
     TextLines text;
     std::string error;
-    ASSERT_TRUE(ReadTextLines(path, 10, 10, text, error)) << error;
-    EXPECT_EQ(text.count, 0);
+    ASSERT_TRUE(ReadTextLines(path, 10, 100, text, error, true)) << error;
+    EXPECT_TRUE(text.cut);
+    EXPECT_FALSE(text.complete);
+    EXPECT_EQ(text.count, 11) << "reading must end at the first line past the limit";
+
+    // One endless line: the length limit ends the reading, and the width still sees it.
+    WriteFile(path, "short\n" + std::string(1 << 20, 'w'));
+    ASSERT_TRUE(ReadTextLines(path, 10, 100, text, error, true)) << error;
+    EXPECT_TRUE(text.cut);
+    EXPECT_GT(text.longest, 100);
+    EXPECT_LT(text.longest, 1 << 20);
+
+    // A stop request ends the reading too.
+    ASSERT_TRUE(ReadTextLines(path, 10, 100, text, error, true, [] { return true; }));
+    EXPECT_TRUE(text.stopped);
 }
 
 // Every band of the picture, drawn on its own, equals the same rows of the picture drawn whole:

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "as_unprivileged.h"
 #include "platform/folder_source.h"
 #include "tests/support/files.h"
 
@@ -352,18 +353,69 @@ TEST_P(PosixFolderSource, FolderOpenOnTheDescentPathHasNoEntries) {
     auto self = source->OpenFolder(dir / "a/self", "self", 2);
     EXPECT_FALSE(self->Next()) << "a link to its own folder must not be walked again";
 
-    // A link to a folder that is not on the path is walked like any other folder, also when
-    // that folder was walked before.
-    auto c = source->OpenFolder(dir / "c", "c", 1);
-    EXPECT_EQ(Names(*c), (std::set<std::string>{".", "..", "file"}));
-    a = source->OpenFolder(dir / "a", "a", 1);
-    auto sibling = source->OpenFolder(dir / "a/to-sibling", "to-sibling", 2);
-    EXPECT_EQ(Names(*sibling), (std::set<std::string>{".", "..", "file"}));
-
     // The top folder itself reached again through a link at depth 1.
     MakeLink(".", dir / "again");
     auto again = source->OpenFolder(dir / "again", "again", 1);
     EXPECT_FALSE(again->Next());
+}
+
+TEST_P(PosixFolderSource, FolderIsWalkedAtMostOncePerTopFolder) {
+    TempDir dir;
+    MakeFolder(dir / "a");
+    MakeFolder(dir / "c");
+    WriteFile(dir / "c/file", "x");
+    MakeLink("../c", dir / "a/to-c");
+    const std::set<std::string> content{".", "..", "file"};
+
+    auto source = MakeSource();
+    auto top = source->OpenFolder(dir.path(), dir.path(), 0);
+    // Reached first through a link, then under its own name: walked the first time only.
+    auto a = source->OpenFolder(dir / "a", "a", 1);
+    auto viaLink = source->OpenFolder(dir / "a/to-c", "to-c", 2);
+    EXPECT_EQ(Names(*viaLink), content);
+    auto c = source->OpenFolder(dir / "c", "c", 1);
+    EXPECT_FALSE(c->Next()) << "a folder walked before in this run must not be walked again";
+    a = source->OpenFolder(dir / "a", "a", 1);
+    viaLink = source->OpenFolder(dir / "a/to-c", "to-c", 2);
+    EXPECT_FALSE(viaLink->Next());
+
+    // A new top folder starts a new run.
+    top = source->OpenFolder(dir.path(), dir.path(), 0);
+    c = source->OpenFolder(dir / "c", "c", 1);
+    EXPECT_EQ(Names(*c), content);
+}
+
+TEST_P(PosixFolderSource, FolderThatCanBeReadButNotSearchedGivesNamesWithoutDetails) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    MakeFolder(dir / "names-only");
+    WriteFile(dir / "names-only/file", "12345");
+    MakeFolder(dir / "open");
+    WriteFile(dir / "open/file", "12345");
+    ASSERT_EQ(::chmod((dir / "names-only").c_str(), 0444), 0);
+    // 1: the name is missing, 2: details claimed, 3: details wrong in the searchable folder.
+    const int result = test_support::AsUnprivileged([&] {
+        auto source = MakeSource();
+        auto top = source->OpenFolder(dir.path(), dir.path(), 0);
+        auto namesOnly = source->OpenFolder(dir / "names-only", "names-only", 1);
+        bool seen = false;
+        while (namesOnly->Next()) {
+            if (namesOnly->Name() != "file")
+                continue;
+            seen = true;
+            if (namesOnly->DetailsKnown())
+                return 2;
+        }
+        if (!seen)
+            return 1;
+        auto open = source->OpenFolder(dir / "open", "open", 1);
+        while (open->Next()) {
+            if (open->Name() == "file" && (!open->DetailsKnown() || open->Size() != 5))
+                return 3;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST_P(PosixFolderSource, NamesAreKeptByteForByte) {

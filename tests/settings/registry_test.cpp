@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -457,6 +458,58 @@ TEST(RegistryFailure, UnwritableLocations) {
                   "Failed to set data for 'Folder'");
     }
     EXPECT_EQ(ReadFile(dir / "plain-file"), "not a folder");
+}
+
+// A settings file kept elsewhere through a symlink (as dotfile managers do) stays linked, and
+// the file it leads to gets the values.
+TEST(RegistryKeep, SymlinkedFileStaysALink) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "dotfiles");
+    WriteFile(dir / "dotfiles/Vellicor.reg", SettingsFile({R"("Foreign"="kept")"}));
+    std::filesystem::create_symlink("dotfiles/Vellicor.reg", dir / "Vellicor.reg");
+    {
+        Registry reg(dir / "Vellicor.reg");
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteString("Folder", "/new");
+        reg.CloseKey();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Vellicor.reg"));
+    const std::string real = ReadFile(dir / "dotfiles/Vellicor.reg");
+    EXPECT_NE(real.find(R"("Folder"="/new")"), std::string::npos) << real;
+    EXPECT_NE(real.find(R"("Foreign"="kept")"), std::string::npos) << real;
+    Registry again(dir / "Vellicor.reg");
+    ASSERT_TRUE(again.OpenKey(kKey, false));
+    EXPECT_EQ(again.ReadString("Folder"), "/new");
+}
+
+// Something that is not a regular file in the settings file's place is neither waited on nor
+// replaced: the settings cannot be read or stored, and it stays what it is.
+TEST(RegistryFailure, SpecialFileInItsPlaceIsNotWaitedOn) {
+    TempDir dir;
+    const std::string path = dir / "Vellicor.reg";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    Registry reg(path);
+    EXPECT_FALSE(reg.OpenKey(kKey, false));
+    EXPECT_FALSE(reg.OpenKey(kKey, true));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file over the size limit is neither read nor replaced: the settings stay out of reach and
+// the file stays as it was.
+TEST(RegistryFailure, FileOverTheSizeLimitIsLeftAlone) {
+    TempDir dir;
+    const std::string path = dir / "Vellicor.reg";
+    std::string text = SettingsFile({R"("Folder"="/kept")"});
+    const std::string filler = "; " + std::string(78, 'x') + "\r\n";
+    while (text.size() <= kMaxRegistryFile)
+        text += filler;
+    WriteFile(path, text);
+    Registry reg(path);
+    EXPECT_FALSE(reg.OpenKey(kKey, false));
+    EXPECT_FALSE(reg.OpenKey(kKey, true));
+    EXPECT_EQ(ReadFile(path), text);
 }
 
 TEST(RegistryFailure, KeyVanishingBeforeTheSaveMakesCloseFail) {

@@ -1,5 +1,11 @@
 // The Results viewer window and its commands, driven through scripted dialogs.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -536,6 +542,20 @@ TEST_F(ViewerTest, SaveFailureIsShownAndChangesNothing) {
     EXPECT_EQ(ReadFile(Path("taken")), QByteArray("a file, not a folder"));
 }
 
+TEST_F(ViewerTest, SaveThroughASymlinkWritesTheFileItLeadsTo) {
+    ShowListing({"listing"});
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("real")));
+    WriteFile(Path("real/list.txt"), "old\r\n");
+    ASSERT_EQ(::symlink("real/list.txt", QFile::encodeName(Path("link.txt")).constData()), 0);
+    modal_.saveAnswers.push_back(Path("link.txt"));
+    form_.Save1Click();
+    EXPECT_TRUE(modal_.errors.empty());
+    EXPECT_TRUE(QFileInfo(Path("link.txt")).isSymLink());
+    EXPECT_EQ(ReadFile(Path("real/list.txt")), QByteArray("listing\r\n"));
+    EXPECT_EQ(QDir(Path("real")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("list.txt")});
+}
+
 // --- Open --------------------------------------------------------------------------------------
 
 TEST_F(ViewerTest, OpenReplacesUnsavedEditsWithoutAsking) {
@@ -570,7 +590,14 @@ TEST_F(ViewerTest, OpenFailuresAreShownWithTheSystemText) {
         const char* reason;
     };
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
-    const Case cases[] = {{"missing.txt", "No such file or directory"}, {"folder", "directory"}};
+    // A FIFO without a writer and an endless device: refused at once, never waited on or read.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("pipe"))).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(Path(QStringLiteral("zero"))).constData()),
+              0);
+    const Case cases[] = {{"missing.txt", "No such file or directory"},
+                          {"folder", "directory"},
+                          {"pipe", "not a regular file"},
+                          {"zero", "not a regular file"}};
     CursorCheckingModal modal;
     ScopedModal scoped(modal);
     ShowListing({"listing"});
@@ -586,7 +613,7 @@ TEST_F(ViewerTest, OpenFailuresAreShownWithTheSystemText) {
         EXPECT_EQ(form_.CurrentFile(), Path(QLatin1String(c.name)));
         EXPECT_TRUE(form_.SavePending());
     }
-    EXPECT_EQ(modal.cursorDuringError, std::vector<bool>(2, false));
+    EXPECT_EQ(modal.cursorDuringError, std::vector<bool>(std::size(cases), false));
     EXPECT_TRUE(modal.unexpected.empty());
 }
 

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringDecoder>
@@ -20,6 +19,8 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "ui/modal/modal_interaction.h"
@@ -31,6 +32,9 @@ namespace {
 constexpr int kWidth120 = 737;
 constexpr int kHeight120 = 572;
 constexpr int kFontPixels120 = 13;
+
+// The longest file the Open command reads (the editor needs several times as much memory).
+constexpr std::size_t kMaxOpenBytes = std::size_t{1} << 30;
 
 const QString kSaveQuestion = QStringLiteral("Do you want to save the text?");
 const QString kConfirmation = QStringLiteral("Confirmation");
@@ -317,16 +321,11 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm4::WriteTextTo(const QString& path) {
     const QByteArray bytes = TextBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Modal().ShowError(
-            FileError(QStringLiteral("Cannot create file"), path, file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        Modal().ShowError(FileError(QStringLiteral("Cannot write file"), path, reason));
+    platform::FileReplacement file(QFile::encodeName(path).toStdString());
+    if (!file.Open() || !file.Write(std::string_view(bytes.constData(), bytes.size())) ||
+        !file.Commit()) {
+        Modal().ShowError(FileError(QString::fromStdString(file.What()), path,
+                                    QString::fromStdString(file.Reason())));
         return false;
     }
     return true;
@@ -403,15 +402,16 @@ void TForm4::Open1Click() {
     {
         WaitCursor wait;
         currentFile_ = *chosen;
-        QFile file(*chosen);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = FileError(QStringLiteral("Cannot open file"), *chosen, file.errorString());
+        // Only a regular file is read, and only up to a bound: a FIFO or an endless device
+        // would otherwise hang the window or fill the memory.
+        std::string bytes;
+        std::string reason;
+        if (platform::ReadRegularFile(QFile::encodeName(*chosen).toStdString(), kMaxOpenBytes,
+                                      bytes, reason) != platform::ReadOutcome::Read) {
+            error = FileError(QStringLiteral("Cannot open file"), *chosen,
+                              QString::fromStdString(reason));
         } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                error = FileError(QStringLiteral("Cannot read file"), *chosen, file.errorString());
-            else
-                LoadText(DecodeText(bytes));
+            LoadText(DecodeText(QByteArray::fromStdString(bytes)));
         }
     }
     // The cursor is back to normal before the error is shown.

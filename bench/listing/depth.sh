@@ -1,0 +1,50 @@
+#!/bin/bash
+# Depth benchmark: time and peak memory of vellicor-cli on single chains of nested folders.
+#
+#   bench/listing/depth.sh [CLI] [DEPTH ...]
+#
+# CLI defaults to build/cli/vellicor-cli in the repository, the depths to 3000 and 10000. The
+# chains are made once under $VELLICOR_BENCH_DIR (default /var/tmp/vellicor-bench), each folder
+# named "d" with one file at the bottom. Each depth is listed twice: with the default options
+# (the listing streams out as it goes) and with --folder-info --size (every folder line waits
+# for its subtree, so the whole listing is held until the end). The listing of a chain grows
+# with the square of its depth (each line is indented by its depth), so the time and the held
+# listing do too; the memory of the walk itself grows linearly.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+cli=${1:-$repo/build/cli/vellicor-cli}
+shift || true
+depths=("$@")
+[ ${#depths[@]} -gt 0 ] || depths=(3000 10000)
+bench=${VELLICOR_BENCH_DIR:-/var/tmp/vellicor-bench}
+mkdir -p "$bench/depth"
+
+make_chain() {
+    python3 - "$1" "$2" <<'PY'
+import os, sys
+top, depth = sys.argv[1], int(sys.argv[2])
+os.mkdir(top)
+os.chdir(top)
+for _ in range(depth):
+    os.mkdir("d")
+    os.chdir("d")
+open("leaf.txt", "w").write("x")
+PY
+}
+
+echo "| depth | options | wall s | peak RSS MB | listing MB |"
+echo "|---|---|---|---|---|"
+for depth in "${depths[@]}"; do
+    chain="$bench/depth/chain$depth"
+    [ -d "$chain" ] || make_chain "$chain" "$depth"
+    for options in "" "--folder-info --size"; do
+        out="$bench/depth/out$depth.txt"
+        # shellcheck disable=SC2086
+        /usr/bin/time -f "%e %M" -o "$bench/depth/time" "$cli" $options -o "$out" "$chain"
+        read -r wall rss <"$bench/depth/time"
+        size=$(stat -c %s "$out")
+        echo "| $depth | ${options:-default} | $wall | $((rss / 1024)) | $((size / 1048576)) |"
+    done
+done

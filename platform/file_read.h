@@ -1,0 +1,25 @@
+#pragma once
+// Reading a file the user named without ever blocking on it: the open does not wait (a FIFO
+// without a writer, a device), and only regular files are read, so an endless source such as
+// /dev/zero or a FIFO cannot hang the program or fill its memory.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace vellicor::platform {
+
+// The reason given for something that is not a regular file.
+inline constexpr const char* kNotRegularFile = "It is not a regular file.";
+
+// Opens `path` for reading. Returns the descriptor (blocking reads from here on), or -1 with the
+// system's reason (a folder: EISDIR's), or kNotRegularFile, in `reason`.
+int OpenRegularFile(const std::string& path, std::string& reason);
+
+enum class ReadOutcome { Read, Failed, Stopped };
+
+// Reads the whole regular file at `path` into `out`. A file longer than `limit` bytes is refused
+// with a reason that says so. `stop`, when given, is asked between blocks and ends the read.
+ReadOutcome ReadRegularFile(const std::string& path, std::size_t limit, std::string& out,
+                            std::string& reason, const std::function<bool()>& stop = {});
+
+}  // namespace vellicor::platform
