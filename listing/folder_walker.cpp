@@ -87,7 +87,9 @@ class Walker {
     WalkResult Run(const std::string& path) {
         if (options_.Gitignore()) {
             git_ = GitIgnore::ForFolder(path);
-            if (!git_) {
+            if (!git_ && !GitIgnore::Available()) {
+                host_.Notice("libgit2 could not be loaded: no .gitignore rules are applied.");
+            } else if (!git_) {
                 host_.Notice(
                     "The folder is not in a git working tree: no .gitignore rules "
                     "are applied.");

@@ -1,5 +1,6 @@
 #include "listing/git_ignore.h"
 
+#include <dlfcn.h>
 #include <git2.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -182,6 +183,53 @@ std::string DefaultExcludesFile() {
     return {};
 }
 
+// libgit2's functions, from the library loaded on first use (dlopen), so that a program start
+// without .gitignore rules loads neither libgit2 nor what it links (TLS, SSH, HTTP libraries).
+struct LibGit2 {
+    decltype(&git_libgit2_init) init = nullptr;
+    decltype(&git_libgit2_shutdown) shutdown = nullptr;
+    decltype(&git_repository_open_ext) open_ext = nullptr;
+    decltype(&git_repository_is_bare) is_bare = nullptr;
+    decltype(&git_repository_workdir) workdir = nullptr;
+    decltype(&git_repository_commondir) commondir = nullptr;
+    decltype(&git_repository_config_snapshot) config_snapshot = nullptr;
+    decltype(&git_repository_free) repository_free = nullptr;
+    decltype(&git_config_get_path) config_get_path = nullptr;
+    decltype(&git_config_get_bool) config_get_bool = nullptr;
+    decltype(&git_config_free) config_free = nullptr;
+    decltype(&git_buf_dispose) buf_dispose = nullptr;
+    bool ok = false;
+
+    LibGit2() {
+        void* handle = ::dlopen(VELLICOR_LIBGIT2_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        ok = Bind(handle, init, "git_libgit2_init") &&
+             Bind(handle, shutdown, "git_libgit2_shutdown") &&
+             Bind(handle, open_ext, "git_repository_open_ext") &&
+             Bind(handle, is_bare, "git_repository_is_bare") &&
+             Bind(handle, workdir, "git_repository_workdir") &&
+             Bind(handle, commondir, "git_repository_commondir") &&
+             Bind(handle, config_snapshot, "git_repository_config_snapshot") &&
+             Bind(handle, repository_free, "git_repository_free") &&
+             Bind(handle, config_get_path, "git_config_get_path") &&
+             Bind(handle, config_get_bool, "git_config_get_bool") &&
+             Bind(handle, config_free, "git_config_free") &&
+             Bind(handle, buf_dispose, "git_buf_dispose");
+    }
+    template <class F>
+    static bool Bind(void* handle, F& function, const char* name) {
+        function = reinterpret_cast<F>(::dlsym(handle, name));
+        return function != nullptr;
+    }
+};
+
+// Loaded once per process; never unloaded.
+const LibGit2& Git() {
+    static const LibGit2 library;
+    return library;
+}
+
 }  // namespace
 
 bool GitWildMatch(std::string_view pattern, std::string_view text, bool ignoreCase) {
@@ -233,37 +281,44 @@ std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text) {
     return rules;
 }
 
+bool GitIgnore::Available() {
+    return Git().ok;
+}
+
 std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder) {
-    git_libgit2_init();
+    const LibGit2& git = Git();
+    if (!git.ok)
+        return nullptr;
+    git.init();
     std::unique_ptr<GitIgnore> result;
     git_repository* repo = nullptr;
-    if (git_repository_open_ext(&repo, folder.c_str(), 0, nullptr) == 0 &&
-        !git_repository_is_bare(repo) && git_repository_workdir(repo)) {
+    if (git.open_ext(&repo, folder.c_str(), 0, nullptr) == 0 && !git.is_bare(repo) &&
+        git.workdir(repo)) {
         result.reset(new GitIgnore);
-        result->workTree_ = RealPath(git_repository_workdir(repo));
+        result->workTree_ = RealPath(git.workdir(repo));
         if (result->workTree_.empty() || result->workTree_.back() != '/')
             result->workTree_ += '/';
-        std::string common = git_repository_commondir(repo);
+        std::string common = git.commondir(repo);
         if (!common.empty() && common.back() != '/')
             common += '/';
         result->infoExclude_ = ParseGitIgnore(ReadWholeFile(common + "info/exclude"));
         git_config* config = nullptr;
         std::string excludes = DefaultExcludesFile();
-        if (git_repository_config_snapshot(&config, repo) == 0) {
+        if (git.config_snapshot(&config, repo) == 0) {
             git_buf buf = GIT_BUF_INIT;
-            if (git_config_get_path(&buf, config, "core.excludesfile") == 0)
+            if (git.config_get_path(&buf, config, "core.excludesfile") == 0)
                 excludes = buf.ptr;
-            git_buf_dispose(&buf);
+            git.buf_dispose(&buf);
             int ignoreCase = 0;
-            if (git_config_get_bool(&ignoreCase, config, "core.ignorecase") == 0)
+            if (git.config_get_bool(&ignoreCase, config, "core.ignorecase") == 0)
                 result->ignoreCase_ = ignoreCase != 0;
-            git_config_free(config);
+            git.config_free(config);
         }
         if (!excludes.empty())
             result->excludesFile_ = ParseGitIgnore(ReadWholeFile(excludes));
     }
-    git_repository_free(repo);
-    git_libgit2_shutdown();
+    git.repository_free(repo);
+    git.shutdown();
     if (!result)
         return nullptr;
 

@@ -17,7 +17,10 @@ bool GitWildMatch(std::string_view pattern, std::string_view text, bool ignoreCa
 
 class GitIgnore {
   public:
-    // The rules for a walk of `folder`; nullptr when the folder is not inside a git working tree.
+    // Whether libgit2 could be loaded (it is loaded on first use).
+    static bool Available();
+    // The rules for a walk of `folder`; nullptr when the folder is not inside a git working tree
+    // or libgit2 is not available.
     static std::unique_ptr<GitIgnore> ForFolder(const std::string& folder);
 
     // The walker enters a folder: `depth` 0 is the top folder, deeper ones are subfolders named
