@@ -236,7 +236,7 @@ int RunListing(const CliRequest& request) {
     }
     const vellicor::InputCheck patterns = vellicor::CheckExcludeInput(request.options.Exclude);
     if (!patterns.ok()) {
-        std::fprintf(stderr, "%s\n", patterns.message.c_str());
+        Complain(patterns.message);
         return 1;
     }
 

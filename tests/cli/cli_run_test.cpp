@@ -315,7 +315,8 @@ TEST_F(CliRun, LaterOptionsAndTheirErrors) {
     Outcome bad = RunCli({"--exclude", "ok;[abc", w, "-o", out.string()});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err,
-              "The exclusion pattern \"[abc\" is not valid: \"[\" is not closed by \"]\".\n");
+              "vellicor-cli: The exclusion pattern \"[abc\" is not valid: \"[\" is not closed by "
+              "\"]\".\n");
     EXPECT_EQ(bad.out, "");
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(FolderNames(temp_.path().string()), (std::vector<std::string>{"Work"}));
