@@ -31,6 +31,8 @@ constexpr FlagOption kFlags[] = {
     {"include-hidden", &RunOptionValues::Hiddenfile, false},
     {"top-level", &RunOptionValues::Allsubfolders, false},
     {"folders-only", &RunOptionValues::Onlyfolders, true},
+    {"gitignore", &RunOptionValues::Gitignore, true},
+    {"reverse", &RunOptionValues::Reverse, true},
 };
 
 struct Choice {
@@ -39,6 +41,21 @@ struct Choice {
 };
 constexpr Choice kMarks[] = {{"brackets", 0}, {"angle", 1}, {"braces", 2}, {"none", 3}};
 constexpr Choice kDates[] = {{"creation", 0}, {"access", 1}, {"write", 2}};
+constexpr Choice kSorts[] = {{"name", static_cast<int>(SortOrder::Name)},
+                             {"size", static_cast<int>(SortOrder::Size)},
+                             {"time", static_cast<int>(SortOrder::Time)},
+                             {"extension", static_cast<int>(SortOrder::Extension)}};
+
+// A whole number of 1 or more, digits only.
+std::optional<int> ParseDepth(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int value = std::stoi(text);
+    if (value < 1)
+        return std::nullopt;
+    return value;
+}
 
 template <std::size_t N>
 std::optional<int> Pick(const Choice (&choices)[N], const std::string& word) {
@@ -204,6 +221,29 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                                   "'");
             }
             request.threads = *threads;
+        } else if (name == "depth") {
+            if (!takeValue(value))
+                return UsageError("option '--depth' needs a number");
+            std::optional<int> depth = ParseDepth(value);
+            if (!depth) {
+                return UsageError("option '--depth' needs a whole number of 1 or more, not '" +
+                                  value + "'");
+            }
+            options.Depth = *depth;
+        } else if (name == "exclude") {
+            if (!takeValue(value))
+                return UsageError("option '--exclude' needs PATTERNS");
+            // Each --exclude adds its patterns to the ones before.
+            options.Exclude = options.Exclude.empty() ? value : options.Exclude + ";" + value;
+        } else if (name == "sort") {
+            if (!takeValue(value))
+                return UsageError("option '--sort' needs a value");
+            std::optional<int> picked = Pick(kSorts, value);
+            if (!picked) {
+                return UsageError("option '--sort' takes name, size, time or extension, not '" +
+                                  value + "'");
+            }
+            options.Sortorder = *picked;
         } else if (name == "picture") {
             if (!takeValue(value))
                 return UsageError("option '--picture' needs a FILE");
@@ -289,6 +329,17 @@ std::string UsageText() {
            "  --folders-only          only extract subfolder names\n"
            "  --threads N             threads reading the folders (1: one at a time;\n"
            "                          chosen by itself when absent)\n"
+           "  --depth N               list N levels below the folder (1: as --top-level)\n"
+           "  --exclude PATTERNS      leave out entries whose name matches a pattern (*, ?,\n"
+           "                          [...]; separated by ';'; case as --case-sensitive);\n"
+           "                          a folder goes with everything under it\n"
+           "  --gitignore             leave out what git ignores, and .git folders, inside a\n"
+           "                          git working tree\n"
+           "  --sort=name|size|time|extension\n"
+           "                          the order within each folder, subfolders first (name by\n"
+           "                          default; size sorts folders by total with --folder-info;\n"
+           "                          time is the --date kind, write time without it)\n"
+           "  --reverse               the reverse order\n"
            "  --picture FILE          draw the text file FILE into FILE.jpg instead\n"
            "  --dpi N                 the picture's dots per inch (96 by default)\n"
            "  -h, --help              show this help\n"

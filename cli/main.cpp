@@ -84,6 +84,11 @@ class CliHost : public vellicor::RunHost {
         Show();
     }
     bool OptionsFixed() const override { return true; }
+    void Notice(const std::string& text) override {
+        if (shown_)
+            Write("\r\x1b[K");
+        std::fprintf(stderr, "vellicor-cli: %s\n", text.c_str());
+    }
 
     // Clears the progress line.
     void Finish() {
@@ -175,6 +180,11 @@ int RunListing(const CliRequest& request) {
         request.options.Folder, request.output, !request.ToStandardOutput());
     if (!check.ok()) {
         Complain(check.message);
+        return 1;
+    }
+    const vellicor::InputCheck patterns = vellicor::CheckExcludeInput(request.options.Exclude);
+    if (!patterns.ok()) {
+        Complain(patterns.message);
         return 1;
     }
 

@@ -4,14 +4,17 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "listing/git_ignore.h"
 #include "listing/line_format.h"
 #include "listing/name_filter.h"
 #include "listing/size_date_text.h"
 #include "listing/text_list.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "run/exclude_patterns.h"
 
 namespace vellicor {
 namespace {
@@ -38,6 +41,11 @@ struct Level {
     TextList subfolders;        // names of the subfolders to walk, sorted
     TextList webFolders;        // names of the web-files folders, listed where the files go
     TextList files;             // name followed by detail text
+    // Sort keys beside the lists, one per text in the order added, for the orders other than
+    // by name.
+    std::vector<std::int64_t> subfolderKeys;
+    std::vector<std::int64_t> fileKeys;
+    std::vector<std::string> fileExtensions;
     // Folder info: every subfolder, every file its attributes do not exclude, and those files'
     // bytes.
     std::int32_t subfolderCount = 0;
@@ -72,9 +80,28 @@ class Walker {
           state_(state),
           source_(source),
           host_(host),
-          fixed_(host.OptionsFixed()) {}
+          fixed_(host.OptionsFixed()),
+          // The choices beyond the classic listing are taken once, for the whole run.
+          depth_(std::max(options.Depth(), 0)),
+          sort_(options.Sortorder()),
+          reverse_(options.Reverse()) {
+        std::string error;  // the input checks have refused patterns that do not parse
+        exclude_ = ExcludePatterns::Parse(options.Exclude(), options.Case(), error);
+    }
 
     WalkResult Run(const std::string& path) {
+        if (options_.Gitignore()) {
+            git_ = GitIgnore::ForFolder(path);
+            if (!git_ && !GitIgnore::Available()) {
+                host_.Notice("libgit2 could not be loaded: no .gitignore rules are applied.");
+            } else if (!git_) {
+                host_.Notice(
+                    "The folder is not in a git working tree: no .gitignore rules "
+                    "are applied.");
+            }
+        }
+        if (sort_ == SortOrder::Size && options_.Folderinfo())
+            MeasureTree(path);
         Enter(path, path, 0, false, {}, 0);
         while (true) {
             Level& level = *stack_.back();
@@ -128,8 +155,7 @@ class Walker {
         std::size_t n = level.subfolders.size();
         state_.LastSubfolder = (i == n - 1);
         state_.ParentFileCount = static_cast<std::int32_t>(level.files.size());
-        if (!options_.Allsubfolders() && !options_.Folderinfo() &&
-            state_.LinePrefix.size() >= kBelowRootPrefix)
+        if (!options_.Folderinfo() && !LevelShown(level.depth + 1))
             return;
         PrepareDescent(state_, state_.LastSubfolder, static_cast<std::int32_t>(level.files.size()));
         const std::string name(level.subfolders[i]);
@@ -145,8 +171,8 @@ class Walker {
         level.web = web;
         level.restorePrefix = std::move(restorePrefix);
         Scan(level, path, name);
-        level.files.Sort();
-        level.subfolders.Sort();
+        Order(level.files, level.fileKeys, &level.fileExtensions);
+        Order(level.subfolders, level.subfolderKeys, nullptr);
         level.webFolders.Sort();
         if (web) {
             level.linePosition = heading;
@@ -160,7 +186,7 @@ class Walker {
         }
         level.lastWrittenChildLine = level.linePosition;
         // Web-files folders are listed where the level's own files would be shown.
-        if (!(options_.Allsubfolders() || state_.LinePrefix.size() < kBelowRootPrefix))
+        if (!FilesShown(level.depth))
             level.webFolders = TextList();
         stack_.push_back(std::move(owned));
         if (!stack_.back()->noWantedFile) {
@@ -172,6 +198,11 @@ class Walker {
     }
 
     void Scan(Level& level, const std::string& path, std::string_view name) {
+        if (git_)
+            git_->EnterFolder(level.depth, name, path);
+        // Subfolders sorted by size look their totals up by path.
+        if (sort_ == SortOrder::Size && !totals_.empty())
+            scanBase_ = platform::FolderBase(path);
         std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, level.depth);
         while (scan->Next()) {
             if (state_.StopRequested.load(std::memory_order_relaxed))
@@ -191,9 +222,118 @@ class Walker {
                (options_.Readonlyfile() && scan.IsReadOnly());
     }
 
+    // Left out by the exclusion patterns or by git: as if the entry were not there.
+    bool LeftOut(std::string_view name, bool folder) const {
+        return (!exclude_.empty() && exclude_.Matches(name)) ||
+               (git_ && git_->Ignored(name, folder));
+    }
+
+    // The deepest level whose folders are listed: 1 with "Include all subfolders" off, the depth
+    // choice where it is smaller; 0 when every level is.
+    int LevelLimit() const {
+        const int limit = options_.Allsubfolders() ? 0 : 1;
+        return depth_ > 0 && (limit == 0 || depth_ < limit) ? depth_ : limit;
+    }
+    bool LevelShown(int depth) const {
+        const int limit = LevelLimit();
+        return limit == 0 || depth <= limit;
+    }
+    // Files are one level deeper than their folder.
+    bool FilesShown(int depth) const {
+        const int limit = LevelLimit();
+        return limit == 0 || depth < limit;
+    }
+
+    platform::TimeKind SortTime() const {
+        if (!options_.Filedate())
+            return TimeKind::LastWrite;
+        const int type = options_.Filedatetype();
+        return type == 0   ? TimeKind::Creation
+               : type == 1 ? TimeKind::LastAccess
+                           : TimeKind::LastWrite;
+    }
+
+    // Sorts a level's list: by name as always, or by the chosen order with ties by name.
+    void Order(TextList& list, const std::vector<std::int64_t>& keys,
+               const std::vector<std::string>* extensions) const {
+        if (sort_ == SortOrder::Name && !reverse_) {
+            list.Sort();
+            return;
+        }
+        std::vector<std::uint32_t> order = list.SortedOrder();
+        if (keys.size() == list.size()) {
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        } else if (extensions && extensions->size() == list.size()) {
+            std::vector<std::string> collation;
+            collation.reserve(extensions->size());
+            for (const std::string& extension : *extensions)
+                collation.push_back(platform::CollationKey(extension));
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return collation[a] < collation[b];
+            });
+        }
+        if (reverse_)
+            std::reverse(order.begin(), order.end());
+        list.Reorder(order);
+    }
+
+    // Folder info's byte total of every folder of the tree, for sorting subfolders by size
+    // before they are walked: one pass that counts what the walk will count.
+    void MeasureTree(const std::string& root) {
+        struct Frame {
+            std::string path;
+            std::vector<std::string> subfolders;
+            std::size_t next = 0;
+            std::int64_t bytes = 0;
+        };
+        std::vector<Frame> stack;
+        auto open = [&](const std::string& path, std::string_view name, int depth) {
+            Frame frame;
+            frame.path = path;
+            if (git_)
+                git_->EnterFolder(depth, name, path);
+            std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, depth);
+            while (scan->Next()) {
+                if (state_.StopRequested.load(std::memory_order_relaxed))
+                    break;
+                host_.BeforeEntry();
+                std::string_view entry = scan->Name();
+                const bool folder = scan->IsFolder();
+                if (folder && (entry == "." || entry == ".."))
+                    continue;
+                if (LeftOut(entry, folder) || Excluded(*scan))
+                    continue;
+                if (!folder) {
+                    frame.bytes += scan->Size();
+                } else if (!(options_.Iefolder() && IsWebFilesFolder(entry))) {
+                    frame.subfolders.emplace_back(entry);
+                }
+            }
+            stack.push_back(std::move(frame));
+        };
+        open(root, root, 0);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.subfolders.size()) {
+                const std::string name = top.subfolders[top.next++];
+                const std::string path = platform::FolderBase(top.path) + name;
+                open(path, name, static_cast<int>(stack.size()));
+                continue;
+            }
+            const std::int64_t bytes = top.bytes;
+            totals_[top.path] = bytes;
+            stack.pop_back();
+            if (!stack.empty())
+                stack.back().bytes += bytes;
+        }
+    }
+
     void FolderEntry(Level& level, platform::FolderScan& scan) {
         std::string_view name = scan.Name();
         if (name == "." || name == "..")
+            return;
+        if (LeftOut(name, true))
             return;
         if (options_.Folderinfo())
             ++level.subfolderCount;
@@ -203,10 +343,18 @@ class Walker {
             level.webFolders.Add(name);
         } else {
             level.subfolders.Add(name);
+            if (sort_ == SortOrder::Time) {
+                level.subfolderKeys.push_back(scan.Time(SortTime()).seconds);
+            } else if (sort_ == SortOrder::Size && !totals_.empty()) {
+                auto total = totals_.find(scanBase_ + std::string(name));
+                level.subfolderKeys.push_back(total == totals_.end() ? 0 : total->second);
+            }
         }
     }
 
     void FileEntry(Level& level, platform::FolderScan& scan) {
+        if (LeftOut(scan.Name(), false))
+            return;
         const bool folderinfo = options_.Folderinfo();
         if (options_.Onlyfolders() && !folderinfo)
             return;
@@ -242,6 +390,19 @@ class Walker {
                 level.files.Add(name, FileDetailText(sizeText, dateText));
             } else {
                 level.files.Add(name);
+            }
+            switch (sort_) {
+                case SortOrder::Name:
+                    break;
+                case SortOrder::Size:
+                    level.fileKeys.push_back(scan.Size());
+                    break;
+                case SortOrder::Time:
+                    level.fileKeys.push_back(scan.Time(SortTime()).seconds);
+                    break;
+                case SortOrder::Extension:
+                    level.fileExtensions.push_back(platform::ExtractFileExt(name));
+                    break;
             }
         }
     }
@@ -281,9 +442,7 @@ class Walker {
         return (level.prefixLength > 3 ? level.prefixLength - 3 : 0) + 3;
     }
 
-    bool LineShown(const Level& level) const {
-        return options_.Allsubfolders() || FolderLinePrefixSize(level) < kBelowRootPrefix;
-    }
+    bool LineShown(const Level& level) const { return LevelShown(level.depth); }
 
     // A wanted file in the level at `index` makes it and every enclosing level (up to a web-files
     // folder, whose result its parent does not use) hold a wanted file.
@@ -350,8 +509,7 @@ class Walker {
                 EraseOwnLine(level);
             }
         }
-        if (!options_.Onlyfolders() && !level.files.empty() &&
-            (options_.Allsubfolders() || state_.LinePrefix.size() < kBelowRootPrefix)) {
+        if (!options_.Onlyfolders() && !level.files.empty() && FilesShown(level.depth)) {
             std::vector<std::string_view> items = level.files.Views();
             std::deque<std::string> safe;  // names with control bytes, as they are shown
             for (std::string_view& item : items) {
@@ -403,6 +561,15 @@ class Walker {
     platform::FolderSource& source_;
     RunHost& host_;
     const bool fixed_;
+    const int depth_;  // 0: no limit
+    const SortOrder sort_;
+    const bool reverse_;
+    ExcludePatterns exclude_;
+    std::unique_ptr<GitIgnore> git_;
+    // With folder info and the size order: each folder's byte total, by its path.
+    std::unordered_map<std::string, std::int64_t> totals_;
+    // The folder being scanned, as a base for its subfolders' paths (only for sorting by size).
+    std::string scanBase_;
     std::vector<std::unique_ptr<Level>> stack_;
 };
 

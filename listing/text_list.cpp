@@ -24,6 +24,20 @@ std::vector<std::string_view> TextList::Views() const {
 void TextList::Sort() {
     if (spans_.size() < 2)
         return;
+    Reorder(SortedOrder());
+}
+
+void TextList::Reorder(const std::vector<std::uint32_t>& order) {
+    std::vector<Span> sorted;
+    sorted.reserve(spans_.size());
+    for (std::uint32_t index : order)
+        sorted.push_back(spans_[index]);
+    spans_ = std::move(sorted);
+}
+
+std::vector<std::uint32_t> TextList::SortedOrder() const {
+    if (spans_.size() < 2)
+        return std::vector<std::uint32_t>(spans_.size(), 0);
     // The keys: where the collation is the byte order of the lower-cased texts, the lower-cased
     // texts themselves; otherwise the locale's transformed keys.
     std::string keys;
@@ -83,11 +97,11 @@ void TextList::Sort() {
             return c < 0;
         return (*this)[a.index] < (*this)[b.index];
     });
-    std::vector<Span> sorted;
-    sorted.reserve(spans_.size());
+    std::vector<std::uint32_t> indexes;
+    indexes.reserve(order.size());
     for (const Item& item : order)
-        sorted.push_back(spans_[item.index]);
-    spans_ = std::move(sorted);
+        indexes.push_back(item.index);
+    return indexes;
 }
 
 }  // namespace vellicor

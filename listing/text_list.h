@@ -20,6 +20,10 @@ class TextList {
     }
     // Case-insensitive by the locale's collation; texts that collate equal by their bytes.
     void Sort();
+    // The order Sort() would give, as indexes into the list.
+    std::vector<std::uint32_t> SortedOrder() const;
+    // Puts the texts in the given order (a permutation of the indexes).
+    void Reorder(const std::vector<std::uint32_t>& order);
     std::vector<std::string_view> Views() const;
 
   private:

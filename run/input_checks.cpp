@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "run/exclude_patterns.h"
 
 namespace vellicor {
 
@@ -15,6 +16,14 @@ InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFi
         return {InputProblem::NoResultsFile, "You do not specify the file for save results!",
                 Option::File};
     }
+    return {};
+}
+
+InputCheck CheckExcludeInput(const std::string& exclude) {
+    std::string error;
+    ExcludePatterns::Parse(exclude, true, error);
+    if (!error.empty())
+        return {InputProblem::BadExclude, error, Option::Exclude};
     return {};
 }
 

@@ -7,7 +7,7 @@
 
 namespace vellicor {
 
-enum class InputProblem { None, FolderVoid, FolderMissing, NoResultsFile };
+enum class InputProblem { None, FolderVoid, FolderMissing, NoResultsFile, BadExclude };
 
 struct InputCheck {
     InputProblem problem = InputProblem::None;
@@ -24,5 +24,8 @@ struct InputCheck {
 // `resultsFileNeeded` is false. The first problem found is the one reported.
 InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFile,
                          bool resultsFileNeeded = true);
+
+// The exclusion patterns must be valid globs (ExcludePatterns).
+InputCheck CheckExcludeInput(const std::string& exclude);
 
 }  // namespace vellicor

@@ -32,6 +32,11 @@ enum class Option {
     Readonlyfile,
     Systemfile,
     Hiddenfile,
+    Depth,
+    Exclude,
+    Gitignore,
+    Sortorder,
+    Reverse,
     Allsubfolders,
     Onlyfolders,
     Openwhendone,
@@ -60,14 +65,26 @@ struct RunOptionValues {
     bool Readonlyfile = false;
     bool Systemfile = true;
     bool Hiddenfile = true;
+    // Levels below the top folder that are listed; 0 lists them all.
+    int Depth = 0;
+    // Glob patterns separated by ";"; a matching entry is left out with everything under it.
+    std::string Exclude;
+    // Leave out what git ignores, inside a git working tree.
+    bool Gitignore = false;
+    // A SortOrder value.
+    int Sortorder = 0;
+    bool Reverse = false;
     bool Allsubfolders = true;
     bool Onlyfolders = false;
     bool Openwhendone = true;
 };
 
-// The control that shows an option: a check box, a one-line text box or a drop-down list
-// (the value is the selected item's index, -1 for none).
-enum class OptionKind { CheckBox, Text, List };
+// The control that shows an option: a check box, a one-line text box, a drop-down list (the
+// value is the selected item's index, -1 for none) or a number box.
+enum class OptionKind { CheckBox, Text, List, Number };
+
+// The orders of Sortorder's list, by their index.
+enum class SortOrder { Name = 0, Size = 1, Time = 2, Extension = 3 };
 
 // Whether and how the settings store keeps an option between starts.
 enum class Stored {
@@ -108,6 +125,10 @@ constexpr OptionRow List(Option option, const char* control, const char* stored,
                          int RunOptionValues::*field, Stored rule = Stored::Always) {
     return {option, OptionKind::List, control, stored, rule, nullptr, nullptr, field};
 }
+constexpr OptionRow Number(Option option, const char* control, const char* stored,
+                           int RunOptionValues::*field, Stored rule = Stored::Always) {
+    return {option, OptionKind::Number, control, stored, rule, nullptr, nullptr, field};
+}
 }  // namespace option_rows
 
 // option → control → stored value → kind (by the row's maker) → plain field.
@@ -144,6 +165,13 @@ inline constexpr OptionRow kOptionTable[] = {
                           &RunOptionValues::Systemfile),
     option_rows::CheckBox(Option::Hiddenfile, "CheckBox16", "Hiddenfile",
                           &RunOptionValues::Hiddenfile),
+    // The choices of the More options dialog.
+    option_rows::Number(Option::Depth, "SpinEdit1", "Depth", &RunOptionValues::Depth),
+    option_rows::Text(Option::Exclude, "Edit5", "Exclude", &RunOptionValues::Exclude),
+    option_rows::CheckBox(Option::Gitignore, "CheckBox19", "Gitignore",
+                          &RunOptionValues::Gitignore),
+    option_rows::List(Option::Sortorder, "ComboBox3", "Sortorder", &RunOptionValues::Sortorder),
+    option_rows::CheckBox(Option::Reverse, "CheckBox20", "Reverse", &RunOptionValues::Reverse),
     option_rows::CheckBox(Option::Allsubfolders, "CheckBox8", nullptr,
                           &RunOptionValues::Allsubfolders, Stored::Never),
     option_rows::CheckBox(Option::Onlyfolders, "CheckBox14", nullptr, &RunOptionValues::Onlyfolders,

@@ -1,6 +1,7 @@
 #pragma once
 // What the host of a run (the window, or the command-line tool) does at fixed points of it.
 // A header of its own, so the walker can call its host without knowing who drives the run.
+#include <string>
 
 namespace vellicor {
 
@@ -18,6 +19,9 @@ class RunHost {
     // run (the window's options are live, so it keeps the whole list; the command-line tool's
     // are fixed, so it streams).
     virtual bool OptionsFixed() const { return false; }
+    // Something the user should know about the run that is not an error of it (the command-line
+    // tool writes it to standard error).
+    virtual void Notice(const std::string& text) { static_cast<void>(text); }
 };
 
 }  // namespace vellicor

@@ -46,7 +46,7 @@ class RunOptions {
     virtual std::string Text(Option option) const = 0;
     // The Make command writes the trimmed and tidied texts back into their boxes.
     virtual void SetText(Option option, const std::string& text) = 0;
-    // A list option: the selected item's index, -1 for none.
+    // A list option: the selected item's index, -1 for none; a number option: its value.
     virtual int Index(Option option) const = 0;
     // The box's extension list (its hint text), read each time a file is tested.
     virtual std::string TypeList(TypeBox box) const = 0;
@@ -75,6 +75,16 @@ class RunOptions {
     bool Allsubfolders() const { return Flag(Option::Allsubfolders); }
     bool Onlyfolders() const { return Flag(Option::Onlyfolders); }
     bool Openwhendone() const { return Flag(Option::Openwhendone); }
+    // 0: every level.
+    int Depth() const { return Index(Option::Depth); }
+    std::string Exclude() const { return Text(Option::Exclude); }
+    bool Gitignore() const { return Flag(Option::Gitignore); }
+    // Name for an index outside the list (no selection included).
+    SortOrder Sortorder() const {
+        int index = Index(Option::Sortorder);
+        return index >= 1 && index <= 3 ? static_cast<SortOrder>(index) : SortOrder::Name;
+    }
+    bool Reverse() const { return Flag(Option::Reverse); }
 
     bool Mediafile() const { return TypeBoxTicked(TypeBox::Media); }
     bool Imagefile() const { return TypeBoxTicked(TypeBox::Image); }

@@ -39,6 +39,7 @@ void LoadValue(Registry& reg, SettingsControls& controls, const OptionRow& row) 
             controls.SetText(row.option, reg.ReadString(row.stored));
             break;
         case OptionKind::List:
+        case OptionKind::Number:
             controls.SetIndex(row.option, reg.ReadInteger(row.stored));
             break;
     }
@@ -54,6 +55,7 @@ void SaveValue(Registry& reg, const SettingsControls& controls, const OptionRow&
             reg.WriteString(row.stored, controls.Text(row.option));
             break;
         case OptionKind::List:
+        case OptionKind::Number:
             reg.WriteInteger(row.stored, controls.Index(row.option));
             break;
     }

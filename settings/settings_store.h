@@ -18,9 +18,10 @@ class SettingsControls {
     // A text option.
     virtual std::string Text(Option option) const = 0;
     virtual void SetText(Option option, const std::string& text) = 0;
-    // A list option: the selected item's index, -1 for none.
+    // A list option: the selected item's index, -1 for none; a number option: its value.
     virtual int Index(Option option) const = 0;
-    // An index outside the list's items leaves no item selected.
+    // An index outside the list's items leaves no item selected; a number outside the box's
+    // range becomes the nearest it takes.
     virtual void SetIndex(Option option, int index) = 0;
     // The initial folder of the results-file dialog.
     virtual void SetResultsDialogFolder(const std::string& folder) = 0;

@@ -66,6 +66,18 @@ TEST(CliOptions, EachOptionSetsItsField) {
         {{"--include-hidden", "DIR"}, [](RunOptionValues& v) { v.Hiddenfile = false; }},
         {{"--top-level", "DIR"}, [](RunOptionValues& v) { v.Allsubfolders = false; }},
         {{"--folders-only", "DIR"}, [](RunOptionValues& v) { v.Onlyfolders = true; }},
+        {{"--depth", "3", "DIR"}, [](RunOptionValues& v) { v.Depth = 3; }},
+        {{"--depth=1", "DIR"}, [](RunOptionValues& v) { v.Depth = 1; }},
+        {{"--exclude", "build;*.o", "DIR"}, [](RunOptionValues& v) { v.Exclude = "build;*.o"; }},
+        // Each --exclude adds its patterns.
+        {{"--exclude=a", "--exclude", "[bc]*", "DIR"},
+         [](RunOptionValues& v) { v.Exclude = "a;[bc]*"; }},
+        {{"--gitignore", "DIR"}, [](RunOptionValues& v) { v.Gitignore = true; }},
+        {{"--sort=name", "DIR"}, [](RunOptionValues& v) { v.Sortorder = 0; }},
+        {{"--sort=size", "DIR"}, [](RunOptionValues& v) { v.Sortorder = 1; }},
+        {{"--sort", "time", "DIR"}, [](RunOptionValues& v) { v.Sortorder = 2; }},
+        {{"--sort=extension", "DIR"}, [](RunOptionValues& v) { v.Sortorder = 3; }},
+        {{"--reverse", "DIR"}, [](RunOptionValues& v) { v.Reverse = true; }},
         // Options after the folder, and the last of a repeated option wins.
         {{"DIR", "--size", "--mark=none", "--mark=angle"},
          [](RunOptionValues& v) {
@@ -107,6 +119,11 @@ TEST(CliOptions, EachOptionSetsItsField) {
         EXPECT_EQ(got.Allsubfolders, expected.Allsubfolders);
         EXPECT_EQ(got.Onlyfolders, expected.Onlyfolders);
         EXPECT_EQ(got.Openwhendone, expected.Openwhendone);
+        EXPECT_EQ(got.Depth, expected.Depth);
+        EXPECT_EQ(got.Exclude, expected.Exclude);
+        EXPECT_EQ(got.Gitignore, expected.Gitignore);
+        EXPECT_EQ(got.Sortorder, expected.Sortorder);
+        EXPECT_EQ(got.Reverse, expected.Reverse);
         EXPECT_TRUE(request.ToStandardOutput());
     }
 }
@@ -227,6 +244,17 @@ TEST(CliOptions, UsageErrors) {
         {"dir", "--threads=2x"},
         {"dir", "--threads= 2"},
         {"dir", "--threads="},
+        {"--depth", "0", "dir"},
+        {"--depth=-1", "dir"},
+        {"--depth=two", "dir"},
+        {"--depth=2x", "dir"},
+        {"--depth", "99999999999", "dir"},
+        {"dir", "--depth"},
+        {"dir", "--exclude"},
+        {"--sort=date", "dir"},
+        {"--sort", "Size", "dir"},
+        {"--gitignore=yes", "dir"},
+        {"--reverse=1", "dir"},
     };
     for (const Args& args : cases) {
         std::string joined;

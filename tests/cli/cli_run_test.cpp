@@ -314,6 +314,31 @@ TEST_F(CliRun, InputChecks) {
     EXPECT_FALSE(fs::exists("out.txt"));
 }
 
+TEST_F(CliRun, LaterOptionsAndTheirErrors) {
+    const std::string w = work_.string();
+    Outcome run = RunCli({"--depth", "1", "--exclude", "photos", "--sort=size", "--reverse",
+                          "--size", "--gitignore", w});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = AfterLine1(run.out);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"File type: No special types", "", "[" + w + "]",
+                                        "  |- [Projects]", "  |- notes.txt  1.2KB",
+                                        "  *- tasks.txt  100Bytes", "", "______  END  ______"}));
+    // Outside a git working tree --gitignore changes nothing and says so.
+    EXPECT_NE(run.err.find("not in a git working tree"), std::string::npos) << run.err;
+
+    // A pattern that does not parse: a clear message, exit 1, no results file.
+    const fs::path out = temp_.path() / "never.txt";
+    Outcome bad = RunCli({"--exclude", "ok;[abc", w, "-o", out.string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err,
+              "vellicor-cli: The exclusion pattern \"[abc\" is not valid: \"[\" is not closed by "
+              "\"]\".\n");
+    EXPECT_EQ(bad.out, "");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(FolderNames(temp_.path().string()), (std::vector<std::string>{"Work"}));
+}
+
 TEST_F(CliRun, UsageHelpAndVersion) {
     const std::string w = work_.string();
     // A usage error names the fault, then one line of usage and where to read more: never the

@@ -1,6 +1,7 @@
 #pragma once
 // The settings file's text and a stand-in for the main window's controls.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <stdlib.h>
 
@@ -58,6 +59,9 @@ class FakeControls : public SettingsControls {
         texts[Option::Inputname] = "";
         indices[Option::Filedatetype] = 2;
         indices[Option::Foldermark] = 0;
+        indices[Option::Depth] = 0;
+        texts[Option::Exclude] = "";
+        indices[Option::Sortorder] = 0;
     }
 
     bool Flag(Option which) const override { return flags.at(which); }
@@ -72,8 +76,12 @@ class FakeControls : public SettingsControls {
     }
     int Index(Option which) const override { return indices.at(which); }
     void SetIndex(Option which, int index) override {
-        int count = which == Option::Filedatetype ? 3 : 4;
-        indices[which] = (index >= 0 && index < count) ? index : -1;
+        if (RowOf(which).kind == OptionKind::Number) {
+            indices[which] = std::clamp(index, 0, 999);  // the number box's range
+        } else {
+            int count = which == Option::Filedatetype ? 3 : 4;
+            indices[which] = (index >= 0 && index < count) ? index : -1;
+        }
         log.push_back("index");
     }
     void SetResultsDialogFolder(const std::string& folder) override {

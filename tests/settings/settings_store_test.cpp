@@ -39,6 +39,9 @@ const std::vector<std::string> kAllStored = {
     R"("Folderinfo"=dword:00000001)",   R"("Iefolder"=dword:00000001)",
     R"("Emptyfolder"=dword:00000001)",  R"("Readonlyfile"=dword:00000001)",
     R"("Systemfile"=dword:00000000)",   R"("Hiddenfile"=dword:00000000)",
+    R"("Depth"=dword:00000003)",        R"("Exclude"="build;*.o")",
+    R"("Gitignore"=dword:00000001)",    R"("Sortorder"=dword:00000002)",
+    R"("Reverse"=dword:00000001)",
 };
 
 void AllStoredState(FakeControls& c) {
@@ -51,6 +54,9 @@ void AllStoredState(FakeControls& c) {
     c.texts[Option::Inputname] = "holiday";
     c.indices[Option::Filedatetype] = 1;
     c.indices[Option::Foldermark] = 3;
+    c.indices[Option::Depth] = 3;
+    c.texts[Option::Exclude] = "build;*.o";
+    c.indices[Option::Sortorder] = 2;
     c.dialogFolder = "/home/me/lists/";
 }
 
@@ -155,12 +161,13 @@ std::vector<LoadCase> LoadCases() {
              AllStoredState(c);
              // Filedate is cut and stops the load: it and all after keep their defaults.
              FakeControls defaults;
-             for (auto f :
-                  {Option::Filedate, Option::Folderinfo, Option::Iefolder, Option::Emptyfolder,
-                   Option::Readonlyfile, Option::Systemfile, Option::Hiddenfile}) {
+             for (auto f : {Option::Filedate, Option::Folderinfo, Option::Iefolder,
+                            Option::Emptyfolder, Option::Readonlyfile, Option::Systemfile,
+                            Option::Hiddenfile, Option::Gitignore, Option::Reverse}) {
                  c.flags[f] = defaults.flags[f];
              }
              c.indices = defaults.indices;
+             c.texts[Option::Exclude] = defaults.texts[Option::Exclude];
          }},
         {"binary file",
          std::string("\x7f"
@@ -211,10 +218,11 @@ TEST(LoadSettings, StepsRunInOrderAndMessagesArePumpedOnce) {
         imageSeen = controls.Flag(Option::Imagefile);
     };
     LoadSettings(controls, path);
-    const std::vector<std::string> expected = {"text", "dialog", "messages", "flag", "flag", "flag",
-                                               "flag", "text",   "text",     "flag", "flag", "flag",
-                                               "flag", "index",  "index",    "flag", "flag", "flag",
-                                               "flag", "flag",   "flag",     "timer"};
+    const std::vector<std::string> expected = {
+        "text", "dialog", "messages", "flag", "flag", "flag", "flag", "text", "text", "flag",
+        "flag", "flag", "flag", "index", "index", "flag", "flag", "flag", "flag", "flag", "flag",
+        // Depth, Exclude, Gitignore, Sortorder, Reverse
+        "index", "text", "flag", "index", "flag", "timer"};
     EXPECT_EQ(controls.log, expected);
     EXPECT_EQ(folderSeen, "/data/photos");
     EXPECT_FALSE(imageSeen);
@@ -277,6 +285,11 @@ TEST(SaveSettings, WritesEveryValueInOrder) {
               "\"Readonlyfile\"=dword:00000000\r\n"
               "\"Systemfile\"=dword:00000001\r\n"
               "\"Hiddenfile\"=dword:00000000\r\n"
+              "\"Depth\"=dword:00000000\r\n"
+              "\"Exclude\"=\"\"\r\n"
+              "\"Gitignore\"=dword:00000000\r\n"
+              "\"Sortorder\"=dword:00000000\r\n"
+              "\"Reverse\"=dword:00000000\r\n"
               "\r\n");
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/scripted_modal_interaction.h"
 
+#include <QDialog>
+
 namespace vellicor::ui {
 
 MessageAnswer ScriptedModalInteraction::ShowMessage(const QString& caption, const QString& text,
@@ -70,6 +72,17 @@ bool ScriptedModalInteraction::OpenLocalPath(const QString& path) {
 bool ScriptedModalInteraction::OpenUrl(const QUrl& url) {
     openedUrls.push_back(url);
     return openUrlResult;
+}
+
+bool ScriptedModalInteraction::ExecDialog(QDialog& dialog) {
+    dialogTitles.push_back(dialog.windowTitle());
+    if (dialogAnswers.empty()) {
+        unexpected.push_back(QStringLiteral("dialog: ") + dialog.windowTitle());
+        return false;
+    }
+    std::function<bool(QDialog&)> answer = std::move(dialogAnswers.front());
+    dialogAnswers.pop_front();
+    return answer(dialog);
 }
 
 }  // namespace vellicor::ui

@@ -31,6 +31,9 @@ class ScriptedModalInteraction : public ModalInteraction {
     bool openUrlResult = true;
     // Run before the answer is taken, e.g. to change state as if the user acted meanwhile.
     std::function<void(const MessageCall&)> onMessage;
+    // What the user does in each of the program's own dialogs, in order: the function may set
+    // the dialog's controls and answers whether the dialog is accepted (OK) or cancelled.
+    std::deque<std::function<bool(QDialog&)>> dialogAnswers;
 
     std::vector<MessageCall> messages;
     std::vector<QString> errors;
@@ -39,6 +42,7 @@ class ScriptedModalInteraction : public ModalInteraction {
     std::vector<FileDialogOptions> openDialogs;
     std::vector<QString> openedPaths;
     std::vector<QUrl> openedUrls;
+    std::vector<QString> dialogTitles;
     std::vector<QString> unexpected;
 
     MessageAnswer ShowMessage(const QString& caption, const QString& text, MessageIcon icon,
@@ -49,6 +53,7 @@ class ScriptedModalInteraction : public ModalInteraction {
     std::optional<QString> GetOpenFileName(const FileDialogOptions& options) override;
     bool OpenLocalPath(const QString& path) override;
     bool OpenUrl(const QUrl& url) override;
+    bool ExecDialog(QDialog& dialog) override;
 };
 
 // Installs a scripted instance for the lifetime of the guard.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include "run/option_table.h"
 #include "ui_fixture.h"
@@ -45,6 +46,17 @@ TEST_F(OptionControls, EveryOptionIsTheControlItsRowNames) {
                 EXPECT_EQ(list->currentIndex(), 0);
                 form1->SetIndex(row.option, list->count());
                 EXPECT_EQ(list->currentIndex(), -1) << "an index past the items selects none";
+                break;
+            }
+            case OptionKind::Number: {
+                auto* number = Get<QSpinBox>(row.control);
+                ASSERT_NE(number, nullptr);
+                number->setValue(3);
+                EXPECT_EQ(form1->Index(row.option), 3);
+                form1->SetIndex(row.option, 0);
+                EXPECT_EQ(number->value(), 0);
+                form1->SetIndex(row.option, -5);
+                EXPECT_EQ(number->value(), number->minimum()) << "a number below the range";
                 break;
             }
         }

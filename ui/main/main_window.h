@@ -31,6 +31,7 @@ namespace vellicor::ui {
 class TForm2;
 class TForm3;
 class TForm4;
+class TMoreOptionsDialog;
 
 // The results-file dialog: its fixed title, filters and options, and the file chosen last.
 class TSaveDialog : public QObject {
@@ -95,6 +96,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     void BitBtn2Click();       // choose the results file
     void Button1Click();       // About
     void Button2Click();       // Help
+    void Button3Click();       // More options
     void Timer1Timer();
     // The desktop's folder chooser; empty text when cancelled.
     static QString BrowseForFolder(const QString& title);
@@ -176,8 +178,10 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     QToolButton* SpeedButton1 = nullptr;   // Make
     QToolButton* SpeedButton5 = nullptr;   // Website
     QToolButton* SpeedButton2 = nullptr;   // Exit, or Stop while busy
-    QTimer* Timer1 = nullptr;              // loads the stored settings once, just after start
-    TSaveDialog* SaveDialog1 = nullptr;    // the results-file dialog
+    QPushButton* Button3 = nullptr;        // More options...: opens MoreOptions1
+    TMoreOptionsDialog* MoreOptions1 = nullptr;  // the choices beyond the classic listing
+    QTimer* Timer1 = nullptr;                    // loads the stored settings once, just after start
+    TSaveDialog* SaveDialog1 = nullptr;          // the results-file dialog
 
     TForm2* aboutWindow_ = nullptr;
     TForm3* helpWindow_ = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/common/form_scale.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
+#include "ui/main/more_options_dialog.h"
 
 // The main window's controls at their designed places, and the tab order.
 
@@ -231,6 +232,16 @@ void TForm1::BuildControls() {
     Button1->setFont(bold);
     Button1->setAutoDefault(false);
     layout.Add(Button1, 90, 479, 60, 35);
+    // Beside Help and About, in the free room of the bottom row.
+    Button3 = new QPushButton(QStringLiteral("More options..."), Panel1);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setFont(bold);
+    Button3->setAutoDefault(false);
+    Button3->setToolTip(QStringLiteral("Levels, names to leave out, .gitignore, sort order"));
+    layout.Add(Button3, 166, 479, 130, 35);
+    // The dialog's controls are options of the table, found like the window's own.
+    MoreOptions1 = new TMoreOptionsDialog(this);
+    MoreOptions1->setFont(normal);
 
     SpeedButton1 =
         large("SpeedButton1", "Make", "Run maker",
@@ -253,6 +264,7 @@ void TForm1::BuildControls() {
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
 }
 
 void TForm1::SetTabOrder() {
@@ -260,7 +272,7 @@ void TForm1::SetTabOrder() {
         Edit1,      BitBtn1,    Edit2,     BitBtn2,    Button1,    Button2,    CheckBox1,
         CheckBox2,  CheckBox5,  CheckBox3, Edit3,      Edit4,      CheckBox11, CheckBox18,
         CheckBox4,  CheckBox7,  CheckBox6, CheckBox10, ComboBox1,  CheckBox12, CheckBox15,
-        CheckBox16, CheckBox17, ComboBox2, CheckBox8,  CheckBox14, CheckBox9};
+        CheckBox16, CheckBox17, ComboBox2, CheckBox8,  CheckBox14, CheckBox9,  Button3};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <exception>
 
@@ -12,6 +13,7 @@
 #include "run/run_state.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
+#include "ui/main/more_options_dialog.h"
 #include "ui/viewers/results_viewer.h"
 
 // The Make command: the input checks, the run through the engine, the save of the results file
@@ -108,10 +110,14 @@ void TForm1::SaveLoop(std::string& resultsPath) {
 void TForm1::SpeedButton1Click() {
     if (Busy())
         return;
-    const InputCheck check = CheckRunInput(Folder(), File());
+    InputCheck check = CheckRunInput(Folder(), File());
+    if (check.ok())
+        check = CheckExcludeInput(Exclude());
     if (!check.ok()) {
-        Inform(QString::fromLatin1(check.message.c_str()));
-        optionControls_[static_cast<std::size_t>(check.option)]->setFocus();
+        Inform(FromBytes(check.message));
+        QWidget* box = optionControls_[static_cast<std::size_t>(check.option)];
+        // A box of the More options dialog is reached through its button.
+        (MoreOptions1->isAncestorOf(box) ? Button3 : box)->setFocus();
         return;
     }
 

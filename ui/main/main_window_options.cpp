@@ -2,11 +2,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTimer>
 #include <stdexcept>
+#include <vector>
 
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
+#include "ui/main/more_options_dialog.h"
+#include "ui/modal/modal_interaction.h"
 
 // The options and settings adapter: the run's options and the settings store's values are the
 // controls that the option table names, read and written by the option's kind.
@@ -25,7 +29,8 @@ void TForm1::BindOptionControls() {
         QWidget* control = findChild<QWidget*>(QString::fromLatin1(row.control));
         const bool fits = (row.kind == OptionKind::CheckBox && qobject_cast<QCheckBox*>(control)) ||
                           (row.kind == OptionKind::Text && qobject_cast<QLineEdit*>(control)) ||
-                          (row.kind == OptionKind::List && qobject_cast<QComboBox*>(control));
+                          (row.kind == OptionKind::List && qobject_cast<QComboBox*>(control)) ||
+                          (row.kind == OptionKind::Number && qobject_cast<QSpinBox*>(control));
         // A row without its control is a mistake in the program, found by the first start.
         if (!fits)
             throw std::logic_error(std::string("no control of the option's kind: ") + row.control);
@@ -56,9 +61,15 @@ void TForm1::SetText(Option option, const std::string& text) {
     TextBoxOf(option)->setText(FromBytes(text));
 }
 int TForm1::Index(Option option) const {
+    if (RowOf(option).kind == OptionKind::Number)
+        return static_cast<QSpinBox*>(optionControls_[static_cast<std::size_t>(option)])->value();
     return ListOf(option)->currentIndex();
 }
 void TForm1::SetIndex(Option option, int index) {
+    if (RowOf(option).kind == OptionKind::Number) {
+        static_cast<QSpinBox*>(optionControls_[static_cast<std::size_t>(option)])->setValue(index);
+        return;
+    }
     QComboBox* box = ListOf(option);
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
@@ -80,6 +91,46 @@ void TForm1::StopTimer() {
 
 void TForm1::Timer1Timer() {
     LoadSettings(*this);
+}
+
+// The dialog's choices apply to the next Make (a run takes them once, when it starts); a
+// cancelled dialog leaves them as they were.
+void TForm1::Button3Click() {
+    struct Kept {
+        Option option;
+        bool flag;
+        std::string text;
+        int index;
+    };
+    std::vector<Kept> kept;
+    for (const OptionRow& row : kOptionTable) {
+        if (!MoreOptions1->isAncestorOf(optionControls_[static_cast<std::size_t>(row.option)]))
+            continue;
+        Kept k{row.option, false, {}, 0};
+        if (row.kind == OptionKind::CheckBox)
+            k.flag = Flag(row.option);
+        else if (row.kind == OptionKind::Text)
+            k.text = Text(row.option);
+        else
+            k.index = Index(row.option);
+        kept.push_back(std::move(k));
+    }
+    if (Modal().ExecDialog(*MoreOptions1))
+        return;
+    for (const Kept& k : kept) {
+        switch (RowOf(k.option).kind) {
+            case OptionKind::CheckBox:
+                SetFlag(k.option, k.flag);
+                break;
+            case OptionKind::Text:
+                SetText(k.option, k.text);
+                break;
+            case OptionKind::List:
+            case OptionKind::Number:
+                SetIndex(k.option, k.index);
+                break;
+        }
+    }
 }
 
 }  // namespace vellicor::ui

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <optional>
 
+class QDialog;
+
 namespace vellicor::ui {
 
 enum class MessageIcon { Information, Question, Warning, Error };
@@ -41,6 +43,9 @@ class ModalInteraction {
     virtual bool OpenLocalPath(const QString& path) = 0;
     // Opens an address in the default web browser; no command line is built.
     virtual bool OpenUrl(const QUrl& url) = 0;
+    // Runs one of the program's own dialogs, modal for the whole application; true when the
+    // user accepted it (OK), false when cancelled or closed.
+    virtual bool ExecDialog(QDialog& dialog) = 0;
 };
 
 // The process-wide instance: the Qt dialogs unless a test installed its own.

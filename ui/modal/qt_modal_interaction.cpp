@@ -100,4 +100,9 @@ bool QtModalInteraction::OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+bool QtModalInteraction::ExecDialog(QDialog& dialog) {
+    dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 }  // namespace vellicor::ui

@@ -14,6 +14,7 @@ class QtModalInteraction : public ModalInteraction {
     std::optional<QString> GetOpenFileName(const FileDialogOptions& options) override;
     bool OpenLocalPath(const QString& path) override;
     bool OpenUrl(const QUrl& url) override;
+    bool ExecDialog(QDialog& dialog) override;
 };
 
 }  // namespace vellicor::ui

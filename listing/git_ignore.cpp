@@ -1,0 +1,421 @@
+#include "listing/git_ignore.h"
+
+#include <dlfcn.h>
+#include <git2.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace vellicor {
+namespace {
+
+char Fold(char c, bool ignoreCase) {
+    return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool ClassMatches(std::string_view name, unsigned char c) {
+    if (name == "alnum")
+        return std::isalnum(c);
+    if (name == "alpha")
+        return std::isalpha(c);
+    if (name == "blank")
+        return c == ' ' || c == '\t';
+    if (name == "cntrl")
+        return std::iscntrl(c);
+    if (name == "digit")
+        return std::isdigit(c);
+    if (name == "graph")
+        return std::isgraph(c);
+    if (name == "lower")
+        return std::islower(c);
+    if (name == "print")
+        return std::isprint(c);
+    if (name == "punct")
+        return std::ispunct(c);
+    if (name == "space")
+        return std::isspace(c);
+    if (name == "upper")
+        return std::isupper(c);
+    if (name == "xdigit")
+        return std::isxdigit(c);
+    return false;
+}
+
+// The bracket expression at p[i] == '[' against c. 1 match, 0 none, -1 not closed (the whole
+// pattern then matches nothing, as in git). Moves i past the closing "]".
+int MatchBracket(std::string_view p, std::size_t& i, unsigned char c, bool ignoreCase) {
+    std::size_t j = i + 1;
+    bool negate = false;
+    if (j < p.size() && (p[j] == '!' || p[j] == '^')) {
+        negate = true;
+        ++j;
+    }
+    bool matched = false;
+    bool first = true;
+    const char folded = Fold(static_cast<char>(c), ignoreCase);
+    while (true) {
+        if (j >= p.size())
+            return -1;
+        char lo = p[j];
+        if (lo == ']' && !first)
+            break;
+        first = false;
+        if (lo == '[' && j + 1 < p.size() && p[j + 1] == ':') {
+            std::size_t close = p.find(":]", j + 2);
+            if (close == std::string_view::npos)
+                return -1;
+            std::string_view name = p.substr(j + 2, close - j - 2);
+            if (ClassMatches(name, c) ||
+                (ignoreCase && (name == "upper" || name == "lower") && std::isalpha(c)))
+                matched = true;
+            j = close + 2;
+            continue;
+        }
+        if (lo == '\\' && j + 1 < p.size())
+            lo = p[++j];
+        if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
+            std::size_t hiAt = j + 2;
+            if (p[hiAt] == '\\' && hiAt + 1 < p.size())
+                ++hiAt;
+            const auto l = static_cast<unsigned char>(lo);
+            const auto h = static_cast<unsigned char>(p[hiAt]);
+            if (l <= c && c <= h)
+                matched = true;
+            if (ignoreCase) {
+                const auto f = static_cast<unsigned char>(folded);
+                const auto up = static_cast<unsigned char>(std::toupper(c));
+                if ((l <= f && f <= h) || (l <= up && up <= h))
+                    matched = true;
+            }
+            j = hiAt + 1;
+            continue;
+        }
+        if (Fold(lo, ignoreCase) == folded)
+            matched = true;
+        ++j;
+    }
+    i = j + 1;
+    return matched != negate ? 1 : 0;
+}
+
+bool Wild(std::string_view p, std::size_t pi, std::string_view t, std::size_t ti, bool ignoreCase) {
+    while (pi < p.size()) {
+        char c = p[pi];
+        if (c == '*') {
+            const std::size_t start = pi;
+            while (pi < p.size() && p[pi] == '*')
+                ++pi;
+            const bool folders = pi - start >= 2 && (start == 0 || p[start - 1] == '/') &&
+                                 (pi == p.size() || p[pi] == '/');
+            if (folders) {
+                if (pi == p.size())
+                    return true;
+                // "**/": no folder or any run of folders.
+                const std::size_t rest = pi + 1;
+                for (std::size_t k = ti; k <= t.size(); ++k) {
+                    if ((k == ti || t[k - 1] == '/') && Wild(p, rest, t, k, ignoreCase))
+                        return true;
+                }
+                return false;
+            }
+            if (pi == p.size())
+                return t.find('/', ti) == std::string_view::npos;
+            for (std::size_t k = ti; k <= t.size(); ++k) {
+                if (Wild(p, pi, t, k, ignoreCase))
+                    return true;
+                if (k < t.size() && t[k] == '/')
+                    return false;
+            }
+            return false;
+        }
+        if (ti >= t.size())
+            return false;
+        const auto tc = static_cast<unsigned char>(t[ti]);
+        if (c == '?') {
+            if (tc == '/')
+                return false;
+        } else if (c == '[') {
+            if (tc == '/' || MatchBracket(p, pi, tc, ignoreCase) != 1)
+                return false;
+            ++ti;
+            continue;
+        } else {
+            if (c == '\\' && pi + 1 < p.size())
+                c = p[++pi];
+            if (Fold(c, ignoreCase) != Fold(static_cast<char>(tc), ignoreCase))
+                return false;
+        }
+        ++pi;
+        ++ti;
+    }
+    return ti == t.size();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string RealPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::string DefaultExcludesFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config)
+        return std::string(config) + "/git/ignore";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.config/git/ignore";
+    return {};
+}
+
+// libgit2's functions, from the library loaded on first use (dlopen), so that a program start
+// without .gitignore rules loads neither libgit2 nor what it links (TLS, SSH, HTTP libraries).
+struct LibGit2 {
+    decltype(&git_libgit2_init) init = nullptr;
+    decltype(&git_libgit2_shutdown) shutdown = nullptr;
+    decltype(&git_repository_open_ext) open_ext = nullptr;
+    decltype(&git_repository_is_bare) is_bare = nullptr;
+    decltype(&git_repository_workdir) workdir = nullptr;
+    decltype(&git_repository_commondir) commondir = nullptr;
+    decltype(&git_repository_config_snapshot) config_snapshot = nullptr;
+    decltype(&git_repository_free) repository_free = nullptr;
+    decltype(&git_config_get_path) config_get_path = nullptr;
+    decltype(&git_config_get_bool) config_get_bool = nullptr;
+    decltype(&git_config_free) config_free = nullptr;
+    decltype(&git_buf_dispose) buf_dispose = nullptr;
+    bool ok = false;
+
+    LibGit2() {
+        void* handle = ::dlopen(VELLICOR_LIBGIT2_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        ok = Bind(handle, init, "git_libgit2_init") &&
+             Bind(handle, shutdown, "git_libgit2_shutdown") &&
+             Bind(handle, open_ext, "git_repository_open_ext") &&
+             Bind(handle, is_bare, "git_repository_is_bare") &&
+             Bind(handle, workdir, "git_repository_workdir") &&
+             Bind(handle, commondir, "git_repository_commondir") &&
+             Bind(handle, config_snapshot, "git_repository_config_snapshot") &&
+             Bind(handle, repository_free, "git_repository_free") &&
+             Bind(handle, config_get_path, "git_config_get_path") &&
+             Bind(handle, config_get_bool, "git_config_get_bool") &&
+             Bind(handle, config_free, "git_config_free") &&
+             Bind(handle, buf_dispose, "git_buf_dispose");
+    }
+    template <class F>
+    static bool Bind(void* handle, F& function, const char* name) {
+        function = reinterpret_cast<F>(::dlsym(handle, name));
+        return function != nullptr;
+    }
+};
+
+// Loaded once per process; never unloaded.
+const LibGit2& Git() {
+    static const LibGit2 library;
+    return library;
+}
+
+}  // namespace
+
+bool GitWildMatch(std::string_view pattern, std::string_view text, bool ignoreCase) {
+    return Wild(pattern, 0, text, 0, ignoreCase);
+}
+
+std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text) {
+    std::vector<GitIgnore::Rule> rules;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string line(text.substr(start, end - start));
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        // Trailing blanks go unless a backslash quotes them.
+        std::size_t keep = line.size();
+        while (keep > 0 && line[keep - 1] == ' ') {
+            if (keep >= 2 && line[keep - 2] == '\\')
+                break;
+            --keep;
+        }
+        line.resize(keep);
+        GitIgnore::Rule rule;
+        if (!line.empty() && line[0] == '!') {
+            rule.negative = true;
+            line.erase(0, 1);
+        }
+        if (!line.empty() && line.back() == '/') {
+            rule.folderOnly = true;
+            line.pop_back();
+        }
+        if (line.empty())
+            continue;
+        if (line.find('/') != std::string::npos) {
+            rule.anchored = true;
+            if (line[0] == '/')
+                line.erase(0, 1);
+        }
+        rule.pattern = std::move(line);
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+bool GitIgnore::Available() {
+    return Git().ok;
+}
+
+std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder) {
+    const LibGit2& git = Git();
+    if (!git.ok)
+        return nullptr;
+    git.init();
+    std::unique_ptr<GitIgnore> result;
+    git_repository* repo = nullptr;
+    if (git.open_ext(&repo, folder.c_str(), 0, nullptr) == 0 && !git.is_bare(repo) &&
+        git.workdir(repo)) {
+        result.reset(new GitIgnore);
+        result->workTree_ = RealPath(git.workdir(repo));
+        if (result->workTree_.empty() || result->workTree_.back() != '/')
+            result->workTree_ += '/';
+        std::string common = git.commondir(repo);
+        if (!common.empty() && common.back() != '/')
+            common += '/';
+        result->infoExclude_ = ParseGitIgnore(ReadWholeFile(common + "info/exclude"));
+        git_config* config = nullptr;
+        std::string excludes = DefaultExcludesFile();
+        if (git.config_snapshot(&config, repo) == 0) {
+            git_buf buf = GIT_BUF_INIT;
+            if (git.config_get_path(&buf, config, "core.excludesfile") == 0)
+                excludes = buf.ptr;
+            git.buf_dispose(&buf);
+            int ignoreCase = 0;
+            if (git.config_get_bool(&ignoreCase, config, "core.ignorecase") == 0)
+                result->ignoreCase_ = ignoreCase != 0;
+            git.config_free(config);
+        }
+        if (!excludes.empty())
+            result->excludesFile_ = ParseGitIgnore(ReadWholeFile(excludes));
+    }
+    git.repository_free(repo);
+    git.shutdown();
+    if (!result)
+        return nullptr;
+
+    // The folders from the working tree's top down to the walk's top, each with its rules; the
+    // walk's top inside an ignored folder has every entry ignored.
+    std::string top = RealPath(folder);
+    if (!top.empty() && top.back() != '/')
+        top += '/';
+    if (top.compare(0, result->workTree_.size(), result->workTree_) != 0)
+        return nullptr;  // inside the repository's own folder, not its working tree
+    std::string relative = top.substr(result->workTree_.size());
+    if (!relative.empty())
+        relative.pop_back();
+    std::string above;
+    std::size_t from = 0;
+    while (!relative.empty()) {
+        result->PushLevel(above, result->workTree_ + above);
+        std::size_t slash = relative.find('/', from);
+        std::string part = relative.substr(from, slash == std::string::npos ? slash : slash - from);
+        std::string next = above.empty() ? part : above + "/" + part;
+        if (part == ".git")
+            return nullptr;
+        const Rule* rule = result->Decide(part, next, true);
+        if (rule && !rule->negative)
+            result->everything_ = true;
+        above = next;
+        if (slash == std::string::npos)
+            break;
+        from = slash + 1;
+    }
+    result->base_ = result->levels_.size();
+    result->topRelative_ = relative;  // the top's own rules come with EnterFolder(0)
+    return result;
+}
+
+void GitIgnore::PushLevel(std::string relative, const std::string& folderPath) {
+    std::string file = folderPath;
+    if (!file.empty() && file.back() != '/')
+        file += '/';
+    file += ".gitignore";
+    levels_.push_back({std::move(relative), ParseGitIgnore(ReadWholeFile(file))});
+}
+
+void GitIgnore::EnterFolder(int depth, std::string_view name, const std::string& path) {
+    levels_.resize(base_ + static_cast<std::size_t>(depth));
+    std::string relative;
+    if (depth == 0) {
+        relative = topRelative_;
+    } else {
+        const std::string& parent = levels_.back().relative;
+        relative = parent.empty() ? std::string(name) : parent + "/" + std::string(name);
+    }
+    PushLevel(std::move(relative), path);
+}
+
+const GitIgnore::Rule* GitIgnore::Decide(std::string_view name, std::string_view relative,
+                                         bool isFolder) const {
+    auto decide = [&](const std::vector<Rule>& rules, std::string_view base) -> const Rule* {
+        for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
+            const Rule& rule = *it;
+            if (rule.folderOnly && !isFolder)
+                continue;
+            if (!rule.anchored) {
+                if (GitWildMatch(rule.pattern, name, ignoreCase_))
+                    return &rule;
+                continue;
+            }
+            std::string_view below = relative;
+            if (!base.empty()) {
+                if (below.size() <= base.size() || below.compare(0, base.size(), base) != 0 ||
+                    below[base.size()] != '/')
+                    continue;
+                below.remove_prefix(base.size() + 1);
+            }
+            if (GitWildMatch(rule.pattern, below, ignoreCase_))
+                return &rule;
+        }
+        return nullptr;
+    };
+    for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) {
+        if (const Rule* rule = decide(level->rules, level->relative))
+            return rule;
+    }
+    if (const Rule* rule = decide(infoExclude_, {}))
+        return rule;
+    return decide(excludesFile_, {});
+}
+
+bool GitIgnore::Ignored(std::string_view name, bool isFolder) const {
+    if (isFolder && name == ".git")
+        return true;
+    if (everything_)
+        return true;
+    const std::string& folder = levels_.back().relative;
+    std::string relative = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+    const Rule* rule = Decide(name, relative, isFolder);
+    return rule && !rule->negative;
+}
+
+}  // namespace vellicor

@@ -1,0 +1,63 @@
+#pragma once
+// Which entries git ignores in a working tree: the rules of every .gitignore from the working
+// tree's top down to the folder, of $GIT_DIR/info/exclude and of core.excludesFile, with git's
+// pattern language and precedence. libgit2 finds the repository and reads its configuration;
+// the rules are kept per folder while the walker is inside it, so each entry costs one pass
+// over the rules that apply to it and no file-system call.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellicor {
+
+// git's pattern match (wildmatch with pathname rules): "*" and "?" and "[...]" never match "/",
+// "**" between slashes (or at either end) matches any run of folders.
+bool GitWildMatch(std::string_view pattern, std::string_view text, bool ignoreCase = false);
+
+class GitIgnore {
+  public:
+    // Whether libgit2 could be loaded (it is loaded on first use).
+    static bool Available();
+    // The rules for a walk of `folder`; nullptr when the folder is not inside a git working tree
+    // or libgit2 is not available.
+    static std::unique_ptr<GitIgnore> ForFolder(const std::string& folder);
+
+    // The walker enters a folder: `depth` 0 is the top folder, deeper ones are subfolders named
+    // `name` of the folder entered last at depth - 1. Reads the folder's .gitignore.
+    void EnterFolder(int depth, std::string_view name, const std::string& path);
+    // Whether git ignores the entry `name` of the folder entered last. ".git" folders are left
+    // out too.
+    bool Ignored(std::string_view name, bool isFolder) const;
+
+    struct Rule {
+        std::string pattern;
+        bool negative = false;    // "!": the entry is not ignored
+        bool folderOnly = false;  // a trailing "/"
+        bool anchored = false;    // a "/" inside: matched against the path below the rule's folder
+    };
+
+  private:
+    struct Level {
+        std::string relative;  // the folder's path below the working tree's top; "" for the top
+        std::vector<Rule> rules;
+    };
+    // The rule that decides `relative` (name is its last part), searching from the deepest
+    // level; nullptr when none matches.
+    const Rule* Decide(std::string_view name, std::string_view relative, bool isFolder) const;
+    void PushLevel(std::string relative, const std::string& folderPath);
+
+    std::string workTree_;       // the working tree's top, ending in "/"
+    std::vector<Level> levels_;  // the folders above the walk's top, then one per walk depth
+    std::size_t base_ = 0;       // how many levels lie above the walk's top
+    std::string topRelative_;    // the walk's top below the working tree's top
+    std::vector<Rule> infoExclude_;
+    std::vector<Rule> excludesFile_;
+    bool ignoreCase_ = false;
+    bool everything_ = false;  // the walk's top lies inside an ignored folder
+};
+
+// The rules of one ignore file's text.
+std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text);
+
+}  // namespace vellicor

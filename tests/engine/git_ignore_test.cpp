@@ -1,0 +1,332 @@
+// What --gitignore leaves out must be git's own answer: the rules are compared with
+// `git check-ignore` on a generated repository.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "listing/git_ignore.h"
+#include "platform/folder_source.h"
+#include "tests/support/files.h"
+#include "walker_fixture.h"
+
+namespace vellicor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(GitWildMatch, PatternLanguage) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.log", "a.log", true},
+        {"*.log", "dir/a.log", false},  // "*" stops at "/"
+        {"a?c", "abc", true},
+        {"a?c", "a/c", false},
+        {"[a-c]x", "bx", true},
+        {"[!a-c]x", "bx", false},
+        {"[^a-c]x", "dx", true},
+        {"[]]", "]", true},
+        {"[[:digit:]]*", "7up", true},
+        {"a[/]b", "a/b", false},
+        {"\\*", "*", true},
+        {"\\*", "x", false},
+        {"**/foo", "foo", true},
+        {"**/foo", "a/b/foo", true},
+        {"foo/**", "foo/a/b", true},
+        {"foo/**", "foo", false},
+        {"a/**/b", "a/b", true},
+        {"a/**/b", "a/x/y/b", true},
+        {"a/**/b", "a/xb", false},
+        {"a**b", "axxb", true},  // not between slashes: an ordinary "*"
+        {"a**b", "a/b", false},
+        {"[ab", "a", false},  // not closed: matches nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GitWildMatch(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
+    EXPECT_TRUE(GitWildMatch("README", "readme", true));
+}
+
+TEST(GitIgnoreRules, LinesOfAnIgnoreFile) {
+    std::vector<GitIgnore::Rule> rules =
+        ParseGitIgnore("\xEF\xBB\xBF# comment\n\n*.o  \nkeep\\ \n!/x/y/\nbuild/\n\\#h\r\n");
+    ASSERT_EQ(rules.size(), 5u);
+    EXPECT_EQ(rules[0].pattern, "*.o");
+    EXPECT_EQ(rules[1].pattern, "keep\\ ");  // a quoted blank stays
+    EXPECT_TRUE(rules[2].negative);
+    EXPECT_TRUE(rules[2].anchored);
+    EXPECT_TRUE(rules[2].folderOnly);
+    EXPECT_EQ(rules[2].pattern, "x/y");
+    EXPECT_TRUE(rules[3].folderOnly);
+    EXPECT_FALSE(rules[3].anchored);
+    EXPECT_EQ(rules[4].pattern, "\\#h");
+}
+
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A repository whose rules exercise every part of git's language and precedence.
+class GitRepo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Shell("git --version >/dev/null 2>&1")) << "git is needed";
+        top_ = temp_.path() + "/repo";
+        ASSERT_TRUE(Shell("git init -q " + Quote(top_)));
+        const std::string excludes = temp_.path() + "/global-ignore";
+        WriteFile(excludes, "*.bak\n!keep.bak\nglobal-only\n");
+        ASSERT_TRUE(
+            Shell("git -C " + Quote(top_) + " config core.excludesFile " + Quote(excludes)));
+        WriteFile(top_ + "/.git/info/exclude", "secret*\n!secret-ok\n");
+        WriteFile(top_ + "/.gitignore",
+                  "# comment\n"
+                  "*.log\n"
+                  "!keep.log\n"
+                  "/anchored.txt\n"
+                  "build/\n"
+                  "**/deep/**/target\n"
+                  "docs/**/*.tmp\n"
+                  "trailing\\ \n"
+                  "\\#hash\n"
+                  "\\!bang\n"
+                  "[Tt]emp*\n"
+                  "a?c.dat\n"
+                  "logs/**\n"
+                  "!logs/important/\n"
+                  "sub/x/y\n"
+                  "onlydir/\n"
+                  "*.o\n"
+                  "!special.o\n"
+                  "keep.bak.x\n");
+        WriteFile(top_ + "/sub/.gitignore", "*.txt\n!keep.txt\n/only-here\nnested/\n!*.log\n");
+        WriteFile(top_ + "/sub/inner/.gitignore", "!*.txt\nsecret-ok\n");
+        const char* files[] = {"a.log",
+                               "keep.log",
+                               "anchored.txt",
+                               "sub/anchored.txt",
+                               "build/out.bin",
+                               "sub/build/out.bin",
+                               "x/deep/y/z/target",
+                               "deep/target",
+                               "x/deep/target/f",
+                               "docs/a/b/c.tmp",
+                               "docs/c.tmp",
+                               "other/docs/c.tmp",
+                               "trailing ",
+                               "trailing",
+                               "#hash",
+                               "!bang",
+                               "Temp1",
+                               "temp2",
+                               "Xtemp",
+                               "abc.dat",
+                               "a/c.dat",
+                               "logs/a.txt",
+                               "logs/important/b.txt",
+                               "sub/x/y/z",
+                               "x/sub/x/y",
+                               "onlydir/f",
+                               "sub/onlydir",
+                               "m.o",
+                               "special.o",
+                               "sub/special.o",
+                               "s.bak",
+                               "keep.bak",
+                               "global-only",
+                               "secret.txt",
+                               "secret-ok",
+                               "sub/inner/secret-ok",
+                               "sub/a.txt",
+                               "sub/keep.txt",
+                               "sub/only-here",
+                               "sub/deeper/only-here",
+                               "sub/nested/f",
+                               "sub/deeper/nested/f",
+                               "sub/x.log",
+                               "sub/inner/a.txt",
+                               "sub/inner/more/b.txt",
+                               "plain.c",
+                               "dir with space/file name"};
+        for (const char* file : files)
+            WriteFile(top_ + "/" + file, "x");
+    }
+
+    // Every entry the walk would look at (those under an ignored folder are never looked at),
+    // with GitIgnore's answer, walking the way the walker does.
+    std::vector<std::pair<std::string, bool>> OurAnswers(const std::string& start) {
+        std::vector<std::pair<std::string, bool>> answers;
+        std::unique_ptr<GitIgnore> git = GitIgnore::ForFolder(start);
+        EXPECT_TRUE(git);
+        if (!git)
+            return answers;
+        const std::string below = start.size() > top_.size() ? start.substr(top_.size() + 1) : "";
+        struct Frame {
+            std::string path, relative;
+            int depth;
+        };
+        std::vector<Frame> todo{{start, below, 0}};
+        while (!todo.empty()) {
+            Frame frame = todo.back();
+            todo.pop_back();
+            git->EnterFolder(frame.depth, fs::path(frame.path).filename().string(), frame.path);
+            std::vector<Frame> children;
+            std::set<std::string> names;
+            for (const auto& entry : fs::directory_iterator(frame.path))
+                names.insert(entry.path().filename().string());
+            for (const std::string& name : names) {
+                const std::string path = frame.path + "/" + name;
+                const bool folder = fs::is_directory(path);
+                const std::string relative =
+                    frame.relative.empty() ? name : frame.relative + "/" + name;
+                if (name == ".git") {
+                    EXPECT_TRUE(git->Ignored(name, folder));
+                    continue;
+                }
+                const bool ignored = git->Ignored(name, folder);
+                answers.emplace_back(relative, ignored);
+                if (folder && !ignored)
+                    children.push_back({path, relative, frame.depth + 1});
+            }
+            // Depth first, each folder's subfolders right after it (the walker's nesting).
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                todo.push_back(*it);
+        }
+        return answers;
+    }
+
+    // The paths that git check-ignore reports as ignored, asked for all of `paths` at once.
+    std::set<std::string> GitsAnswers(const std::vector<std::string>& paths) {
+        const std::string list = temp_.path() + "/paths";
+        std::string text;
+        for (const std::string& path : paths)
+            text += path + '\0';
+        WriteFile(list, text);
+        const std::string out = temp_.path() + "/ignored";
+        // Status 1 means nothing is ignored.
+        Shell("git -C " + Quote(top_) + " check-ignore -z --stdin < " + Quote(list) + " > " +
+              Quote(out));
+        std::set<std::string> ignored;
+        const std::string answer = test::ReadFile(out);
+        std::size_t start = 0;
+        while (start < answer.size()) {
+            std::size_t end = answer.find('\0', start);
+            ignored.insert(answer.substr(start, end - start));
+            start = end + 1;
+        }
+        return ignored;
+    }
+
+    void ExpectSameAsGit(const std::string& start) {
+        std::vector<std::pair<std::string, bool>> ours = OurAnswers(start);
+        ASSERT_GT(ours.size(), 20u);
+        std::vector<std::string> paths;
+        for (const auto& answer : ours)
+            paths.push_back(answer.first);
+        std::set<std::string> gits = GitsAnswers(paths);
+        ASSERT_FALSE(gits.empty());
+        for (const auto& [path, ignored] : ours)
+            EXPECT_EQ(ignored, gits.count(path) == 1) << path;
+    }
+
+    TempDir temp_;
+    std::string top_;
+};
+
+TEST_F(GitRepo, SameAnswersAsGitCheckIgnore) {
+    ExpectSameAsGit(top_);
+}
+
+TEST_F(GitRepo, SameAnswersFromASubfolderOfTheWorkingTree) {
+    ExpectSameAsGit(top_ + "/sub");
+}
+
+TEST_F(GitRepo, EverythingIgnoredInsideAnIgnoredFolder) {
+    std::unique_ptr<GitIgnore> git = GitIgnore::ForFolder(top_ + "/build");
+    ASSERT_TRUE(git);
+    git->EnterFolder(0, "build", top_ + "/build");
+    EXPECT_TRUE(git->Ignored("out.bin", false));
+}
+
+TEST_F(GitRepo, NoRulesOutsideAWorkingTree) {
+    TempDir outside;
+    WriteFile(outside.path() + "/a.log", "x");
+    EXPECT_EQ(GitIgnore::ForFolder(outside.path()), nullptr);
+    // Inside the repository's own folder there is no working tree either.
+    EXPECT_EQ(GitIgnore::ForFolder(top_ + "/.git"), nullptr);
+}
+
+struct NoticeHost : TestHost {
+    std::vector<std::string> notices;
+    void Notice(const std::string& text) override { notices.push_back(text); }
+};
+
+// The listing of a real folder through the real folder source.
+Lines ListFolder(const std::string& folder, RunOptionValues values, NoticeHost& host) {
+    values.Folder = folder;
+    PlainRunOptions options(values);
+    RunState state;
+    std::unique_ptr<platform::FolderSource> source = platform::MakePosixFolderSource();
+    FrameRun(options, state, *source, host);
+    Lines all = state.Results.Lines();
+    return Lines(all.begin() + 3, all.end() - 2);
+}
+
+TEST_F(GitRepo, TheListingLeavesOutWhatGitIgnores) {
+    RunOptionValues v;
+    v.Gitignore = true;
+    v.Folderinfo = true;
+    NoticeHost host;
+    Lines lines = ListFolder(top_ + "/sub", v, host);
+    EXPECT_TRUE(host.notices.empty());
+    // build/ and nested/ go by the rules above, only-here only in sub itself, a.txt by *.txt
+    // (inner re-includes its own), onlydir is a file here, x keeps nothing of x/y.
+    Lines expected = {"[" + top_ + "/sub](3 Subfolders, 4 Files, Total 7Bytes)",
+                      "  |- [deeper](0 Subfolders, 1 Files, Total 1Bytes)",
+                      "  |    |- only-here",
+                      "  |- [inner](1 Subfolders, 1 Files, Total 2Bytes)",
+                      "  |    |- [more](0 Subfolders, 1 Files, Total 1Bytes)",
+                      "  |    |    |- b.txt",
+                      "  |    *- a.txt",
+                      "  |- [x](0 Subfolders, 0 Files, Total 0Bytes)",
+                      "  |- keep.txt",
+                      "  |- onlydir",
+                      "  |- special.o",
+                      "  *- x.log"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(GitIgnoreOption, OutsideAWorkingTreeChangesNothingAndSaysSo) {
+    TempDir outside;
+    WriteFile(outside.path() + "/.gitignore", "*.log\n");
+    WriteFile(outside.path() + "/a.log", "x");
+    RunOptionValues v;
+    NoticeHost plainHost;
+    Lines plain = ListFolder(outside.path(), v, plainHost);
+    v.Gitignore = true;
+    NoticeHost host;
+    EXPECT_EQ(ListFolder(outside.path(), v, host), plain);
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_NE(host.notices[0].find("not in a git working tree"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellicor::testing
