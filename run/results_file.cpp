@@ -2,15 +2,6 @@
 
 namespace vellicor {
 
-SaveOutcome SaveLinesFile(const std::vector<std::string>& lines, const std::string& path) {
-    StreamingResultsFile file(path);
-    if (!file.Ok())
-        return {false, file.Error()};
-    for (const std::string& line : lines)
-        file.WriteLine(line);
-    return file.Commit();
-}
-
 SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path) {
     StreamingResultsFile file(path);
     if (!file.Ok())

@@ -20,7 +20,6 @@ struct SaveOutcome {
 
 // Writes every line of the list (which must hold all its lines) to `path`.
 SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path);
-SaveOutcome SaveLinesFile(const std::vector<std::string>& lines, const std::string& path);
 
 // A results file written line by line while a run goes on: lines go into the new content through
 // the LineSink interface, and Commit() puts it in place. Without Commit() (a failure, a destroyed

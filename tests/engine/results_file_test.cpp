@@ -16,6 +16,14 @@ namespace {
 using test::FolderNames;
 using test::ReadFile;
 
+// The window's whole-list save of a list holding `lines`.
+SaveOutcome SaveLines(const std::vector<std::string>& lines, const std::string& path) {
+    ResultList list;
+    for (const std::string& line : lines)
+        list.Add(line);
+    return SaveResultsFile(list, path);
+}
+
 TEST(ResultsFile, CrLfAfterEveryLineNoByteOrderMark) {
     QTemporaryDir dir;
     std::string path = dir.path().toStdString() + "/out.txt";
@@ -35,7 +43,7 @@ TEST(ResultsFile, ReplacesAnExistingFileWhole) {
     QTemporaryDir dir;
     std::string path = dir.path().toStdString() + "/out.txt";
     std::ofstream(path) << std::string(10000, 'x');
-    ASSERT_TRUE(SaveLinesFile({"short"}, path).ok);
+    ASSERT_TRUE(SaveLines({"short"}, path).ok);
     EXPECT_EQ(ReadFile(path), "short\r\n");
 }
 
@@ -43,22 +51,22 @@ TEST(ResultsFile, FailuresLeaveNothingBehindAndTheOldFileIntact) {
     QTemporaryDir dir;
     const std::string base = dir.path().toStdString();
     // A missing folder.
-    SaveOutcome missing = SaveLinesFile({"x"}, base + "/no/such/folder/out.txt");
+    SaveOutcome missing = SaveLines({"x"}, base + "/no/such/folder/out.txt");
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.empty());
     // A parent that is a file.
     std::ofstream(base + "/plain") << "p";
-    EXPECT_FALSE(SaveLinesFile({"x"}, base + "/plain/out.txt").ok);
+    EXPECT_FALSE(SaveLines({"x"}, base + "/plain/out.txt").ok);
     // A target that is a non-empty folder: the rename fails after the data was written; the
     // folder and its content stay, and no temporary file is left.
     std::filesystem::create_directory(base + "/target");
     std::ofstream(base + "/target/keep") << "k";
-    SaveOutcome renamed = SaveLinesFile({"x"}, base + "/target");
+    SaveOutcome renamed = SaveLines({"x"}, base + "/target");
     EXPECT_FALSE(renamed.ok);
     EXPECT_EQ(ReadFile(base + "/target/keep"), "k");
     EXPECT_EQ(FolderNames(base), (std::vector<std::string>{"plain", "target"}));
     // An empty path.
-    EXPECT_FALSE(SaveLinesFile({"x"}, "").ok);
+    EXPECT_FALSE(SaveLines({"x"}, "").ok);
 }
 
 TEST(ResultsFile, StreamingAppearsOnlyOnCommit) {
