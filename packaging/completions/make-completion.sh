@@ -31,16 +31,16 @@ function kindOf(word) {
     return "text"
 }
 # One option group: "-o, --output FILE" and its description.
-function addGroup(column, description,    specs, n, i, spec, name, rest, kind, values, metavar, g) {
-    n = split(column, specs, /, */)
+function addGroup(column, description,    optforms, n, i, optform, name, rest, kind, values, metavar, g) {
+    n = split(column, optforms, /, */)
     kind = "flag"; values = ""; metavar = ""
     g = ++groups
     groupDesc[g] = description
     for (i = 1; i <= n; i++) {
-        spec = specs[i]
-        if (!match(spec, /^--?[A-Za-z0-9][A-Za-z0-9-]*/)) continue
-        name = substr(spec, 1, RLENGTH)
-        rest = substr(spec, RLENGTH + 1)
+        optform = optforms[i]
+        if (!match(optform, /^--?[A-Za-z0-9][A-Za-z0-9-]*/)) continue
+        name = substr(optform, 1, RLENGTH)
+        rest = substr(optform, RLENGTH + 1)
         if (rest ~ /^\[=/) {
             rest = substr(rest, 3); sub(/\]$/, "", rest)
             if (rest ~ /[a-z]/) { kind = "optchoice"; values = rest } else { kind = "opttext"; metavar = rest }
@@ -155,7 +155,7 @@ function zshText(s) {
     gsub(/\x27/, "\x27\\\x27\x27", s)
     return s
 }
-function emitZsh(    g, i, word, spec, action, exclusion, forms, message) {
+function emitZsh(    g, i, word, optform, action, exclusion, forms, message) {
     print "#compdef vellicor-cli"
     print "# zsh completion for vellicor-cli."
     print "# SPDX-License-Identifier: GPL-3.0-or-later"
@@ -179,11 +179,11 @@ function emitZsh(    g, i, word, spec, action, exclusion, forms, message) {
         }
         for (i = 1; i <= count[g]; i++) {
             word = member[g, i]
-            if (groupKind[g] == "flag") spec = word
-            else if (groupKind[g] == "optchoice" || groupKind[g] == "opttext") spec = word "=-"
-            else if (word ~ /^--/) spec = word "="
-            else spec = word "+"
-            print "    \x27" exclusion spec "[" zshText(groupDesc[g]) "]" action "\x27 \\"
+            if (groupKind[g] == "flag") optform = word
+            else if (groupKind[g] == "optchoice" || groupKind[g] == "opttext") optform = word "=-"
+            else if (word ~ /^--/) optform = word "="
+            else optform = word "+"
+            print "    \x27" exclusion optform "[" zshText(groupDesc[g]) "]" action "\x27 \\"
         }
     }
     print "    \x27*:" positionalName ":" (positional == "dir" ? "_path_files -/" : "_files") "\x27"
