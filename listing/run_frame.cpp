@@ -1,8 +1,5 @@
 #include "listing/run_frame.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
 #include "listing/folder_walker.h"
 #include "platform/text.h"
 
@@ -20,18 +17,8 @@ std::string TypeDescription(const RunOptions& options) {
     return text.empty() ? "No special types" : text;
 }
 
-std::string HeaderLine1(const QDateTime& now) {
-    const QLocale locale = QLocale::system();
-    // The locale's long time format, without the time-zone name it may carry.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")));
-    timeFormat = timeFormat.trimmed();
-    if (!timeFormat.contains(QLatin1Char('s')))
-        timeFormat = QStringLiteral("HH:mm:ss");
-    const QString date = locale.toString(now.date(), QLocale::ShortFormat);
-    const QString time = locale.toString(now.time(), timeFormat);
-    return "The file was made by Vellicor " + date.toLocal8Bit().toStdString() + " " +
-           time.toLocal8Bit().toStdString();
+std::string HeaderLine1(const platform::LocalTime& now) {
+    return "The file was made by Vellicor " + platform::LocaleDateTimeText(now);
 }
 
 std::string HeaderLine2(const RunOptions& options) {
@@ -43,7 +30,7 @@ std::string HeaderLine2(const RunOptions& options) {
 }
 
 void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
-              const QDateTime& now) {
+              const platform::LocalTime& now) {
     PrepareRunState(options, state);
     state.Results.Clear();
     state.StopRequested = false;

@@ -3,10 +3,10 @@
 // footer (the parts of the Make command that the window and the command-line tool share). It
 // sits above the walker; the input checks before it and the results file after it are run
 // control's (run/).
-#include <QDateTime>
 #include <string>
 
 #include "platform/folder_source.h"
+#include "platform/local_time.h"
 #include "run/run_host.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
@@ -20,13 +20,13 @@ inline constexpr const char* kEndFooter = "______  END  ______";
 std::string TypeDescription(const RunOptions& options);
 
 // "The file was made by Vellicor " + the locale's short date + " " + the time with seconds.
-std::string HeaderLine1(const QDateTime& now);
+std::string HeaderLine1(const platform::LocalTime& now);
 std::string HeaderLine2(const RunOptions& options);
 
 // Everything from the run-state preparation to the footer: prepares the state, clears the list
 // and the stop flag, writes the header, sets RootFolder to the folder text as typed, walks, and
 // appends the empty line and the footer. The input checks are the caller's.
 void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
-              const QDateTime& now = QDateTime::currentDateTime());
+              const platform::LocalTime& now = platform::LocalTimeNow());
 
 }  // namespace vellicor

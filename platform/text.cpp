@@ -1,14 +1,25 @@
 #include "platform/text.h"
 
-#include <QChar>
 #include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
+
+#include "platform/text_tables.h"
 
 namespace vellicor::platform {
 namespace {
+
+// Unicode's simple lower-case mapping, as QtCore has it (the table is made from QtCore).
+char32_t SimpleLower(char32_t cp) {
+    const auto* begin = std::begin(tables::kLowerPairs);
+    const auto* end = std::end(tables::kLowerPairs);
+    const auto* it = std::lower_bound(
+        begin, end, cp, [](const tables::LowerPair& p, char32_t c) { return p.from < c; });
+    return (it != end && it->from == cp) ? it->to : cp;
+}
 
 bool IsByteOrderCollation() {
     const char* name = std::setlocale(LC_COLLATE, nullptr);
@@ -116,7 +127,7 @@ std::string AnsiLowerCase(std::string_view text) {
             ++i;
             continue;
         }
-        EncodeUtf8(QChar::toLower(cp), out);
+        EncodeUtf8(SimpleLower(cp), out);
         i += len;
     }
     return out;

@@ -30,4 +30,13 @@ if [ -n "$wrong" ]; then
     echo "$wrong"
     status=1
 fi
+# The engine and the listing program start without Qt: no Qt header below settings/ and in the
+# listing program's own files (the build-time table generator is the one exception).
+qt=$(grep -ln '^#include <Q' platform/*.h platform/*.cpp run/*.h run/*.cpp listing/*.h listing/*.cpp \
+    cli/main.cpp cli/cli_options.* cli/stop_signals.* 2>/dev/null | grep -v '^platform/make_text_tables.cpp$')
+if [ -n "$qt" ]; then
+    echo "Qt headers in the engine or the listing program:"
+    echo "$qt"
+    status=1
+fi
 exit $status

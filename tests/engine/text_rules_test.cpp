@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 
 #include <ctime>
 #include <string>
@@ -214,7 +211,7 @@ TEST(Header, SecondLineNamesTypesInBoxOrderAndTheNamePatterns) {
 }
 
 TEST(Header, FirstLineCarriesDateAndTimeWithSeconds) {
-    QDateTime when(QDate(2008, 8, 1), QTime(9, 5, 7));
+    platform::LocalTime when{2008, 8, 1, 9, 5, 7};
     std::string line = HeaderLine1(when);
     EXPECT_EQ(line.rfind("The file was made by Vellicor ", 0), 0u) << line;
     EXPECT_NE(line.find("05:07"), std::string::npos) << line;

@@ -1,8 +1,5 @@
 #pragma once
 // Runs whole listings over in-memory trees, with and without streaming.
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -57,7 +54,7 @@ inline RunOutput ListTree(const std::string& rootPath, MemNode& root, RunOptionV
     VectorSink sink;
     if (streaming)
         state.Results.SetSink(&sink);
-    FrameRun(options, state, source, host, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    FrameRun(options, state, source, host, platform::LocalTime{2026, 1, 2, 3, 4, 5});
     RunOutput out;
     if (streaming) {
         state.Results.FlushAll();

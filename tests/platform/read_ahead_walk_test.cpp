@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +142,7 @@ std::vector<std::string> List(const std::string& folder, RunOptionValues values,
     Sink sink;
     if (streaming)
         state.Results.SetSink(&sink);
-    FrameRun(options, state, *source, host, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    FrameRun(options, state, *source, host, platform::LocalTime{2026, 1, 2, 3, 4, 5});
     if (!streaming)
         return state.Results.Lines();
     state.Results.FlushAll();
