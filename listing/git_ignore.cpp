@@ -236,6 +236,63 @@ bool GitWildMatch(std::string_view pattern, std::string_view text, bool ignoreCa
     return Wild(pattern, 0, text, 0, ignoreCase);
 }
 
+namespace {
+
+// A rule without wildcards or quoting, or with one leading or trailing "*" only, matches a name
+// by a plain comparison. Anchored rules match paths and keep the general matcher.
+void ClassifyShape(GitIgnore::Rule& rule) {
+    using Shape = GitIgnore::Rule::Shape;
+    if (rule.anchored)
+        return;
+    std::string_view p = rule.pattern;
+    auto plain = [](std::string_view text) {
+        return text.find_first_of("*?[\\") == std::string_view::npos;
+    };
+    if (plain(p)) {
+        rule.shape = Shape::Literal;
+        rule.literal = std::string(p);
+    } else if (p.size() >= 2 && p.front() == '*' && plain(p.substr(1))) {
+        rule.shape = Shape::Suffix;
+        rule.literal = std::string(p.substr(1));
+    } else if (p.size() >= 2 && p.back() == '*' && plain(p.substr(0, p.size() - 1))) {
+        rule.shape = Shape::Prefix;
+        rule.literal = std::string(p.substr(0, p.size() - 1));
+    }
+}
+
+bool SameText(std::string_view a, std::string_view b, bool ignoreCase) {
+    if (a.size() != b.size())
+        return false;
+    if (!ignoreCase)
+        return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Fold(a[i], true) != Fold(b[i], true))
+            return false;
+    }
+    return true;
+}
+
+// A name (no "/") against a rule of a known shape.
+bool MatchesName(const GitIgnore::Rule& rule, std::string_view name, bool ignoreCase) {
+    using Shape = GitIgnore::Rule::Shape;
+    const std::string& lit = rule.literal;
+    switch (rule.shape) {
+        case Shape::Literal:
+            return SameText(name, lit, ignoreCase);
+        case Shape::Suffix:
+            return name.size() >= lit.size() &&
+                   SameText(name.substr(name.size() - lit.size()), lit, ignoreCase);
+        case Shape::Prefix:
+            return name.size() >= lit.size() &&
+                   SameText(name.substr(0, lit.size()), lit, ignoreCase);
+        case Shape::General:
+            break;
+    }
+    return GitWildMatch(rule.pattern, name, ignoreCase);
+}
+
+}  // namespace
+
 std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text) {
     std::vector<GitIgnore::Rule> rules;
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
@@ -276,6 +333,7 @@ std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text) {
                 line.erase(0, 1);
         }
         rule.pattern = std::move(line);
+        ClassifyShape(rule);
         rules.push_back(std::move(rule));
     }
     return rules;
@@ -382,10 +440,12 @@ const GitIgnore::Rule* GitIgnore::Decide(std::string_view name, std::string_view
             if (rule.folderOnly && !isFolder)
                 continue;
             if (!rule.anchored) {
-                if (GitWildMatch(rule.pattern, name, ignoreCase_))
+                if (MatchesName(rule, name, ignoreCase_))
                     return &rule;
                 continue;
             }
+            if (relative.data() == nullptr)
+                relative = RelativeOf(name);
             std::string_view below = relative;
             if (!base.empty()) {
                 if (below.size() <= base.size() || below.compare(0, base.size(), base) != 0 ||
@@ -412,10 +472,17 @@ bool GitIgnore::Ignored(std::string_view name, bool isFolder) const {
         return true;
     if (everything_)
         return true;
-    const std::string& folder = levels_.back().relative;
-    std::string relative = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
-    const Rule* rule = Decide(name, relative, isFolder);
+    const Rule* rule = Decide(name, std::string_view(), isFolder);
     return rule && !rule->negative;
+}
+
+std::string_view GitIgnore::RelativeOf(std::string_view name) const {
+    const std::string& folder = levels_.back().relative;
+    scratch_.assign(folder);
+    if (!folder.empty())
+        scratch_ += '/';
+    scratch_.append(name);
+    return scratch_;
 }
 
 }  // namespace vellicor

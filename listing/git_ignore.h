@@ -35,6 +35,11 @@ class GitIgnore {
         bool negative = false;    // "!": the entry is not ignored
         bool folderOnly = false;  // a trailing "/"
         bool anchored = false;    // a "/" inside: matched against the path below the rule's folder
+        // Most rules are a plain name, "*.ext" or "name*"; those are matched against a name
+        // (never a path) by comparing `literal`, without the general matcher.
+        enum class Shape { General, Literal, Suffix, Prefix };
+        Shape shape = Shape::General;
+        std::string literal;
     };
 
   private:
@@ -43,8 +48,11 @@ class GitIgnore {
         std::vector<Rule> rules;
     };
     // The rule that decides `relative` (name is its last part), searching from the deepest
-    // level; nullptr when none matches.
+    // level; nullptr when none matches. A null `relative` stands for the entry `name` of the
+    // folder entered last, its path made only when an anchored rule needs it.
     const Rule* Decide(std::string_view name, std::string_view relative, bool isFolder) const;
+    // The path below the working tree of entry `name` of the folder entered last (in scratch_).
+    std::string_view RelativeOf(std::string_view name) const;
     void PushLevel(std::string relative, const std::string& folderPath);
 
     std::string workTree_;       // the working tree's top, ending in "/"
@@ -54,7 +62,8 @@ class GitIgnore {
     std::vector<Rule> infoExclude_;
     std::vector<Rule> excludesFile_;
     bool ignoreCase_ = false;
-    bool everything_ = false;  // the walk's top lies inside an ignored folder
+    mutable std::string scratch_;  // the entry's path below the working tree, reused
+    bool everything_ = false;      // the walk's top lies inside an ignored folder
 };
 
 // The rules of one ignore file's text.
