@@ -58,7 +58,18 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& cp) {
     return len;
 }
 
-void EncodeUtf8(char32_t cp, std::string& out) {
+}  // namespace
+
+void InitLocale() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!std::setlocale(LC_ALL, ""))
+            std::setlocale(LC_ALL, "C.UTF-8");
+        tzset();
+    });
+}
+
+void AppendUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
         out += char(cp);
     } else if (cp < 0x800) {
@@ -74,17 +85,6 @@ void EncodeUtf8(char32_t cp, std::string& out) {
         out += char(0x80 | ((cp >> 6) & 0x3F));
         out += char(0x80 | (cp & 0x3F));
     }
-}
-
-}  // namespace
-
-void InitLocale() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!std::setlocale(LC_ALL, ""))
-            std::setlocale(LC_ALL, "C.UTF-8");
-        tzset();
-    });
 }
 
 std::string Trim(std::string_view text) {
@@ -127,7 +127,7 @@ std::string AnsiLowerCase(std::string_view text) {
             ++i;
             continue;
         }
-        EncodeUtf8(SimpleLower(cp), out);
+        AppendUtf8(SimpleLower(cp), out);
         i += len;
     }
     return out;

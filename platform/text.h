@@ -9,6 +9,9 @@ namespace vellicor::platform {
 // LC_NUMERIC, LC_CTYPE, TZ). Every program entry point calls it before any listing work.
 void InitLocale();
 
+// Appends code point `cp` in UTF-8.
+void AppendUtf8(char32_t cp, std::string& out);
+
 // Removes every leading and trailing byte with a code of 32 or less.
 std::string Trim(std::string_view text);
 
