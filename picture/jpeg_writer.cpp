@@ -6,6 +6,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include <QCoreApplication>
 #include <array>
 #include <csetjmp>
 
@@ -41,7 +42,9 @@ struct Destination {
         }
         error = device->errorString().toStdString();
         if (error.empty())
-            error = "The picture file cannot be written";
+            error =
+                QCoreApplication::translate("PictureExport", "The picture file cannot be written")
+                    .toStdString();
         return false;
     }
 };

@@ -1,5 +1,6 @@
 #include "picture/picture_export.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include "picture/replacing_file.h"
 #include "picture/text_lines.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace vellicor::picture {
 
@@ -29,12 +31,28 @@ ExportResult Failed(std::string text) {
     return {ExportStatus::Failed, std::move(text)};
 }
 
+std::string Tr(const char* text) {
+    return QCoreApplication::translate("PictureExport", text).toStdString();
+}
+
 // `atLeast`: the file was read only up to the size given.
-std::string TooLarge(const char* direction, double size, bool atLeast) {
-    return std::string("The picture would be ") + (atLeast ? "at least " : "") +
-           std::to_string(static_cast<std::int64_t>(size)) + " pixels " + direction +
-           ", but a JPEG picture can be at most " + std::to_string(kMaxPictureSide) + " pixels " +
-           direction + ".";
+std::string TooLarge(bool high, double size, bool atLeast) {
+    const char* const texts[2][2] = {
+        {QT_TRANSLATE_NOOP("PictureExport",
+                           "The picture would be %1 pixels wide, but a JPEG picture can be at "
+                           "most %2 pixels wide."),
+         QT_TRANSLATE_NOOP("PictureExport",
+                           "The picture would be at least %1 pixels wide, but a JPEG picture can "
+                           "be at most %2 pixels wide.")},
+        {QT_TRANSLATE_NOOP("PictureExport",
+                           "The picture would be %1 pixels high, but a JPEG picture can be at "
+                           "most %2 pixels high."),
+         QT_TRANSLATE_NOOP("PictureExport",
+                           "The picture would be at least %1 pixels high, but a JPEG picture can "
+                           "be at most %2 pixels high.")}};
+    return platform::FillIn(
+        Tr(texts[high][atLeast]),
+        {std::to_string(static_cast<std::int64_t>(size)), std::to_string(kMaxPictureSide)});
 }
 
 // The window-text colour of the application's palette; black where that colour would not
@@ -108,7 +126,8 @@ class BandEncoder {
             return Fail(file_.Error());
         band_ = QImage(width_, bandRows_, QImage::Format_RGB888);
         if (band_.isNull())
-            return Fail("Not enough memory to draw the picture.");
+            return Fail(
+                Tr(QT_TRANSLATE_NOOP("PictureExport", "Not enough memory to draw the picture.")));
         rows_.resize(static_cast<std::size_t>(bandRows_));
         if (!writer_.Begin(width_, height_))
             return Fail(writer_.Error());
@@ -163,10 +182,13 @@ ExportResult ExportPicture(const std::string& resultsPath, double dpi, ExportPro
         return {ExportStatus::NoFile, {}};
     const int h = CharacterHeight(dpi);
     if (h <= 0)
-        return Failed("The resolution " + QString::number(dpi).toStdString() +
-                      " dpi is too small for a picture.");
+        return Failed(platform::FillIn(
+            Tr(QT_TRANSLATE_NOOP("PictureExport",
+                                 "The resolution %1 dpi is too small for a picture.")),
+            {QString::number(dpi).toStdString()}));
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return Failed("Drawing a picture needs a running graphical application.");
+        return Failed(Tr(QT_TRANSLATE_NOOP(
+            "PictureExport", "Drawing a picture needs a running graphical application.")));
     }
 
     // Keep only what a picture within the limit can hold; the rest is counted and measured.
@@ -185,11 +207,12 @@ ExportResult ExportPicture(const std::string& resultsPath, double dpi, ExportPro
     const double height = PictureHeight(text.count, h);
     const double width = PictureWidth(text.longest, h);
     if (height > kMaxPictureSide)
-        return Failed(TooLarge("high", height, text.cut));
+        return Failed(TooLarge(true, height, text.cut));
     if (width > kMaxPictureSide)
-        return Failed(TooLarge("wide", width, text.cut));
+        return Failed(TooLarge(false, width, text.cut));
     if (!text.complete)
-        return Failed("The file is too large for a picture.");
+        return Failed(
+            Tr(QT_TRANSLATE_NOOP("PictureExport", "The file is too large for a picture.")));
 
     const int lineCount = static_cast<int>(text.count);
     progress.Start(lineCount + 30);

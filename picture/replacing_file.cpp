@@ -1,8 +1,23 @@
 #include "picture/replacing_file.h"
 
+#include <QCoreApplication>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace vellicor::picture {
+namespace {
+
+// The file's error, "What \"path\": reason", with the words in the window's language.
+std::string ErrorOf(const platform::FileReplacement& file) {
+    return platform::FillIn(
+        //: What failed, the file's path, the system's reason.
+        QCoreApplication::translate("PictureExport", "%1 \"%2\": %3").toStdString(),
+        {QCoreApplication::translate("FileReplacement", file.What().c_str()).toStdString(),
+         file.Path(), file.Reason()});
+}
+
+}  // namespace
 
 ReplacingFile::ReplacingFile(std::string target) : file_(std::move(target)) {}
 
@@ -10,7 +25,7 @@ ReplacingFile::~ReplacingFile() = default;
 
 bool ReplacingFile::Open() {
     if (!file_.Open()) {
-        error_ = file_.Error();
+        error_ = ErrorOf(file_);
         return false;
     }
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -21,7 +36,7 @@ bool ReplacingFile::Commit() {
         return false;
     close();
     if (!file_.Commit()) {
-        error_ = file_.Error();
+        error_ = ErrorOf(file_);
         return false;
     }
     return true;
@@ -33,7 +48,7 @@ qint64 ReplacingFile::readData(char*, qint64) {
 
 qint64 ReplacingFile::writeData(const char* data, qint64 size) {
     if (!file_.Write(std::string_view(data, static_cast<std::size_t>(size)))) {
-        error_ = file_.Error();
+        error_ = ErrorOf(file_);
         setErrorString(QString::fromStdString(error_));
         return -1;
     }

@@ -3,17 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/file_read.h"
+#include "platform/text.h"
 
 namespace vellicor::picture {
 
 namespace {
 
-std::string SystemText(const std::string& what, const std::string& path, int code) {
-    return what + " \"" + path + "\": " + std::strerror(code);
+// "What \"path\": reason", with the words in the window's language.
+std::string FileProblem(const char* what, const std::string& path, const std::string& reason) {
+    return platform::FillIn(
+        //: What failed, the file's path, the system's reason.
+        QCoreApplication::translate("PictureExport", "%1 \"%2\": %3").toStdString(),
+        {QCoreApplication::translate("PictureExport", what).toStdString(), path,
+         reason == platform::kNotRegularFile
+             ? QCoreApplication::translate("FileRead", platform::kNotRegularFile).toStdString()
+             : reason});
 }
 
 class LineSplitter {
@@ -104,7 +113,7 @@ bool ReadTextLines(const std::string& path, std::int64_t keepLines, std::int64_t
     std::string reason;
     const int fd = platform::OpenRegularFile(path, reason);
     if (fd < 0) {
-        error = "Cannot open file \"" + path + "\": " + reason;
+        error = FileProblem(QT_TRANSLATE_NOOP("PictureExport", "Cannot open file"), path, reason);
         return false;
     }
 
@@ -124,7 +133,8 @@ bool ReadTextLines(const std::string& path, std::int64_t keepLines, std::int64_t
             int code = errno;
             ::close(fd);
             out = TextLines{};
-            error = SystemText("Cannot read file", path, code);
+            error = FileProblem(QT_TRANSLATE_NOOP("PictureExport", "Cannot read file"), path,
+                                std::strerror(code));
             return false;
         }
         splitter.Feed(buffer.data(), static_cast<std::size_t>(got));

@@ -71,7 +71,7 @@ ReadOutcome ReadRegularFile(const std::string& path, std::size_t limit, std::str
         if (n == 0)
             break;
         if (out.size() > limit) {
-            reason = "The file is longer than " + std::to_string(limit >> 20) + " MB.";
+            reason = FillIn(kFileTooLong, {std::to_string(limit >> 20)});
             outcome = ReadOutcome::Failed;
             break;
         }

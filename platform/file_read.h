@@ -6,10 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/text.h"
+
 namespace vellicor::platform {
 
 // The reason given for something that is not a regular file.
-inline constexpr const char* kNotRegularFile = "It is not a regular file.";
+inline constexpr const char* kNotRegularFile =
+    VELLICOR_TRANSLATE_NOOP("FileRead", "It is not a regular file.");
+// The reason given for a file longer than the limit (%1: the limit in MB).
+inline constexpr const char* kFileTooLong =
+    VELLICOR_TRANSLATE_NOOP("FileRead", "The file is longer than %1 MB.");
 
 // Opens `path` for reading. Returns the descriptor (blocking reads from here on), or -1 with the
 // system's reason (a folder: EISDIR's), or kNotRegularFile, in `reason`.

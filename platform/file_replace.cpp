@@ -170,21 +170,21 @@ bool FileReplacement::Fail(const char* what, int code) {
 
 bool FileReplacement::Open() {
     if (path_.empty())
-        return Fail("Cannot create file", ENOENT);
+        return Fail(kCannotCreateFile, ENOENT);
     int code = 0;
     if (!FollowLinks(path_, target_, code))
-        return Fail("Cannot create file", code);
+        return Fail(kCannotCreateFile, code);
     folder_ = ExtractFilePath(target_);
 
     struct stat st;
     if (::stat(target_.c_str(), &st) != 0) {
         if (errno != ENOENT)
-            return Fail("Cannot create file", errno);
+            return Fail(kCannotCreateFile, errno);
         mode_ = Mode::Replace;
-        return OpenStagingBeside(code) || Fail("Cannot create file", code);
+        return OpenStagingBeside(code) || Fail(kCannotCreateFile, code);
     }
     if (S_ISDIR(st.st_mode))
-        return Fail("Cannot create file", EISDIR);
+        return Fail(kCannotCreateFile, EISDIR);
     if (!S_ISREG(st.st_mode)) {
         mode_ = Mode::Direct;
         return OpenDirect(target_, S_ISFIFO(st.st_mode));
@@ -196,7 +196,7 @@ bool FileReplacement::Open() {
     if (st.st_nlink > 1) {
         mode_ = Mode::InPlace;
         return OpenStagingBeside(code) || OpenStagingElsewhere(code) ||
-               Fail("Cannot create file", code);
+               Fail(kCannotCreateFile, code);
     }
     mode_ = Mode::Replace;
     if (OpenStagingBeside(code))
@@ -204,9 +204,9 @@ bool FileReplacement::Open() {
     // The folder takes no new file; the file itself may still be writable.
     targetFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (targetFd_ < 0)
-        return Fail("Cannot create file", code);
+        return Fail(kCannotCreateFile, code);
     mode_ = Mode::InPlace;
-    return OpenStagingElsewhere(code) || Fail("Cannot create file", code);
+    return OpenStagingElsewhere(code) || Fail(kCannotCreateFile, code);
 }
 
 bool FileReplacement::OpenDirect(const std::string& path, bool fifo) {
@@ -220,12 +220,12 @@ bool FileReplacement::OpenDirect(const std::string& path, bool fifo) {
         // A FIFO without a reader refuses a non-blocking writer; give a reader a moment.
         if (!(fifo && errno == ENXIO && waited < kFifoWaitMilliseconds) && errno != EINTR) {
             if (fifo && errno == ENXIO) {
-                what_ = "No program reads from the FIFO";
+                what_ = kNoFifoReader;
                 reason_ = SystemReason(ENXIO);
                 error_ = what_ + " \"" + path_ + "\": " + reason_;
                 return false;
             }
-            return Fail("Cannot create file", errno);
+            return Fail(kCannotCreateFile, errno);
         }
         ::poll(nullptr, 0, kFifoPollMilliseconds);
         waited += kFifoPollMilliseconds;
@@ -282,22 +282,22 @@ bool FileReplacement::OpenStagingElsewhere(int& code) {
 
 bool FileReplacement::Write(std::string_view data) {
     if (fd_ < 0 || !error_.empty())
-        return Fail("Cannot write file", EBADF);
+        return Fail(kCannotWriteFile, EBADF);
     int code = 0;
     const bool ok = pipe_ ? WriteToPipe(fd_, data.data(), data.size(), code)
                           : WriteAll(fd_, data.data(), data.size(), code);
-    return ok || Fail("Cannot write file", code);
+    return ok || Fail(kCannotWriteFile, code);
 }
 
 bool FileReplacement::Commit() {
     if (fd_ < 0 || !error_.empty())
-        return Fail("Cannot write file", EBADF);
+        return Fail(kCannotWriteFile, EBADF);
     bool ok = false;
     switch (mode_) {
         case Mode::Direct:
             ok = true;
             if (::close(fd_) != 0 && errno != EINTR)
-                ok = Fail("Cannot write file", errno);
+                ok = Fail(kCannotWriteFile, errno);
             fd_ = -1;
             break;
         case Mode::InPlace:
@@ -307,7 +307,7 @@ bool FileReplacement::Commit() {
             ok = CommitReplace();
             break;
         case Mode::None:
-            ok = Fail("Cannot write file", EBADF);
+            ok = Fail(kCannotWriteFile, EBADF);
             break;
     }
     CloseAll();
@@ -324,7 +324,7 @@ bool FileReplacement::CommitReplace() {
     if (copyAtCommit_) {
         struct stat staged;
         if (::fstat(fd_, &staged) != 0)
-            return Fail("Cannot write file", errno);
+            return Fail(kCannotWriteFile, errno);
         int named = -1;
         for (int attempt = 0; attempt < 100 && named < 0; ++attempt) {
             std::string name = folder_ + RandomTemporaryName();
@@ -336,13 +336,13 @@ bool FileReplacement::CommitReplace() {
                 break;
         }
         if (named < 0)
-            return Fail("Cannot write file", errno);
+            return Fail(kCannotWriteFile, errno);
         int code = 0;
         const bool copied = CopyContent(fd_, named, staged.st_size, code);
         ::close(fd_);
         fd_ = named;
         if (!copied)
-            return Fail("Cannot write file", code);
+            return Fail(kCannotWriteFile, code);
     }
     if (existed_) {
         // The owner first: changing it clears the set-user-ID and set-group-ID bits.
@@ -350,10 +350,10 @@ bool FileReplacement::CommitReplace() {
             [[maybe_unused]] int groupOnly = ::fchown(fd_, static_cast<uid_t>(-1), group_);
         }
         if (::fchmod(fd_, modeBits_) != 0)
-            return Fail("Cannot write file", errno);
+            return Fail(kCannotWriteFile, errno);
     }
     if (!SyncOrNotNeeded(fd_))
-        return Fail("Cannot write file", errno);
+        return Fail(kCannotWriteFile, errno);
     if (unnamed_) {
         // The unnamed file gets a short name for the moment before the rename.
         const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
@@ -365,18 +365,18 @@ bool FileReplacement::CommitReplace() {
                 break;
             }
             if (errno != EEXIST)
-                return Fail("Cannot write file", errno);
+                return Fail(kCannotWriteFile, errno);
         }
         if (visibleTemporary_.empty())
-            return Fail("Cannot write file", EEXIST);
+            return Fail(kCannotWriteFile, EEXIST);
     }
     if (::close(fd_) != 0) {
         fd_ = -1;
-        return Fail("Cannot write file", errno);
+        return Fail(kCannotWriteFile, errno);
     }
     fd_ = -1;
     if (::rename(visibleTemporary_.c_str(), target_.c_str()) != 0)
-        return Fail("Cannot write file", errno);
+        return Fail(kCannotWriteFile, errno);
     visibleTemporary_.clear();
     // The rename itself is made durable as well as can be.
     const int folder = ::open(OpenableFolder(folder_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -390,23 +390,23 @@ bool FileReplacement::CommitReplace() {
 bool FileReplacement::CommitInPlace() {
     struct stat staged;
     if (::fstat(fd_, &staged) != 0)
-        return Fail("Cannot write file", errno);
+        return Fail(kCannotWriteFile, errno);
     if (targetFd_ < 0) {
         targetFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (targetFd_ < 0)
-            return Fail("Cannot write file", errno);
+            return Fail(kCannotWriteFile, errno);
     }
     const off_t size = staged.st_size;
     // Room for the whole content first, so a full disk leaves the old content as it was.
     if (size > 0 && ::fallocate(targetFd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
-        return Fail("Cannot write file", errno);
+        return Fail(kCannotWriteFile, errno);
     }
     int code = 0;
     if (!CopyContent(fd_, targetFd_, size, code))
-        return Fail("Cannot write file", code);
+        return Fail(kCannotWriteFile, code);
     if (::ftruncate(targetFd_, size) != 0 || !SyncOrNotNeeded(targetFd_))
-        return Fail("Cannot write file", errno);
+        return Fail(kCannotWriteFile, errno);
     return true;
 }
 

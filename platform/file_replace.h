@@ -20,7 +20,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace vellicor::platform {
+
+// What failed, as FileReplacement::What() says it.
+inline constexpr const char* kCannotCreateFile =
+    VELLICOR_TRANSLATE_NOOP("FileReplacement", "Cannot create file");
+inline constexpr const char* kCannotWriteFile =
+    VELLICOR_TRANSLATE_NOOP("FileReplacement", "Cannot write file");
+inline constexpr const char* kNoFifoReader =
+    VELLICOR_TRANSLATE_NOOP("FileReplacement", "No program reads from the FIFO");
 
 class FileReplacement {
   public:
@@ -42,8 +52,10 @@ class FileReplacement {
     int Descriptor() const { return fd_; }
     // "Cannot create file "PATH": REASON" or "Cannot write file "PATH": REASON".
     const std::string& Error() const { return error_; }
-    // Its parts: "Cannot create file" or "Cannot write file", and the system's reason.
+    // Its parts: kCannotCreateFile, kCannotWriteFile or kNoFifoReader, the path as given, and
+    // the system's reason.
     const std::string& What() const { return what_; }
+    const std::string& Path() const { return path_; }
     const std::string& Reason() const { return reason_; }
     // A temporary file that can be seen in the folder until Commit; empty when there is none.
     const std::string& VisibleTemporary() const { return visibleTemporary_; }

@@ -158,6 +158,36 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+namespace {
+
+template <class Args>
+std::string FillInFrom(std::string_view text, const Args& args) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const auto index = static_cast<std::size_t>(text[i + 1] - '1');
+            if (index < args.size()) {
+                out.append(args.begin()[index]);
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> args) {
+    return FillInFrom(text, args);
+}
+
+std::string FillIn(std::string_view text, const std::vector<std::string>& args) {
+    return FillInFrom(text, args);
+}
+
 const std::string& DecimalSeparator() {
     static const std::string separator = [] {
         const std::lconv* conv = std::localeconv();

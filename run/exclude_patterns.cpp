@@ -20,9 +20,11 @@ bool KnownClass(std::string_view name) {
     return false;
 }
 
+constexpr char kContext[] = "ExcludePatterns";
+
 // Where the bracket expression that opens at `open` ends (the index of its "]"), or npos when it
-// is not closed; `problem` tells of an unknown class.
-std::size_t BracketEnd(std::string_view pattern, std::size_t open, std::string& problem) {
+// is not closed; `unknownClass` tells of an unknown class ("[:name:]").
+std::size_t BracketEnd(std::string_view pattern, std::size_t open, std::string& unknownClass) {
     std::size_t i = open + 1;
     if (i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^'))
         ++i;
@@ -42,10 +44,8 @@ std::size_t BracketEnd(std::string_view pattern, std::size_t open, std::string& 
             std::size_t close = pattern.find(std::string{kind, ']'}, i + 2);
             if (close == std::string_view::npos)
                 return std::string_view::npos;
-            if (kind == ':' && !KnownClass(pattern.substr(i + 2, close - i - 2))) {
-                problem = "unknown character class \"" +
-                          std::string(pattern.substr(i, close + 2 - i)) + "\"";
-            }
+            if (kind == ':' && !KnownClass(pattern.substr(i + 2, close - i - 2)))
+                unknownClass = std::string(pattern.substr(i, close + 2 - i));
             i = close + 2;
             continue;
         }
@@ -60,20 +60,36 @@ bool HasWildcard(std::string_view pattern) {
 
 }  // namespace
 
-std::string ExcludePatternProblem(std::string_view pattern) {
+platform::Message ExcludePatternProblem(std::string_view pattern) {
+    const std::string whole(pattern);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         char c = pattern[i];
         if (c == '\\') {
-            if (i + 1 == pattern.size())
-                return "\"\\\" at the end escapes nothing";
+            if (i + 1 == pattern.size()) {
+                return {kContext,
+                        VELLICOR_TRANSLATE_NOOP("ExcludePatterns",
+                                                "The exclusion pattern \"%1\" is not valid: "
+                                                "\"\\\" at the end escapes nothing."),
+                        {whole}};
+            }
             ++i;
         } else if (c == '[') {
-            std::string problem;
-            std::size_t end = BracketEnd(pattern, i, problem);
-            if (end == std::string_view::npos)
-                return "\"[\" is not closed by \"]\"";
-            if (!problem.empty())
-                return problem;
+            std::string unknownClass;
+            std::size_t end = BracketEnd(pattern, i, unknownClass);
+            if (end == std::string_view::npos) {
+                return {kContext,
+                        VELLICOR_TRANSLATE_NOOP("ExcludePatterns",
+                                                "The exclusion pattern \"%1\" is not valid: "
+                                                "\"[\" is not closed by \"]\"."),
+                        {whole}};
+            }
+            if (!unknownClass.empty()) {
+                return {kContext,
+                        VELLICOR_TRANSLATE_NOOP("ExcludePatterns",
+                                                "The exclusion pattern \"%1\" is not valid: "
+                                                "unknown character class \"%2\"."),
+                        {whole, unknownClass}};
+            }
             i = end;
         }
     }
@@ -81,7 +97,7 @@ std::string ExcludePatternProblem(std::string_view pattern) {
 }
 
 ExcludePatterns ExcludePatterns::Parse(std::string_view text, bool caseSensitive,
-                                       std::string& error) {
+                                       std::string& error, platform::Message* problemOut) {
     ExcludePatterns result;
     result.caseSensitive_ = caseSensitive;
     error.clear();
@@ -94,9 +110,11 @@ ExcludePatterns ExcludePatterns::Parse(std::string_view text, bool caseSensitive
         start = end + 1;
         if (piece.empty())
             continue;
-        std::string problem = ExcludePatternProblem(piece);
-        if (!problem.empty()) {
-            error = "The exclusion pattern \"" + piece + "\" is not valid: " + problem + ".";
+        platform::Message problem = ExcludePatternProblem(piece);
+        if (problem) {
+            error = problem.English();
+            if (problemOut)
+                *problemOut = std::move(problem);
             result.patterns_.clear();
             return result;
         }

@@ -5,25 +5,39 @@
 #include "run/exclude_patterns.h"
 
 namespace vellicor {
+namespace {
+
+InputCheck Problem(InputProblem problem, const char* text, Option option) {
+    return {problem, text, option, {"InputCheck", text, {}}};
+}
+
+}  // namespace
 
 InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFile,
                          bool resultsFileNeeded) {
     if (platform::Trim(folder).empty())
-        return {InputProblem::FolderVoid, "The target folder is void!", Option::Folder};
+        return Problem(InputProblem::FolderVoid,
+                       VELLICOR_TRANSLATE_NOOP("InputCheck", "The target folder is void!"),
+                       Option::Folder);
     if (!platform::DirectoryExists(folder))
-        return {InputProblem::FolderMissing, "The target folder does not exist!", Option::Folder};
+        return Problem(InputProblem::FolderMissing,
+                       VELLICOR_TRANSLATE_NOOP("InputCheck", "The target folder does not exist!"),
+                       Option::Folder);
     if (resultsFileNeeded && platform::Trim(resultsFile).empty()) {
-        return {InputProblem::NoResultsFile, "You do not specify the file for save results!",
-                Option::File};
+        return Problem(
+            InputProblem::NoResultsFile,
+            VELLICOR_TRANSLATE_NOOP("InputCheck", "You do not specify the file for save results!"),
+            Option::File);
     }
     return {};
 }
 
 InputCheck CheckExcludeInput(const std::string& exclude) {
     std::string error;
-    ExcludePatterns::Parse(exclude, true, error);
+    platform::Message problem;
+    ExcludePatterns::Parse(exclude, true, error, &problem);
     if (!error.empty())
-        return {InputProblem::BadExclude, error, Option::Exclude};
+        return {InputProblem::BadExclude, error, Option::Exclude, std::move(problem)};
     return {};
 }
 

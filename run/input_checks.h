@@ -3,6 +3,7 @@
 // command-line tool alike.
 #include <string>
 
+#include "platform/text.h"
 #include "run/option_table.h"
 
 namespace vellicor {
@@ -15,6 +16,8 @@ struct InputCheck {
     std::string message;
     // The option whose box the window puts the focus in.
     Option option = Option::Folder;
+    // The message as its template and arguments, which the window shows translated.
+    platform::Message translatable;
 
     bool ok() const { return problem == InputProblem::None; }
 };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -202,9 +203,18 @@ std::string FullKey(std::string_view relative) {
     return key;
 }
 
+// The formats Fail is given, for the translation tools.
+[[maybe_unused]] constexpr const char* kFailFormats[] = {
+    QT_TRANSLATE_NOOP("Registry", "Invalid data type for '%s'"),
+    QT_TRANSLATE_NOOP("Registry", "Failed to get data for '%s'"),
+    QT_TRANSLATE_NOOP("Registry", "Failed to set data for '%s'"),
+};
+
 [[noreturn]] void Fail(const char* format, std::string_view name) {
-    std::string text(format);
-    text.replace(text.find("%s"), 2, name);
+    std::string text = QCoreApplication::translate("Registry", format).toStdString();
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name);
     throw RegistryError(text);
 }
 

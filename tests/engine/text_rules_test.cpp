@@ -228,6 +228,40 @@ TEST(TextRoutines, LowerCaseTrimAndSafeNames) {
 }
 
 // Texts sort case-insensitively; texts equal but for case by their bytes, so the order is total.
+TEST(TextRoutines, FillInReplacesNumberedPlaceholdersInOnePass) {
+    const struct {
+        const char* text;
+        std::vector<std::string> args;
+        std::string filled;
+    } cases[] = {
+        {"The pattern \"%1\" is not valid: %2.",
+         {"a[b", "no \"]\""},
+         "The pattern \"a[b\" is not valid: no \"]\"."},
+        {"%2 before %1", {"one", "two"}, "two before one"},
+        // An argument that holds a placeholder is not filled in again.
+        {"%1 and %2", {"%2", "x"}, "%2 and x"},
+        // A name that is not UTF-8 goes in byte for byte.
+        {"\"%1\"", {"f\xfcr"}, "\"f\xfcr\""},
+        // A number without its argument, a lone % and %0 stay.
+        {"%1 %3 100% %0", {"a"}, "a %3 100% %0"},
+        {"", {"a"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string_view> views(c.args.begin(), c.args.end());
+        std::string filled;
+        switch (views.size()) {
+            case 1:
+                filled = platform::FillIn(c.text, {views[0]});
+                break;
+            case 2:
+                filled = platform::FillIn(c.text, {views[0], views[1]});
+                break;
+        }
+        EXPECT_EQ(filled, c.filled);
+    }
+}
+
 TEST(TextList, SortsIgnoringCaseThenByBytes) {
     TextList list;
     for (const char* text : {"same", "b", "Banana", "same", "B", "apple"})
