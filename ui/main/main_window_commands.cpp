@@ -34,8 +34,8 @@ TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent) {
 
 FileDialogOptions TSaveDialog::Options() const {
     FileDialogOptions options;
-    options.title = QStringLiteral("Select or Create a file to save results");
-    options.nameFilters = {QStringLiteral("Text file(*.txt)"), QStringLiteral("All files(*)")};
+    options.title = tr("Select or Create a file to save results");
+    options.nameFilters = {tr("Text file(*.txt)"), tr("All files(*)")};
     options.defaultSuffix = QStringLiteral("txt");
     options.overwritePrompt = true;
     if (fileName_.isEmpty()) {
@@ -87,7 +87,7 @@ QString TForm1::BrowseForFolder(const QString& title) {
 }
 
 void TForm1::BitBtn1Click() {
-    const QString folder = BrowseForFolder(QStringLiteral("Add a folder"));
+    const QString folder = BrowseForFolder(tr("Add a folder"));
     if (!folder.isEmpty())
         Edit2->setText(folder);
 }
@@ -104,9 +104,9 @@ void TForm1::SpeedButton2Click() {
         close();
         return;
     }
-    const MessageAnswer answer = Modal().ShowMessage(QStringLiteral("Stop Confirmation"),
-                                                     QStringLiteral("Do you want to stop?"),
-                                                     MessageIcon::Question, MessageButtons::YesNo);
+    const MessageAnswer answer =
+        Modal().ShowMessage(tr("Stop Confirmation"), tr("Do you want to stop?"),
+                            MessageIcon::Question, MessageButtons::YesNo);
     if (answer == MessageAnswer::Yes)
         TheRunState().StopRequested = true;
 }

@@ -63,7 +63,7 @@ void TForm1::BuildControls() {
 
     auto label = [&](QWidget* parent, const char* name, const char* text, const QFont& font,
                      int left, int top) {
-        auto* l = new QLabel(QString::fromLatin1(text), parent);
+        auto* l = new QLabel(tr(text), parent);
         l->setObjectName(QString::fromLatin1(name));
         l->setFont(font);
         layout.Add(l, left, top);
@@ -71,7 +71,7 @@ void TForm1::BuildControls() {
     };
     auto check = [&](QWidget* parent, const char* name, const char* text, const QFont& font,
                      bool ticked, int left, int top, int width = 0, int height = 0) {
-        auto* c = new QCheckBox(QString::fromLatin1(text), parent);
+        auto* c = new QCheckBox(tr(text), parent);
         c->setObjectName(QString::fromLatin1(name));
         c->setFont(font);
         c->setChecked(ticked);
@@ -98,7 +98,7 @@ void TForm1::BuildControls() {
                     int width, int height) {
         auto* b = new QToolButton(Panel1);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
+        b->setText(tr(text));
         b->setFont(font);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -108,7 +108,7 @@ void TForm1::BuildControls() {
     auto large = [&](const char* name, const char* text, const char* hint, const QIcon& icon,
                      int left, int top) {
         QToolButton* b = flat(name, text, bold, left, top, 100, 90);
-        b->setToolTip(QString::fromLatin1(hint));
+        b->setToolTip(tr(hint));
         b->setIcon(icon);
         b->setIconSize(QSize(Scaled(s, 48), Scaled(s, 48)));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -117,7 +117,7 @@ void TForm1::BuildControls() {
     auto picture = [&](const char* name, const char* hint, const QIcon& icon, int left, int top) {
         auto* b = new QPushButton(Panel1);
         b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromLatin1(hint));
+        b->setToolTip(tr(hint));
         b->setIcon(icon);
         b->setIconSize(QSize(Scaled(s, 28), Scaled(s, 28)));
         b->setAutoDefault(false);
@@ -126,92 +126,93 @@ void TForm1::BuildControls() {
     };
 
     // The target folder.
-    Label1 = label(Panel1, "Label1", "The target folder: ", bold, 18, 8);
-    CheckBox8 = check(Panel1, "CheckBox8", "Include all subfolders", small, true, 161, 10, 152, 16);
-    CheckBox14 =
-        check(Panel1, "CheckBox14", "Only extract subfolders name", small, false, 352, 10, 201, 17);
+    Label1 = label(Panel1, "Label1", QT_TR_NOOP("The target folder: "), bold, 18, 8);
+    CheckBox8 = check(Panel1, "CheckBox8", QT_TR_NOOP("Include all subfolders"), small, true, 161,
+                      10, 152, 16);
+    CheckBox14 = check(Panel1, "CheckBox14", QT_TR_NOOP("Only extract subfolders name"), small,
+                       false, 352, 10, 201, 17);
     Edit2 = edit(Panel1, "Edit2", small, 18, 33, 567, 24);
     BitBtn1 =
-        picture("BitBtn1", "Select a folder",
+        picture("BitBtn1", QT_TR_NOOP("Select a folder"),
                 ThemeIcon("folder-open", QStyle::SP_DirOpenIcon, this, Scaled(s, 28)), 596, 26);
 
     // The results file.
-    Label5 = label(Panel1, "Label5", "The file for save results: ", bold, 18, 63);
-    CheckBox9 =
-        check(Panel1, "CheckBox9", "Open file when finished", normal, true, 200, 64, 161, 17);
-    SpeedButton4 = flat("SpeedButton4", "Export as pic", small, 368, 60, 89, 22);
-    SpeedButton4->setToolTip(QStringLiteral("In the same folder"));
-    SpeedButton3 = flat("SpeedButton3", "Open folder", small, 472, 60, 81, 22);
+    Label5 = label(Panel1, "Label5", QT_TR_NOOP("The file for save results: "), bold, 18, 63);
+    CheckBox9 = check(Panel1, "CheckBox9", QT_TR_NOOP("Open file when finished"), normal, true, 200,
+                      64, 161, 17);
+    SpeedButton4 = flat("SpeedButton4", QT_TR_NOOP("Export as pic"), small, 368, 60, 89, 22);
+    SpeedButton4->setToolTip(tr("In the same folder"));
+    SpeedButton3 = flat("SpeedButton3", QT_TR_NOOP("Open folder"), small, 472, 60, 81, 22);
     Edit1 = edit(Panel1, "Edit1", small, 18, 86, 564, 24);
     Edit1->setReadOnly(true);
     BitBtn2 = picture(
-        "BitBtn2", "Select a file",
+        "BitBtn2", QT_TR_NOOP("Select a file"),
         ThemeIcon("document-save-as", QStyle::SP_DialogSaveButton, this, Scaled(s, 28)), 596, 80);
 
     // The file filters.
-    GroupBox1 = new QGroupBox(QStringLiteral("Only extract special file"), Panel1);
+    GroupBox1 = new QGroupBox(tr("Only extract special file"), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setFont(bold);
     layout.Add(GroupBox1, 18, 123, 623, 130);
-    Label8 = label(GroupBox1, "Label8", "File types: ", normal, 16, 23);
-    CheckBox2 = check(GroupBox1, "CheckBox2", "Image files", normal, false, 94, 24);
-    CheckBox1 = check(GroupBox1, "CheckBox1", "Media files", normal, false, 215, 24);
-    CheckBox3 = check(GroupBox1, "CheckBox3", "Document files", normal, false, 336, 24);
-    CheckBox5 = check(GroupBox1, "CheckBox5", "Program files", normal, false, 481, 24);
+    Label8 = label(GroupBox1, "Label8", QT_TR_NOOP("File types: "), normal, 16, 23);
+    CheckBox2 = check(GroupBox1, "CheckBox2", QT_TR_NOOP("Image files"), normal, false, 94, 24);
+    CheckBox1 = check(GroupBox1, "CheckBox1", QT_TR_NOOP("Media files"), normal, false, 215, 24);
+    CheckBox3 = check(GroupBox1, "CheckBox3", QT_TR_NOOP("Document files"), normal, false, 336, 24);
+    CheckBox5 = check(GroupBox1, "CheckBox5", QT_TR_NOOP("Program files"), normal, false, 481, 24);
     // A type box's hint is its extension list, which the filter reads.
     for (TypeBox box : kTypeBoxOrder) {
         const char* name = RowOf(TypeBoxOption(box)).control;
         findChild<QCheckBox*>(QString::fromLatin1(name))
             ->setToolTip(QString::fromLatin1(TypeBoxDefaultList(box)));
     }
-    Label2 = label(GroupBox1, "Label2", "Other types: ", normal, 16, 60);
+    Label2 = label(GroupBox1, "Label2", QT_TR_NOOP("Other types: "), normal, 16, 60);
     Edit3 = edit(GroupBox1, "Edit3", normal, 94, 52, 211, 24);
-    Label3 = label(GroupBox1, "Label3", "( Such as   txt;doc;exe. Use ';' to separate)  ", normal,
-                   337, 53);
+    Label3 = label(GroupBox1, "Label3",
+                   QT_TR_NOOP("( Such as   txt;doc;exe. Use ';' to separate)  "), normal, 337, 53);
     Bevel1 = bevel(GroupBox1, "Bevel1", 96, 83, 505);
-    Label9 = label(GroupBox1, "Label9", "File name: ", normal, 16, 103);
+    Label9 = label(GroupBox1, "Label9", QT_TR_NOOP("File name: "), normal, 16, 103);
     Edit4 = edit(GroupBox1, "Edit4", normal, 94, 98, 211, 24);
-    Edit4->setToolTip(QStringLiteral("Use ';' to separate)"));
-    CheckBox11 = check(GroupBox1, "CheckBox11", "Whole words only", normal, false, 336, 101);
-    CheckBox18 = check(GroupBox1, "CheckBox18", "Case sensitive", normal, false, 481, 101);
+    Edit4->setToolTip(tr("Use ';' to separate)"));
+    CheckBox11 =
+        check(GroupBox1, "CheckBox11", QT_TR_NOOP("Whole words only"), normal, false, 336, 101);
+    CheckBox18 =
+        check(GroupBox1, "CheckBox18", QT_TR_NOOP("Case sensitive"), normal, false, 481, 101);
 
     // The options.
-    GroupBox2 = new QGroupBox(QStringLiteral("Options"), Panel1);
+    GroupBox2 = new QGroupBox(tr("Options"), Panel1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setFont(bold);
     layout.Add(GroupBox2, 18, 255, 623, 162);
-    Label6 = label(GroupBox2, "Label6", "File info: ", bold, 9, 28);
-    CheckBox4 = check(GroupBox2, "CheckBox4", "File size", normal, false, 89, 27);
-    CheckBox7 = check(GroupBox2, "CheckBox7", "File date", normal, false, 177, 27);
+    Label6 = label(GroupBox2, "Label6", QT_TR_NOOP("File info: "), bold, 9, 28);
+    CheckBox4 = check(GroupBox2, "CheckBox4", QT_TR_NOOP("File size"), normal, false, 89, 27);
+    CheckBox7 = check(GroupBox2, "CheckBox7", QT_TR_NOOP("File date"), normal, false, 177, 27);
     ComboBox1 = new QComboBox(GroupBox2);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setFont(normal);
-    ComboBox1->addItems({QStringLiteral("Creation Time"), QStringLiteral("Last Access Time"),
-                         QStringLiteral("Last Write Time")});
+    ComboBox1->addItems({tr("Creation Time"), tr("Last Access Time"), tr("Last Write Time")});
     ComboBox1->setCurrentIndex(2);
     layout.Add(ComboBox1, 256, 23, 145);
-    Label4 = label(GroupBox2, "Label4", "Folder mark: ", bold, 417, 28);
+    Label4 = label(GroupBox2, "Label4", QT_TR_NOOP("Folder mark: "), bold, 417, 28);
     ComboBox2 = new QComboBox(GroupBox2);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setFont(normal);
-    ComboBox2->addItems({QStringLiteral("[folder]"), QStringLiteral("<folder>"),
-                         QStringLiteral("{folder}"), QStringLiteral("none")});
+    ComboBox2->addItems({tr("[folder]"), tr("<folder>"), tr("{folder}"), tr("none")});
     ComboBox2->setCurrentIndex(0);
     layout.Add(ComboBox2, 512, 23, 81);
     Bevel2 = bevel(GroupBox2, "Bevel2", 88, 55, 505);
-    Label7 = label(GroupBox2, "Label7", "More: ", bold, 9, 62);
-    CheckBox12 =
-        check(GroupBox2, "CheckBox12", "Include folder info details", normal, false, 89, 68);
-    CheckBox6 =
-        check(GroupBox2, "CheckBox6", "Include IE web files folder", normal, false, 337, 68);
-    CheckBox10 = check(GroupBox2, "CheckBox10", "Exclude a folder if no wanted file", normal, false,
-                       89, 100);
-    CheckBox17 =
-        check(GroupBox2, "CheckBox17", "Exclude readonly file or folder", normal, false, 336, 100);
-    CheckBox15 =
-        check(GroupBox2, "CheckBox15", "Exclude system file or folder", normal, true, 88, 132);
-    CheckBox16 =
-        check(GroupBox2, "CheckBox16", "Exclude hidden file or folder", normal, true, 336, 132);
+    Label7 = label(GroupBox2, "Label7", QT_TR_NOOP("More: "), bold, 9, 62);
+    CheckBox12 = check(GroupBox2, "CheckBox12", QT_TR_NOOP("Include folder info details"), normal,
+                       false, 89, 68);
+    CheckBox6 = check(GroupBox2, "CheckBox6", QT_TR_NOOP("Include IE web files folder"), normal,
+                      false, 337, 68);
+    CheckBox10 = check(GroupBox2, "CheckBox10", QT_TR_NOOP("Exclude a folder if no wanted file"),
+                       normal, false, 89, 100);
+    CheckBox17 = check(GroupBox2, "CheckBox17", QT_TR_NOOP("Exclude readonly file or folder"),
+                       normal, false, 336, 100);
+    CheckBox15 = check(GroupBox2, "CheckBox15", QT_TR_NOOP("Exclude system file or folder"), normal,
+                       true, 88, 132);
+    CheckBox16 = check(GroupBox2, "CheckBox16", QT_TR_NOOP("Exclude hidden file or folder"), normal,
+                       true, 336, 132);
 
     // The bottom row.
     ProgressBar1 = new QProgressBar(Panel1);
@@ -222,35 +223,35 @@ void TForm1::BuildControls() {
     layout.Add(ProgressBar1, 18, 440, 295, 21);
     ProgressBar1->setVisible(false);
 
-    Button2 = new QPushButton(QStringLiteral("Help"), Panel1);
+    Button2 = new QPushButton(tr("Help"), Panel1);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setFont(bold);
     Button2->setAutoDefault(false);
     layout.Add(Button2, 15, 479, 59, 35);
-    Button1 = new QPushButton(QStringLiteral("About"), Panel1);
+    Button1 = new QPushButton(tr("About"), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFont(bold);
     Button1->setAutoDefault(false);
     layout.Add(Button1, 90, 479, 60, 35);
     // Beside Help and About, in the free room of the bottom row.
-    Button3 = new QPushButton(QStringLiteral("More options..."), Panel1);
+    Button3 = new QPushButton(tr("More options..."), Panel1);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setFont(bold);
     Button3->setAutoDefault(false);
-    Button3->setToolTip(QStringLiteral("Levels, names to leave out, .gitignore, sort order"));
+    Button3->setToolTip(tr("Levels, names to leave out, .gitignore, sort order"));
     layout.Add(Button3, 166, 479, 130, 35);
     // The dialog's controls are options of the table, found like the window's own.
     MoreOptions1 = new TMoreOptionsDialog(this);
     MoreOptions1->setFont(normal);
 
     SpeedButton1 =
-        large("SpeedButton1", "Make", "Run maker",
+        large("SpeedButton1", QT_TR_NOOP("Make"), QT_TR_NOOP("Run maker"),
               ThemeIcon("system-run", QStyle::SP_MediaPlay, this, Scaled(s, 48)), 336, 428);
     SpeedButton5 = large(
-        "SpeedButton5", "Website", "Browse this application website",
+        "SpeedButton5", QT_TR_NOOP("Website"), QT_TR_NOOP("Browse this application website"),
         ThemeIcon("internet-web-browser", QStyle::SP_DriveNetIcon, this, Scaled(s, 48)), 438, 428);
     SpeedButton2 = large(
-        "SpeedButton2", "Exit", "Exit program",
+        "SpeedButton2", QT_TR_NOOP("Exit"), QT_TR_NOOP("Exit program"),
         ThemeIcon("application-exit", QStyle::SP_DialogCloseButton, this, Scaled(s, 48)), 540, 428);
 
     layoutScale_ = layout.Apply(this, QSize(kClientWidth, kClientHeight), s);

@@ -11,6 +11,7 @@
 #include "run/input_checks.h"
 #include "run/results_file.h"
 #include "run/run_state.h"
+#include "ui/common/translations.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/main/more_options_dialog.h"
@@ -42,8 +43,8 @@ class TForm1::MakeHost : public RunHost {
     explicit MakeHost(TForm1& form) : form_(form) {}
 
     void RunStarting() override {
-        form_.SpeedButton2->setText(QStringLiteral("Stop"));
-        form_.SpeedButton2->setToolTip(QStringLiteral("Stop making"));
+        form_.SpeedButton2->setText(TForm1::tr("Stop"));
+        form_.SpeedButton2->setToolTip(TForm1::tr("Stop making"));
         resultsPath = form_.File();
     }
     void WalkStarting() override {
@@ -74,14 +75,13 @@ class TForm1::MakeHost : public RunHost {
 };
 
 void TForm1::Inform(const QString& text) {
-    Modal().ShowMessage(QStringLiteral("Information"), text, MessageIcon::Information,
-                        MessageButtons::Ok);
+    Modal().ShowMessage(tr("Information"), text, MessageIcon::Information, MessageButtons::Ok);
 }
 
 void TForm1::IdleLook() {
     ProgressBar1->setVisible(false);
-    SpeedButton2->setText(QStringLiteral("Exit"));
-    SpeedButton2->setToolTip(QStringLiteral("Exit program"));
+    SpeedButton2->setText(tr("Exit"));
+    SpeedButton2->setToolTip(tr("Exit program"));
 }
 
 void TForm1::ShowResultsInViewer() {
@@ -98,7 +98,7 @@ void TForm1::SaveLoop(std::string& resultsPath) {
                 ShowResultsInViewer();
             return;
         }
-        Inform(QStringLiteral("Fail to save the results! You should select another file."));
+        Inform(tr("Fail to save the results! You should select another file."));
         if (!SaveDialog1->Execute()) {
             ShowResultsInViewer();
             return;
@@ -114,7 +114,7 @@ void TForm1::SpeedButton1Click() {
     if (check.ok())
         check = CheckExcludeInput(Exclude());
     if (!check.ok()) {
-        Inform(FromBytes(check.message));
+        Inform(Translated(check.translatable));
         QWidget* box = optionControls_[static_cast<std::size_t>(check.option)];
         // A box of the More options dialog is reached through its button.
         (MoreOptions1->isAncestorOf(box) ? Button3 : box)->setFocus();

@@ -12,42 +12,41 @@ namespace vellicor::ui {
 
 TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MoreOptions1"));
-    setWindowTitle(QStringLiteral("More options"));
+    setWindowTitle(tr("More options"));
 
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(0, 999);
-    SpinEdit1->setSpecialValueText(QStringLiteral("All levels"));
-    SpinEdit1->setToolTip(QStringLiteral("How many levels below the target folder are listed"));
+    SpinEdit1->setSpecialValueText(tr("All levels"));
+    SpinEdit1->setToolTip(tr("How many levels below the target folder are listed"));
 
     Edit5 = new QLineEdit(this);
     Edit5->setObjectName(QStringLiteral("Edit5"));
-    Edit5->setPlaceholderText(QStringLiteral("Such as   node_modules;build;*.o"));
-    Edit5->setToolTip(QStringLiteral(
-        "Names to leave out, with * ? [...]; use ';' to separate. A folder goes with everything "
-        "in it. Case follows \"Case sensitive\"."));
+    Edit5->setPlaceholderText(tr("Such as   node_modules;build;*.o"));
+    Edit5->setToolTip(
+        tr("Names to leave out, with * ? [...]; use ';' to separate. A folder goes with everything "
+           "in it. Case follows \"Case sensitive\"."));
 
-    CheckBox19 = new QCheckBox(QStringLiteral("Leave out what .gitignore ignores"), this);
+    CheckBox19 = new QCheckBox(tr("Leave out what .gitignore ignores"), this);
     CheckBox19->setObjectName(QStringLiteral("CheckBox19"));
-    CheckBox19->setToolTip(QStringLiteral("Inside a git working tree; .git folders go too"));
+    CheckBox19->setToolTip(tr("Inside a git working tree; .git folders go too"));
 
     ComboBox3 = new QComboBox(this);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    ComboBox3->addItems({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Time"),
-                         QStringLiteral("Extension")});
+    ComboBox3->addItems({tr("Name"), tr("Size"), tr("Time"), tr("Extension")});
     ComboBox3->setCurrentIndex(0);
-    ComboBox3->setToolTip(QStringLiteral(
-        "Subfolders stay before files. Size sorts folders by their total with folder info; time "
-        "is the file date chosen, last write time without it."));
+    ComboBox3->setToolTip(
+        tr("Subfolders stay before files. Size sorts folders by their total with folder info; time "
+           "is the file date chosen, last write time without it."));
 
-    CheckBox20 = new QCheckBox(QStringLiteral("Reverse order"), this);
+    CheckBox20 = new QCheckBox(tr("Reverse order"), this);
     CheckBox20->setObjectName(QStringLiteral("CheckBox20"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Levels: "), SpinEdit1);
-    form->addRow(QStringLiteral("Leave out: "), Edit5);
+    form->addRow(tr("Levels: "), SpinEdit1);
+    form->addRow(tr("Leave out: "), Edit5);
     form->addRow(QString(), CheckBox19);
-    form->addRow(QStringLiteral("Sort by: "), ComboBox3);
+    form->addRow(tr("Sort by: "), ComboBox3);
     form->addRow(QString(), CheckBox20);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -24,7 +24,7 @@ TForm2::TForm2(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("TForm2"));
     setWindowIcon(AppIcon());
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setFont(NamedFont(QStringLiteral("Tahoma"), 8));
     const double s = FormScale(this);
     DesignLayout layout;
@@ -47,7 +47,7 @@ TForm2::TForm2(QWidget* parent)
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout.Add(Label1, 80, 17, 220, 18);
 
-    Label2 = new QLabel(QStringLiteral("Version 1.2"), Panel1);
+    Label2 = new QLabel(tr("Version %1").arg(QStringLiteral(VELLICOR_VERSION_TEXT)), Panel1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(NamedFont(QStringLiteral("Tahoma"), 8));
     layout.Add(Label2, 140, 48);
@@ -64,7 +64,7 @@ TForm2::TForm2(QWidget* parent)
     Panel3->setFrameShape(QFrame::NoFrame);
     layout.AddExact(Panel3, 0, top, kClientWidth, kBottomPanelHeight);
 
-    Button1 = new QPushButton(QStringLiteral("Close"), Panel3);
+    Button1 = new QPushButton(tr("Close"), Panel3);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFont(NamedFont(QStringLiteral("Tahoma"), 9));
     Button1->setAutoDefault(false);

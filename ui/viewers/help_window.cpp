@@ -10,29 +10,24 @@ namespace vellicor::ui {
 
 namespace {
 
-const QStringList& HelpLines() {
-    static const QStringList lines = {
-        QStringLiteral("Vellicor Help"),
-        QString(),
-        QStringLiteral("Firstly, click folder button to select the folder you want to "),
-        QStringLiteral("extract filenames;"),
-        QString(),
-        QStringLiteral("Secondly, click file button to detemine the file you want to "),
-        QStringLiteral("save filenames to;"),
-        QString(),
-        QStringLiteral("Thirdly, if you want special type of file, choose the "),
-        QStringLiteral("filename type(extention part) you want to extract. Or input"),
-        QStringLiteral("extension part separated by ';'."),
-        QString(),
-        QStringLiteral("Fourthly, you can choose additional options."),
-        QString(),
-        QStringLiteral("Finally, click the 'Make' button to extract filenames of "),
-        QStringLiteral("the folder."),
-        QString(),
-        QStringLiteral("For more information: "),
-        QStringLiteral(VELLICOR_WEBSITE),
+// The help, paragraph by paragraph, with the line breaks of the design; made when the window
+// is, in the language installed then.
+QString HelpText() {
+    const QStringList paragraphs = {
+        TForm3::tr("Vellicor Help"),
+        TForm3::tr("Firstly, click folder button to select the folder you want to \n"
+                   "extract filenames;"),
+        TForm3::tr("Secondly, click file button to detemine the file you want to \n"
+                   "save filenames to;"),
+        TForm3::tr("Thirdly, if you want special type of file, choose the \n"
+                   "filename type(extention part) you want to extract. Or input\n"
+                   "extension part separated by ';'."),
+        TForm3::tr("Fourthly, you can choose additional options."),
+        TForm3::tr("Finally, click the 'Make' button to extract filenames of \n"
+                   "the folder."),
+        TForm3::tr("For more information: ") + QLatin1Char('\n') + QStringLiteral(VELLICOR_WEBSITE),
     };
-    return lines;
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 }  // namespace
@@ -43,7 +38,7 @@ TForm3::TForm3(QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("TForm3"));
     setWindowIcon(AppIcon());
-    setWindowTitle(QStringLiteral("Help "));
+    setWindowTitle(tr("Help "));
     setFont(NamedFont(QStringLiteral("Tahoma"), 8));
     const double s = FormScale(this);
     setFixedSize(Scaled(s, 745), Scaled(s, 511));
@@ -56,7 +51,7 @@ TForm3::TForm3(QWidget* parent)
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setPlainText(HelpLines().join(QLatin1Char('\n')));
+    Memo1->setPlainText(HelpText());
     Memo1->setGeometry(0, 0, width(), height());
 }
 

@@ -23,6 +23,7 @@
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "ui/common/translations.h"
 #include "ui/modal/modal_interaction.h"
 
 namespace vellicor::ui {
@@ -36,8 +37,10 @@ constexpr int kFontPixels120 = 13;
 // The longest file the Open command reads (the editor needs several times as much memory).
 constexpr std::size_t kMaxOpenBytes = std::size_t{1} << 30;
 
-const QString kSaveQuestion = QStringLiteral("Do you want to save the text?");
-const QString kConfirmation = QStringLiteral("Confirmation");
+// Translated where they are shown: the language is chosen after the program has started.
+const char* const kSaveQuestion =
+    QT_TRANSLATE_NOOP("vellicor::ui::TForm4", "Do you want to save the text?");
+const char* const kConfirmation = QT_TRANSLATE_NOOP("vellicor::ui::TForm4", "Confirmation");
 
 // Characters that the editor's document does not keep inside a line: it breaks the line at them
 // (the paragraph and line separators and its own frame marks).
@@ -162,7 +165,8 @@ DecodedText ListingText(const ResultList& results) {
 }
 
 QString FileError(const QString& what, const QString& path, const QString& reason) {
-    return QStringLiteral("%1 \"%2\". %3").arg(what, path, reason);
+    //: What failed, the file's path, the system's reason.
+    return TForm4::tr("%1 \"%2\". %3").arg(what, path, reason);
 }
 
 }  // namespace
@@ -203,7 +207,7 @@ QByteArray EncodeLines(const QStringList& lines, TextEncoding encoding) {
 
 TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("TForm4"));
-    setWindowTitle(QStringLiteral("Results Viewer"));
+    setWindowTitle(tr("Results Viewer"));
 
     const double scale = FormScale(this);
     resize(Scaled(scale, kWidth120), Scaled(scale, kHeight120));
@@ -223,7 +227,7 @@ TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextE
 
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    File1 = MainMenu1->addMenu(QStringLiteral("File"));
+    File1 = MainMenu1->addMenu(tr("File"));
     File1->setObjectName(QStringLiteral("File1"));
     auto addItem = [this](QAction*& item, const char* name, const QString& caption,
                           void (TForm4::*handler)()) {
@@ -231,11 +235,11 @@ TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextE
         item->setObjectName(QLatin1String(name));
         connect(item, &QAction::triggered, this, handler);
     };
-    addItem(New1, "New1", QStringLiteral("New"), &TForm4::New1Click);
-    addItem(Open1, "Open1", QStringLiteral("Open"), &TForm4::Open1Click);
-    addItem(Save1, "Save1", QStringLiteral("Save"), &TForm4::Save1Click);
-    addItem(Exit1, "Exit1", QStringLiteral("Exit"), &TForm4::Exit1Click);
-    About1 = MainMenu1->addAction(QStringLiteral("About"));
+    addItem(New1, "New1", tr("New"), &TForm4::New1Click);
+    addItem(Open1, "Open1", tr("Open"), &TForm4::Open1Click);
+    addItem(Save1, "Save1", tr("Save"), &TForm4::Save1Click);
+    addItem(Exit1, "Exit1", tr("Exit"), &TForm4::Exit1Click);
+    About1 = MainMenu1->addAction(tr("About"));
     About1->setObjectName(QStringLiteral("About1"));
     connect(About1, &QAction::triggered, this, &TForm4::About1Click);
 }
@@ -324,8 +328,7 @@ bool TForm4::WriteTextTo(const QString& path) {
     platform::FileReplacement file(QFile::encodeName(path).toStdString());
     if (!file.Open() || !file.Write(std::string_view(bytes.constData(), bytes.size())) ||
         !file.Commit()) {
-        Modal().ShowError(FileError(QString::fromStdString(file.What()), path,
-                                    QString::fromStdString(file.Reason())));
+        Modal().ShowError(FileError(PlatformText(file.What()), path, PlatformText(file.Reason())));
         return false;
     }
     return true;
@@ -333,7 +336,7 @@ bool TForm4::WriteTextTo(const QString& path) {
 
 TForm4::SaveResult TForm4::SaveThroughDialog() {
     FileDialogOptions options;
-    options.nameFilters = {QStringLiteral("Text file(*.txt)"), QStringLiteral("All files(*)")};
+    options.nameFilters = {tr("Text file(*.txt)"), tr("All files(*)")};
     options.overwritePrompt = true;
     options.initialFile = lastSaveName_;
     const std::optional<QString> chosen = Modal().GetSaveFileName(options);
@@ -348,9 +351,8 @@ TForm4::SaveResult TForm4::SaveThroughDialog() {
         // The dialog asked about the name as chosen; ask again about the extended one.
         if (platform::FileExists(QFile::encodeName(target).toStdString())) {
             const QString question =
-                QStringLiteral("The file \"%1\" already exists. Do you want to replace it?")
-                    .arg(target);
-            if (Modal().ShowMessage(kConfirmation, question, MessageIcon::Question,
+                tr("The file \"%1\" already exists. Do you want to replace it?").arg(target);
+            if (Modal().ShowMessage(tr(kConfirmation), question, MessageIcon::Question,
                                     MessageButtons::YesNo) != MessageAnswer::Yes)
                 return SaveResult::NotSaved;
         }
@@ -371,7 +373,7 @@ void TForm4::New1Click() {
     if (!IsModified())
         return;
     const MessageAnswer answer = Modal().ShowMessage(
-        kConfirmation, kSaveQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
+        tr(kConfirmation), tr(kSaveQuestion), MessageIcon::Question, MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::Yes) {
         // Only a save done now lets the text go; an earlier save says nothing about the edits
         // made since.
@@ -390,7 +392,7 @@ void TForm4::New1Click() {
 
 void TForm4::Open1Click() {
     FileDialogOptions options;
-    options.nameFilters = {QStringLiteral("Text file(*.txt)"), QStringLiteral("All files(*)")};
+    options.nameFilters = {tr("Text file(*.txt)"), tr("All files(*)")};
     options.overwritePrompt = true;
     options.initialFile = lastOpenName_;
     const std::optional<QString> chosen = Modal().GetOpenFileName(options);
@@ -408,8 +410,7 @@ void TForm4::Open1Click() {
         std::string reason;
         if (platform::ReadRegularFile(QFile::encodeName(*chosen).toStdString(), kMaxOpenBytes,
                                       bytes, reason) != platform::ReadOutcome::Read) {
-            error = FileError(QStringLiteral("Cannot open file"), *chosen,
-                              QString::fromStdString(reason));
+            error = FileError(tr("Cannot open file"), *chosen, PlatformText(reason));
         } else {
             LoadText(DecodeText(QByteArray::fromStdString(bytes)));
         }
@@ -432,7 +433,7 @@ bool TForm4::FormCloseQuery() {
     if (!IsModified())
         return true;
     const MessageAnswer answer = Modal().ShowMessage(
-        kConfirmation, kSaveQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
+        tr(kConfirmation), tr(kSaveQuestion), MessageIcon::Question, MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::Yes) {
         if (currentFile_.isEmpty()) {
             // Only a save done now lets the window close.

@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+namespace vellicor::ui::testing {
+// What InstallTranslations gave at start-up: the language installed, empty for English.
+extern QString g_installedLanguage;
+}  // namespace vellicor::ui::testing

@@ -1,0 +1,564 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>ExcludePatterns</name>
+    <message>
+        <source>The exclusion pattern &quot;%1&quot; is not valid: &quot;\&quot; at the end escapes nothing.</source>
+        <translation>Le motif d’exclusion « %1 » n’est pas valide : « \ » à la fin n’échappe rien.</translation>
+    </message>
+    <message>
+        <source>The exclusion pattern &quot;%1&quot; is not valid: &quot;[&quot; is not closed by &quot;]&quot;.</source>
+        <translation>Le motif d’exclusion « %1 » n’est pas valide : « [ » n’est pas fermé par « ] ».</translation>
+    </message>
+    <message>
+        <source>The exclusion pattern &quot;%1&quot; is not valid: unknown character class &quot;%2&quot;.</source>
+        <translation>Le motif d’exclusion « %1 » n’est pas valide : classe de caractères « %2 » inconnue.</translation>
+    </message>
+</context>
+<context>
+    <name>FileRead</name>
+    <message>
+        <source>The file is longer than %1 MB.</source>
+        <translation>Le fichier dépasse %1 Mo.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>Ce n’est pas un fichier ordinaire.</translation>
+    </message>
+</context>
+<context>
+    <name>FileReplacement</name>
+    <message>
+        <source>Cannot create file</source>
+        <translation>Impossible de créer le fichier</translation>
+    </message>
+    <message>
+        <source>Cannot write file</source>
+        <translation>Impossible d’écrire le fichier</translation>
+    </message>
+    <message>
+        <source>No program reads from the FIFO</source>
+        <translation>Aucun programme ne lit la FIFO</translation>
+    </message>
+</context>
+<context>
+    <name>InputCheck</name>
+    <message>
+        <source>The target folder is void!</source>
+        <translation>Aucun dossier cible n’est indiqué !</translation>
+    </message>
+    <message>
+        <source>The target folder does not exist!</source>
+        <translation>Le dossier cible n’existe pas !</translation>
+    </message>
+    <message>
+        <source>You do not specify the file for save results!</source>
+        <translation>Vous n’avez pas indiqué de fichier pour les résultats !</translation>
+    </message>
+</context>
+<context>
+    <name>PictureExport</name>
+    <message>
+        <source>The picture file cannot be written</source>
+        <translation>Impossible d’écrire le fichier image</translation>
+    </message>
+    <message>
+        <source>The picture would be %1 pixels wide, but a JPEG picture can be at most %2 pixels wide.</source>
+        <translation>L’image ferait %1 pixels de large, mais une image JPEG ne peut dépasser %2 pixels de large.</translation>
+    </message>
+    <message>
+        <source>The picture would be at least %1 pixels wide, but a JPEG picture can be at most %2 pixels wide.</source>
+        <translation>L’image ferait au moins %1 pixels de large, mais une image JPEG ne peut dépasser %2 pixels de large.</translation>
+    </message>
+    <message>
+        <source>The picture would be %1 pixels high, but a JPEG picture can be at most %2 pixels high.</source>
+        <translation>L’image ferait %1 pixels de haut, mais une image JPEG ne peut dépasser %2 pixels de haut.</translation>
+    </message>
+    <message>
+        <source>The picture would be at least %1 pixels high, but a JPEG picture can be at most %2 pixels high.</source>
+        <translation>L’image ferait au moins %1 pixels de haut, mais une image JPEG ne peut dépasser %2 pixels de haut.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to draw the picture.</source>
+        <translation>Mémoire insuffisante pour dessiner l’image.</translation>
+    </message>
+    <message>
+        <source>The resolution %1 dpi is too small for a picture.</source>
+        <translation>La résolution de %1 ppp est trop faible pour une image.</translation>
+    </message>
+    <message>
+        <source>Drawing a picture needs a running graphical application.</source>
+        <translation>Dessiner une image nécessite une application graphique en cours d’exécution.</translation>
+    </message>
+    <message>
+        <source>The file is too large for a picture.</source>
+        <translation>Le fichier est trop grand pour une image.</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot;: %3</source>
+        <extracomment>What failed, the file&apos;s path, the system&apos;s reason.</extracomment>
+        <translation>%1 « %2 » : %3</translation>
+    </message>
+    <message>
+        <source>Cannot open file</source>
+        <translation>Impossible d’ouvrir le fichier</translation>
+    </message>
+    <message>
+        <source>Cannot read file</source>
+        <translation>Impossible de lire le fichier</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <source>Invalid data type for &apos;%s&apos;</source>
+        <translation>Type de données non valide pour &apos;%s&apos;</translation>
+    </message>
+    <message>
+        <source>Failed to get data for &apos;%s&apos;</source>
+        <translation>Impossible de lire les données de &apos;%s&apos;</translation>
+    </message>
+    <message>
+        <source>Failed to set data for &apos;%s&apos;</source>
+        <translation>Impossible d’enregistrer les données de &apos;%s&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>vellicor::ui::TForm1</name>
+    <message>
+        <source>Add a folder</source>
+        <translation>Choisir un dossier</translation>
+    </message>
+    <message>
+        <source>Stop Confirmation</source>
+        <translation>Confirmer l’arrêt</translation>
+    </message>
+    <message>
+        <source>Do you want to stop?</source>
+        <translation>Voulez-vous arrêter ?</translation>
+    </message>
+    <message>
+        <source>The target folder: </source>
+        <translation>Dossier cible : </translation>
+    </message>
+    <message>
+        <source>Include all subfolders</source>
+        <translation>Inclure les sous-dossiers</translation>
+    </message>
+    <message>
+        <source>Only extract subfolders name</source>
+        <translation>Noms des dossiers seulement</translation>
+    </message>
+    <message>
+        <source>Select a folder</source>
+        <translation>Choisir un dossier</translation>
+    </message>
+    <message>
+        <source>The file for save results: </source>
+        <translation>Fichier des résultats : </translation>
+    </message>
+    <message>
+        <source>Open file when finished</source>
+        <translation>Ouvrir une fois fini</translation>
+    </message>
+    <message>
+        <source>Export as pic</source>
+        <translation>En image</translation>
+    </message>
+    <message>
+        <source>In the same folder</source>
+        <translation>Dans le même dossier</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ouvrir le dossier</translation>
+    </message>
+    <message>
+        <source>Select a file</source>
+        <translation>Choisir un fichier</translation>
+    </message>
+    <message>
+        <source>Only extract special file</source>
+        <translation>Seulement certains fichiers</translation>
+    </message>
+    <message>
+        <source>File types: </source>
+        <translation>Types : </translation>
+    </message>
+    <message>
+        <source>Image files</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Media files</source>
+        <translation>Médias</translation>
+    </message>
+    <message>
+        <source>Document files</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Program files</source>
+        <translation>Programmes</translation>
+    </message>
+    <message>
+        <source>Other types: </source>
+        <translation>Autres : </translation>
+    </message>
+    <message>
+        <source>( Such as   txt;doc;exe. Use &apos;;&apos; to separate)  </source>
+        <translation>( Par ex.   txt;doc;exe. Séparer par &apos;;&apos;)  </translation>
+    </message>
+    <message>
+        <source>File name: </source>
+        <translation>Nom : </translation>
+    </message>
+    <message>
+        <source>Use &apos;;&apos; to separate)</source>
+        <translation>Séparer par &apos;;&apos;</translation>
+    </message>
+    <message>
+        <source>Whole words only</source>
+        <translation>Mots entiers</translation>
+    </message>
+    <message>
+        <source>Case sensitive</source>
+        <translation>Respecter la casse</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>File info: </source>
+        <translation>Infos : </translation>
+    </message>
+    <message>
+        <source>File size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>File date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Creation Time</source>
+        <translation>Création</translation>
+    </message>
+    <message>
+        <source>Last Access Time</source>
+        <translation>Dernier accès</translation>
+    </message>
+    <message>
+        <source>Last Write Time</source>
+        <translation>Modification</translation>
+    </message>
+    <message>
+        <source>Folder mark: </source>
+        <translation>Repère : </translation>
+    </message>
+    <message>
+        <source>[folder]</source>
+        <translation>[dossier]</translation>
+    </message>
+    <message>
+        <source>&lt;folder&gt;</source>
+        <translation>&lt;dossier&gt;</translation>
+    </message>
+    <message>
+        <source>{folder}</source>
+        <translation>{dossier}</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
+    <message>
+        <source>More: </source>
+        <translation>Plus : </translation>
+    </message>
+    <message>
+        <source>Include folder info details</source>
+        <translation>Inclure les infos des dossiers</translation>
+    </message>
+    <message>
+        <source>Include IE web files folder</source>
+        <translation>Inclure les dossiers web d’IE</translation>
+    </message>
+    <message>
+        <source>Exclude a folder if no wanted file</source>
+        <translation>Exclure les dossiers sans résultat</translation>
+    </message>
+    <message>
+        <source>Exclude readonly file or folder</source>
+        <translation>Exclure les éléments protégés</translation>
+    </message>
+    <message>
+        <source>Exclude system file or folder</source>
+        <translation>Exclure les éléments système</translation>
+    </message>
+    <message>
+        <source>Exclude hidden file or folder</source>
+        <translation>Exclure les éléments cachés</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Infos</translation>
+    </message>
+    <message>
+        <source>More options...</source>
+        <translation>Plus d’options...</translation>
+    </message>
+    <message>
+        <source>Levels, names to leave out, .gitignore, sort order</source>
+        <translation>Niveaux, noms à omettre, .gitignore, ordre de tri</translation>
+    </message>
+    <message>
+        <source>Make</source>
+        <translation>Créer</translation>
+    </message>
+    <message>
+        <source>Run maker</source>
+        <translation>Créer la liste</translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation>Site web</translation>
+    </message>
+    <message>
+        <source>Browse this application website</source>
+        <translation>Ouvrir le site web du programme</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Exit program</source>
+        <translation>Quitter le programme</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Stop making</source>
+        <translation>Arrêter la création</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Fail to save the results! You should select another file.</source>
+        <translation>Impossible d’enregistrer les résultats ! Choisissez un autre fichier.</translation>
+    </message>
+</context>
+<context>
+    <name>vellicor::ui::TForm2</name>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>vellicor::ui::TForm3</name>
+    <message>
+        <source>Vellicor Help</source>
+        <translation>Aide de Vellicor</translation>
+    </message>
+    <message>
+        <source>Firstly, click folder button to select the folder you want to 
+extract filenames;</source>
+        <translation>Premièrement, cliquez sur le bouton dossier pour choisir le dossier dont vous 
+voulez extraire les noms de fichiers ;</translation>
+    </message>
+    <message>
+        <source>Secondly, click file button to detemine the file you want to 
+save filenames to;</source>
+        <translation>Deuxièmement, cliquez sur le bouton fichier pour choisir le fichier où 
+enregistrer les noms de fichiers ;</translation>
+    </message>
+    <message>
+        <source>Thirdly, if you want special type of file, choose the 
+filename type(extention part) you want to extract. Or input
+extension part separated by &apos;;&apos;.</source>
+        <translation>Troisièmement, si vous voulez un type de fichier particulier, choisissez le 
+type (l’extension) des fichiers à extraire, ou saisissez
+des extensions séparées par &apos;;&apos;.</translation>
+    </message>
+    <message>
+        <source>Fourthly, you can choose additional options.</source>
+        <translation>Quatrièmement, vous pouvez choisir d’autres options.</translation>
+    </message>
+    <message>
+        <source>Finally, click the &apos;Make&apos; button to extract filenames of 
+the folder.</source>
+        <translation>Enfin, cliquez sur le bouton « Créer » pour extraire les noms de fichiers 
+du dossier.</translation>
+    </message>
+    <message>
+        <source>For more information: </source>
+        <translation>Pour en savoir plus : </translation>
+    </message>
+    <message>
+        <source>Help </source>
+        <translation>Aide </translation>
+    </message>
+</context>
+<context>
+    <name>vellicor::ui::TForm4</name>
+    <message>
+        <source>Do you want to save the text?</source>
+        <translation>Voulez-vous enregistrer le texte ?</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot;. %3</source>
+        <extracomment>What failed, the file&apos;s path, the system&apos;s reason.</extracomment>
+        <translation>%1 « %2 ». %3</translation>
+    </message>
+    <message>
+        <source>Results Viewer</source>
+        <translation>Visionneuse de résultats</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nouveau</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Text file(*.txt)</source>
+        <translation>Fichier texte (*.txt)</translation>
+    </message>
+    <message>
+        <source>All files(*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; already exists. Do you want to replace it?</source>
+        <translation>Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?</translation>
+    </message>
+    <message>
+        <source>Cannot open file</source>
+        <translation>Impossible d’ouvrir le fichier</translation>
+    </message>
+</context>
+<context>
+    <name>vellicor::ui::TMoreOptionsDialog</name>
+    <message>
+        <source>More options</source>
+        <translation>Plus d’options</translation>
+    </message>
+    <message>
+        <source>All levels</source>
+        <translation>Tous les niveaux</translation>
+    </message>
+    <message>
+        <source>How many levels below the target folder are listed</source>
+        <translation>Nombre de niveaux listés sous le dossier cible</translation>
+    </message>
+    <message>
+        <source>Such as   node_modules;build;*.o</source>
+        <translation>Par ex.   node_modules;build;*.o</translation>
+    </message>
+    <message>
+        <source>Names to leave out, with * ? [...]; use &apos;;&apos; to separate. A folder goes with everything in it. Case follows &quot;Case sensitive&quot;.</source>
+        <translation>Noms à omettre, avec * ? [...] ; séparer par &apos;;&apos;. Un dossier est omis avec tout son contenu. La casse suit « Respecter la casse ».</translation>
+    </message>
+    <message>
+        <source>Leave out what .gitignore ignores</source>
+        <translation>Omettre ce que .gitignore ignore</translation>
+    </message>
+    <message>
+        <source>Inside a git working tree; .git folders go too</source>
+        <translation>Dans une copie de travail git ; les dossiers .git sont aussi omis</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Extension</translation>
+    </message>
+    <message>
+        <source>Subfolders stay before files. Size sorts folders by their total with folder info; time is the file date chosen, last write time without it.</source>
+        <translation>Les sous-dossiers restent avant les fichiers. La taille trie les dossiers par leur total avec les infos des dossiers ; la date est celle choisie pour les fichiers, sinon la dernière modification.</translation>
+    </message>
+    <message>
+        <source>Reverse order</source>
+        <translation>Ordre inverse</translation>
+    </message>
+    <message>
+        <source>Levels: </source>
+        <translation>Niveaux : </translation>
+    </message>
+    <message>
+        <source>Leave out: </source>
+        <translation>Omettre : </translation>
+    </message>
+    <message>
+        <source>Sort by: </source>
+        <translation>Trier par : </translation>
+    </message>
+</context>
+<context>
+    <name>vellicor::ui::TSaveDialog</name>
+    <message>
+        <source>Select or Create a file to save results</source>
+        <translation>Choisir ou créer le fichier des résultats</translation>
+    </message>
+    <message>
+        <source>Text file(*.txt)</source>
+        <translation>Fichier texte (*.txt)</translation>
+    </message>
+    <message>
+        <source>All files(*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+</context>
+</TS>
