@@ -470,6 +470,8 @@ void Pool::StatRange(Job& job) {
 }
 
 void Pool::DropNode(Node& node) {
+    // The window may hold the last reference to the node: keep it alive until it is marked.
+    std::shared_ptr<Node> keepAlive;
     if (node.state == Node::kQueued) {
         reads_.erase(JobKey(node.key, 0));
     } else if (node.state == Node::kReady) {
@@ -477,6 +479,7 @@ void Pool::DropNode(Node& node) {
         if (it != window_.end()) {
             if (node.data)
                 windowEntries_ -= node.data->items.size();
+            keepAlive = std::move(it->second);
             window_.erase(it);
         }
     } else {
