@@ -289,6 +289,8 @@ TEST_F(MainWindowLayout, EditBoxesTakeTextOfAnyLength) {
 }
 
 TEST_F(MainWindowLayout, WindowOpensWithTheFocusOnTheResultsFileBox) {
+    // The window names its first focus itself, whatever the platform's activation would pick.
+    EXPECT_EQ(form1->focusWidget(), Get<QWidget>("Edit1"));
     form1->show();
     QApplication::setActiveWindow(form1);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
