@@ -234,7 +234,7 @@ void TForm1::BuildControls() {
     ProgressBar1->setRange(0, kProgressMax);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);  // a run shows the entries read on it
-    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
+    ProgressBar1->setAccessibleName(tr("Progress"));
     layout.Add(ProgressBar1, 18, 440, 295, 21);
     ProgressBar1->setVisible(false);
 
@@ -278,7 +278,7 @@ void TForm1::BuildControls() {
     NameAfter(Label2, Edit3);
     NameAfter(Label9, Edit4);
     NameAfter(Label4, ComboBox2);
-    ComboBox1->setAccessibleName(QStringLiteral("File date type"));
+    ComboBox1->setAccessibleName(tr("File date type"));
 
     // Every handler runs behind the command boundary: what it throws is shown, not unwound
     // through the button's signal.

@@ -38,7 +38,7 @@ constexpr qint64 kPumpIntervalMs = 10;
 constexpr qint64 kCountIntervalMs = 100;
 
 QString EntriesReadText(qint64 entries) {
-    return QStringLiteral("Entries read: %1").arg(entries);
+    return TForm1::tr("Entries read: %1").arg(entries);
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QString(), CheckBox20);
 
     // The boxes are announced by their labels' captions.
-    SpinEdit1->setAccessibleName(QStringLiteral("Levels"));
-    Edit5->setAccessibleName(QStringLiteral("Leave out"));
-    ComboBox3->setAccessibleName(QStringLiteral("Sort by"));
+    SpinEdit1->setAccessibleName(tr("Levels"));
+    Edit5->setAccessibleName(tr("Leave out"));
+    ComboBox3->setAccessibleName(tr("Sort by"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -31,10 +31,12 @@ bool FolderOfExists(const QString& path) {
 }
 
 void RefuseMissingFolder(QWidget* dialog, const QString& path) {
-    QMessageBox box(QMessageBox::Warning, dialog->windowTitle(),
-                    QStringLiteral("%1\nThe folder does not exist. Check the path and try again.")
-                        .arg(QDir::toNativeSeparators(path)),
-                    QMessageBox::Ok, dialog);
+    QMessageBox box(
+        QMessageBox::Warning, dialog->windowTitle(),
+        QCoreApplication::translate("FileDialog",
+                                    "%1\nThe folder does not exist. Check the path and try again.")
+            .arg(QDir::toNativeSeparators(path)),
+        QMessageBox::Ok, dialog);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
