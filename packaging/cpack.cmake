@@ -29,5 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VELLICOR_WEBSITE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own German, French, ... texts for the standard dialog buttons; the window works without.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# The windows ask for "MS Sans Serif"; Liberation Sans Narrow is the substitute whose widths come
+# closest, so the main window keeps its designed size.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -17,6 +17,15 @@
     </message>
 </context>
 <context>
+    <name>FileDialog</name>
+    <message>
+        <source>%1
+The folder does not exist. Check the path and try again.</source>
+        <translation>%1
+Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
     <name>FileRead</name>
     <message>
         <source>The file is longer than %1 MB.</source>
@@ -358,6 +367,18 @@
         <source>Fail to save the results! You should select another file.</source>
         <translation>Die Ergebnisse konnten nicht gespeichert werden! Bitte wählen Sie eine andere Datei.</translation>
     </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>File date type</source>
+        <translation>Art des Dateidatums</translation>
+    </message>
+    <message>
+        <source>Entries read: %1</source>
+        <translation>Gelesene Einträge: %1</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -544,6 +565,18 @@ des Ordners aufzulisten.</translation>
     <message>
         <source>Sort by: </source>
         <translation>Sortieren nach: </translation>
+    </message>
+    <message>
+        <source>Levels</source>
+        <translation>Ebenen</translation>
+    </message>
+    <message>
+        <source>Leave out</source>
+        <translation>Auslassen</translation>
+    </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Sortieren nach</translation>
     </message>
 </context>
 <context>

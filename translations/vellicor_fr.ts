@@ -17,6 +17,15 @@
     </message>
 </context>
 <context>
+    <name>FileDialog</name>
+    <message>
+        <source>%1
+The folder does not exist. Check the path and try again.</source>
+        <translation>%1
+Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
+    </message>
+</context>
+<context>
     <name>FileRead</name>
     <message>
         <source>The file is longer than %1 MB.</source>
@@ -358,6 +367,18 @@
         <source>Fail to save the results! You should select another file.</source>
         <translation>Impossible d’enregistrer les résultats ! Choisissez un autre fichier.</translation>
     </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progression</translation>
+    </message>
+    <message>
+        <source>File date type</source>
+        <translation>Type de date du fichier</translation>
+    </message>
+    <message>
+        <source>Entries read: %1</source>
+        <translation>Entrées lues : %1</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -544,6 +565,18 @@ du dossier.</translation>
     <message>
         <source>Sort by: </source>
         <translation>Trier par : </translation>
+    </message>
+    <message>
+        <source>Levels</source>
+        <translation>Niveaux</translation>
+    </message>
+    <message>
+        <source>Leave out</source>
+        <translation>Omettre</translation>
+    </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Trier par</translation>
     </message>
 </context>
 <context>

@@ -258,9 +258,10 @@ TEST_F(PictureExportTest, UnreadableFileFailsWithTheSystemTextBeforeStarting) {
     EXPECT_EQ(progress_.finishes, 0);
 }
 
-// A stop at any point leaves no picture (an existing one untouched, no temporary file behind),
-// and the next export works because it starts with the stop request cleared.
-TEST_F(PictureExportTest, StopLeavesNoPictureAndTheNextExportWorks) {
+// A stop at any point leaves no picture (an existing one untouched, no temporary file behind)
+// and nothing that keeps a later export of the same file from writing its picture. That the next
+// export clears the window's stop request is the window's part (WindowCommands tests).
+TEST_F(PictureExportTest, StopAtAnyPointLeavesNoPicture) {
     struct Case {
         const char* name;
         int lines;

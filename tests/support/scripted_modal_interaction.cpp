@@ -23,6 +23,8 @@ MessageAnswer ScriptedModalInteraction::ShowMessage(const QString& caption, cons
 
 void ScriptedModalInteraction::ShowError(const QString& text) {
     errors.push_back(text);
+    if (onError)
+        onError(text);
 }
 
 QString ScriptedModalInteraction::BrowseForFolder(const QString& title) {

@@ -31,6 +31,8 @@ class ScriptedModalInteraction : public ModalInteraction {
     bool openUrlResult = true;
     // Run before the answer is taken, e.g. to change state as if the user acted meanwhile.
     std::function<void(const MessageCall&)> onMessage;
+    // Run when the error display would be shown, with its text.
+    std::function<void(const QString&)> onError;
     // What the user does in each of the program's own dialogs, in order: the function may set
     // the dialog's controls and answers whether the dialog is accepted (OK) or cancelled.
     std::deque<std::function<bool(QDialog&)>> dialogAnswers;

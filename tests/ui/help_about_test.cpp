@@ -1,5 +1,7 @@
 // The Help window (Button2 and F1) and the About window (modal when idle, modeless when busy,
 // its address label).
+#include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,39 +115,75 @@ TEST_F(HelpAndAbout, AboutWindowLayout) {
     const double s = about->LayoutScale();
     EXPECT_GE(s, FormScale(about));
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About"));
-    EXPECT_EQ(about->size(), QSize(Scaled(s, 351), Scaled(s, 212)));
     EXPECT_FALSE(about->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(about->windowFlags() & Qt::WindowMinimizeButtonHint);
-    auto* name = about->findChild<QLabel*>(QStringLiteral("Label1"));
-    auto* version = about->findChild<QLabel*>(QStringLiteral("Label2"));
-    auto* close = about->findChild<QPushButton*>(QStringLiteral("Button1"));
-    ASSERT_TRUE(name && version && close);
-    EXPECT_EQ(name->text(), QStringLiteral("Vellicor "));
-    EXPECT_TRUE(name->font().bold());
-    EXPECT_EQ(version->text(), QStringLiteral("Version 1.2"));
-    EXPECT_EQ(close->text(), QStringLiteral("Close"));
-    EXPECT_EQ(version->pos(), QPoint(Scaled(s, 140), Scaled(s, 48)));
-    // The bottom panel holds the Close button below the coloured panel.
-    QWidget* top = about->findChild<QWidget*>(QStringLiteral("Panel1"));
-    QWidget* bottom = about->findChild<QWidget*>(QStringLiteral("Panel3"));
+    EXPECT_EQ(about->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(about->font().pointSize(), 8);
+
+    // The client area, 351 x 212, inside a border of 3 pixels.
+    QWidget* client = about->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->geometry(),
+              QRect(Scaled(s, 3), Scaled(s, 3), Scaled(s, 351), Scaled(s, 212)));
+    EXPECT_EQ(about->size(), QSize(Scaled(s, 357), Scaled(s, 218)));
+
+    // The coloured panel above the bottom one, with a single line around it.
+    auto* top = about->findChild<QFrame*>(QStringLiteral("Panel1"));
+    auto* bottom = about->findChild<QFrame*>(QStringLiteral("Panel3"));
     ASSERT_TRUE(top && bottom);
+    EXPECT_EQ(top->parentWidget(), client);
+    EXPECT_EQ(top->geometry(), QRect(0, 0, client->width(), Scaled(s, 168)));
+    EXPECT_EQ(top->frameShape(), QFrame::Box);
+    EXPECT_EQ(top->frameShadow(), QFrame::Plain);
+    EXPECT_EQ(top->lineWidth(), 1);
+    EXPECT_TRUE(top->autoFillBackground());
+    EXPECT_EQ(top->palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));  // clSkyBlue
+    EXPECT_EQ(bottom->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(bottom->height(), Scaled(s, 44));
     EXPECT_EQ(top->geometry().bottom() + 1, bottom->y());
+
+    struct LabelCase {
+        const char* name;
+        const char* text;
+        int left, top;
+        int points;
+        bool bold;
+    };
+    const LabelCase labels[] = {
+        {"Label1", "Vellicor ", 80, 17, 9, true},
+        {"Label2", "Version 1.2", 140, 48, 8, false},
+        {"Label4", VELLICOR_WEBSITE, 60, 120, 8, false},
+    };
+    for (const LabelCase& c : labels) {
+        SCOPED_TRACE(c.name);
+        auto* label = top->findChild<QLabel*>(QString::fromLatin1(c.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(label->pos(), QPoint(Scaled(s, c.left), Scaled(s, c.top)));
+        EXPECT_EQ(label->font().family(), QStringLiteral("Tahoma"));
+        EXPECT_EQ(label->font().pointSize(), c.points);
+        EXPECT_EQ(label->font().bold(), c.bold);
+        EXPECT_GE(label->width(), label->sizeHint().width());  // not cut off
+    }
+    auto* name = top->findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_EQ(name->size(), QSize(Scaled(s, 220), Scaled(s, 18)));
+    EXPECT_EQ(name->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+
+    auto* close = bottom->findChild<QPushButton*>(QStringLiteral("Button1"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), QStringLiteral("Close"));
+    EXPECT_EQ(close->geometry(),
+              QRect(Scaled(s, 142), Scaled(s, 10), Scaled(s, 75), Scaled(s, 31)));
+    EXPECT_EQ(close->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(close->font().pointSize(), 9);
     EXPECT_TRUE(bottom->rect().contains(close->geometry()));
 }
 
 TEST_F(HelpAndAbout, ViewersAboutMenuRunsTheAboutCommand) {
-    // The viewer's About menu item clicks the main window's Button1; find the action by text.
-    bool triggered = false;
-    for (QAction* action : windows->form4->findChildren<QAction*>()) {
-        if (action->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("About"))) {
-            action->trigger();
-            triggered = true;
-            break;
-        }
-    }
-    if (!triggered)
-        GTEST_SKIP() << "the viewer has no About menu item yet";
+    auto* item = windows->form4->findChild<QAction*>(QStringLiteral("About1"));
+    ASSERT_NE(item, nullptr) << "the viewer's About menu item is missing";
+    EXPECT_EQ(item->text(), QStringLiteral("About"));
+    item->trigger();
     EXPECT_EQ(modalAbouts, 1);
 }
 

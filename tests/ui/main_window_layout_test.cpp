@@ -1,12 +1,15 @@
 // The main window as created: its controls with captions, hints and defaults, their places,
 // fonts and focus order, the window's own properties, the timer and the start-up.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -110,12 +113,19 @@ TEST_F(MainWindowLayout, EveryControlHasItsCaptionHintDefaultAndPlace) {
         EXPECT_EQ(w->x(), Scaled(s, c.left));
         EXPECT_EQ(w->y(), Scaled(s, c.top));
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << "outside its parent";
-        // No caption is cut off with the font that was substituted.
+        // No caption is cut off with the font that was substituted: its whole width and its
+        // line's height (a check box also its indicator) fit.
         if (auto* push = qobject_cast<QPushButton*>(w)) {
             EXPECT_GE(w->width(), push->fontMetrics().horizontalAdvance(push->text()) + 8);
         } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)) {
             EXPECT_GE(w->width(), w->sizeHint().width());
-            EXPECT_GE(w->height(), w->sizeHint().height());
+            EXPECT_GE(w->height(), w->fontMetrics().height());
+        }
+        if (qobject_cast<QCheckBox*>(w)) {
+            EXPECT_GE(w->height(), w->style()->pixelMetric(QStyle::PM_IndicatorHeight));
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            EXPECT_GE(w->height(), edit->minimumSizeHint().height());
         }
     }
 }
@@ -134,6 +144,23 @@ TEST_F(MainWindowLayout, NoTwoControlsOverlap) {
                     << children[j]->objectName().toStdString();
             }
     }
+}
+
+// The designed client area is 657 x 522 at 120 pixels per inch; with the narrow substitute for
+// the designed face the window reaches it within 3 %, every caption whole.
+TEST_F(MainWindowLayout, WindowComesWithinThreePercentOfTheDesignedSize) {
+    const QString face = QFontInfo(Get<QWidget>("CheckBox1")->font()).family();
+    EXPECT_EQ(face, QStringLiteral("Liberation Sans Narrow"))
+        << "the narrow face (Debian's fonts-liberation) is missing";
+    const double dpr = form1->devicePixelRatioF();
+    const double designW = 657 * EffectiveDpi(form1) / 120.0;
+    const double designH = 522 * EffectiveDpi(form1) / 120.0;
+    const double w = form1->width() * dpr;
+    const double h = form1->height() * dpr;
+    EXPECT_LE(w, designW * 1.03) << w << " x " << h;
+    EXPECT_LE(h, designH * 1.03) << w << " x " << h;
+    EXPECT_GE(w, designW - 1);
+    EXPECT_GE(h, designH - 1);
 }
 
 TEST_F(MainWindowLayout, SizedFromTheDesignAndFixed) {
@@ -159,14 +186,40 @@ TEST_F(MainWindowLayout, FontsAndBoldCaptions) {
         bool bold;
     };
     const FontCase cases[] = {
-        {"Edit1", 8, false},       {"Edit2", 8, false},        {"CheckBox8", 8, false},
-        {"CheckBox14", 8, false},  {"SpeedButton3", 8, false}, {"SpeedButton4", 8, false},
-        {"Edit3", 9, false},       {"Edit4", 9, false},        {"CheckBox9", 9, false},
-        {"CheckBox1", 9, false},   {"Label2", 9, false},       {"ComboBox2", 9, false},
-        {"Label1", 9, true},       {"Label5", 9, true},        {"GroupBox1", 9, true},
-        {"Label4", 9, true},       {"Label6", 9, true},        {"Label7", 9, true},
-        {"SpeedButton1", 9, true}, {"SpeedButton2", 9, true},  {"SpeedButton5", 9, true},
-        {"Button1", 9, true},      {"Button2", 9, true},
+        {"Edit1", 8, false},
+        {"Edit2", 8, false},
+        {"CheckBox8", 8, false},
+        {"CheckBox14", 8, false},
+        {"SpeedButton3", 8, false},
+        {"SpeedButton4", 8, false},
+        {"Edit3", 9, false},
+        {"Edit4", 9, false},
+        {"CheckBox9", 9, false},
+        {"CheckBox1", 9, false},
+        {"Label2", 9, false},
+        {"ComboBox2", 9, false},
+        {"Label1", 9, true},
+        {"Label5", 9, true},
+        {"GroupBox1", 9, true},
+        {"Label4", 9, true},
+        {"Label6", 9, true},
+        {"Label7", 9, true},
+        {"SpeedButton1", 9, true},
+        {"SpeedButton2", 9, true},
+        {"SpeedButton5", 9, true},
+        {"Button1", 9, true},
+        {"Button2", 9, true},
+        // The "Options" frame's caption is not among the bold ones; its controls are 9 point.
+        {"GroupBox2", 9, false},
+        {"CheckBox4", 9, false},
+        {"CheckBox7", 9, false},
+        {"ComboBox1", 9, false},
+        {"CheckBox12", 9, false},
+        {"CheckBox6", 9, false},
+        {"CheckBox10", 9, false},
+        {"CheckBox17", 9, false},
+        {"CheckBox15", 9, false},
+        {"CheckBox16", 9, false},
     };
     for (const FontCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +249,6 @@ TEST_F(MainWindowLayout, ListsEditBoxesAndButtonsBehaveAsDesigned) {
     QTest::keyClicks(Get<QLineEdit>("Edit1"), QStringLiteral("typed"));
     EXPECT_TRUE(Get<QLineEdit>("Edit1")->text().isEmpty());
     EXPECT_FALSE(Get<QLineEdit>("Edit2")->isReadOnly());
-    EXPECT_EQ(Get<QLineEdit>("Edit2")->maxLength(), 32767);  // Qt's largest: no limit of ours
 
     auto* bar = Get<QProgressBar>("ProgressBar1");
     EXPECT_TRUE(bar->isHidden());
@@ -215,6 +267,90 @@ TEST_F(MainWindowLayout, ListsEditBoxesAndButtonsBehaveAsDesigned) {
     for (const char* name :
          {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5"})
         EXPECT_EQ(Get<QWidget>(name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
+TEST_F(MainWindowLayout, EditBoxesTakeTextOfAnyLength) {
+    // Longer than Qt's default limit of 32,767 characters, set and typed.
+    const QString path = QStringLiteral("/x").repeated(20000);
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4"}) {
+        SCOPED_TRACE(name);
+        auto* edit = Get<QLineEdit>(name);
+        edit->setText(path);
+        EXPECT_EQ(edit->text().size(), path.size());
+    }
+    auto* folder = Get<QLineEdit>("Edit2");
+    folder->end(false);
+    QTest::keyClicks(folder, QStringLiteral("/more"));
+    EXPECT_EQ(folder->text(), path + QStringLiteral("/more"));
+    auto* exclude = form1->findChild<QLineEdit*>(QStringLiteral("Edit5"));
+    ASSERT_NE(exclude, nullptr);
+    exclude->setText(path);
+    EXPECT_EQ(exclude->text(), path);
+}
+
+TEST_F(MainWindowLayout, WindowOpensWithTheFocusOnTheResultsFileBox) {
+    // The window names its first focus itself, whatever the platform's activation would pick.
+    EXPECT_EQ(form1->focusWidget(), Get<QWidget>("Edit1"));
+    form1->show();
+    QApplication::setActiveWindow(form1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
+    EXPECT_EQ(QApplication::focusWidget(), Get<QWidget>("Edit1"));
+    // The first Space goes to the read-only box: "Include all subfolders" stays ticked.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_TRUE(Get<QCheckBox>("CheckBox8")->isChecked());
+}
+
+TEST_F(MainWindowLayout, EveryControlIsAnnouncedByItsCaptionOrHint) {
+    struct NameCase {
+        const char* control;
+        const char* name;
+    };
+    // The controls without a caption of their own, and a few with one.
+    const NameCase named[] = {
+        {"BitBtn1", "Select a folder"},    {"BitBtn2", "Select a file"},
+        {"Edit2", "The target folder"},    {"Edit1", "The file for save results"},
+        {"Edit3", "Other types"},          {"Edit4", "File name"},
+        {"ComboBox2", "Folder mark"},      {"SpeedButton1", "Make"},
+        {"SpeedButton4", "Export as pic"}, {"CheckBox8", "Include all subfolders"},
+    };
+    for (const NameCase& c : named) {
+        QWidget* w = Get<QWidget>(c.control);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(item, nullptr) << c.control;
+        if (qobject_cast<QComboBox*>(w)) {
+            // On Linux a list's accessible name is its value; its label is the relation that
+            // screen readers announce with it.
+            EXPECT_EQ(w->accessibleName(), QString::fromLatin1(c.name)) << c.control;
+            QStringList labels;
+            for (const auto& relation : item->relations(QAccessible::Label))
+                labels << relation.first->text(QAccessible::Name).trimmed();
+            EXPECT_TRUE(labels.contains(QString::fromLatin1(c.name) + QLatin1Char(':')))
+                << c.control << ": " << labels.join(QLatin1Char('|')).toStdString();
+        } else {
+            EXPECT_EQ(item->text(QAccessible::Name), QString::fromLatin1(c.name)) << c.control;
+        }
+    }
+    // Every control the user can reach, in the window and in its More options dialog.
+    QList<QWidget*> controls = form1->findChildren<QWidget*>();
+    int checked = 0;
+    for (QWidget* w : controls) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QProgressBar*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w);
+        if (!control || w->objectName().isEmpty() ||
+            w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(item, nullptr) << w->objectName().toStdString();
+        EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty())
+            << w->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 30);  // the controls were found, not skipped
+    // A hint is the description of a control that has one.
+    QAccessibleInterface* make =
+        QAccessible::queryAccessibleInterface(Get<QWidget>("SpeedButton1"));
+    EXPECT_EQ(make->text(QAccessible::Description), QStringLiteral("Run maker"));
 }
 
 TEST_F(MainWindowLayout, FocusMovesInTheDesignedOrder) {

@@ -5,7 +5,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -383,10 +385,107 @@ TEST_F(MakeCommand, RefusedSettingsWriteIsShownAfterTheFileIsWritten) {
     Make();
     EXPECT_EQ(Lines(Path("out/list.txt")).last(), QStringLiteral("______  END  ______"));
     ASSERT_EQ(modal.errors.size(), 1u);
-    EXPECT_FALSE(modal.errors[0].isEmpty());
+    EXPECT_EQ(modal.errors[0], QStringLiteral("Failed to set data for 'Folder'"));
     ExpectIdle();
     // The list is left as it was (it is cleared when the next run starts).
     EXPECT_GT(TheRunState().Results.Count(), 0u);
+}
+
+// The entry at which PausingSource pauses.
+constexpr int kPauseAtEntry = 1500;
+
+// A folder source that hands out the real entries and pauses once, at a known entry, longer
+// than the text's refresh interval, so the next refresh names that entry.
+class PausingSource : public platform::FolderSource {
+  public:
+    class Scan : public platform::FolderScan {
+      public:
+        Scan(std::unique_ptr<platform::FolderScan> inner, int& count)
+            : inner_(std::move(inner)), count_(count) {}
+        bool Next() override {
+            if (!inner_->Next())
+                return false;
+            if (++count_ == kPauseAtEntry)
+                QThread::msleep(150);
+            return true;
+        }
+        std::string_view Name() const override { return inner_->Name(); }
+        bool IsFolder() override { return inner_->IsFolder(); }
+        bool IsHidden() override { return inner_->IsHidden(); }
+        bool IsReadOnly() override { return inner_->IsReadOnly(); }
+        bool IsSystem() override { return inner_->IsSystem(); }
+        bool DetailsKnown() override { return inner_->DetailsKnown(); }
+        std::int64_t Size() override { return inner_->Size(); }
+        platform::FileTime Time(platform::TimeKind kind) override { return inner_->Time(kind); }
+
+      private:
+        std::unique_ptr<platform::FolderScan> inner_;
+        int& count_;
+    };
+    std::unique_ptr<platform::FolderScan> OpenFolder(const std::string& path, std::string_view name,
+                                                     int depth) override {
+        return std::make_unique<Scan>(inner_->OpenFolder(path, name, depth), count_);
+    }
+    bool FolderTime(const std::string& path, int depth, platform::TimeKind kind,
+                    platform::FileTime& out) override {
+        return inner_->FolderTime(path, depth, kind, out);
+    }
+
+  private:
+    std::unique_ptr<platform::FolderSource> inner_ = platform::MakePosixFolderSource();
+    int count_ = 0;
+};
+
+// The bar wraps every 800 entries; its text counts the entries read, brought up to date at most
+// ten times a second.
+TEST_F(MakeCommand, ProgressBarShowsTheEntriesReadWhileItWraps) {
+    MakeFolder("many");
+    for (int i = 0; i < 1700; ++i)
+        MakeFile(QStringLiteral("many/f%1.txt").arg(i));
+    form1->SetFolderSourceFactory([] { return std::make_unique<PausingSource>(); });
+
+    // What the bar shows each time the walk serves events.
+    struct Seen {
+        QString text;
+        int value;
+        bool textVisible;
+    };
+    std::vector<Seen> seen;
+    auto* bar = Get<QProgressBar>("ProgressBar1");
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (form1->Busy())
+            seen.push_back({bar->text(), bar->value(), bar->isTextVisible()});
+    });
+    watch.start();
+    Fill(Path("many"), Path("out/list.txt"));
+    Make();
+    watch.stop();
+
+    ASSERT_FALSE(seen.empty());
+    const QRegularExpression pattern(QStringLiteral("^Entries read: (\\d+)$"));
+    int last = -1;
+    bool pausedEntrySeen = false;
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.text.toStdString());
+        EXPECT_TRUE(s.textVisible);
+        const QRegularExpressionMatch match = pattern.match(s.text);
+        ASSERT_TRUE(match.hasMatch());
+        const int entries = match.captured(1).toInt();
+        EXPECT_GE(entries, last);
+        last = entries;
+        EXPECT_GE(s.value, 0);
+        EXPECT_LT(s.value, 800);
+        if (entries == kPauseAtEntry) {
+            pausedEntrySeen = true;
+            EXPECT_EQ(s.value, kPauseAtEntry % 800);  // wrapped once
+        }
+    }
+    EXPECT_TRUE(pausedEntrySeen);
+    EXPECT_EQ(bar->maximum(), 800);
+    ExpectIdle();
+    EXPECT_FALSE(bar->isTextVisible());
 }
 
 TEST_F(MakeCommand, CloseWhileBusyEndsTheProgramWhenTheRunReturns) {

@@ -1,6 +1,7 @@
 // Renders each window of the program offscreen to a PNG, to look at the layouts:
 //   vellicor_render_windows <output folder>
-// writes TForm1.png ... TForm4.png and vellicor-icon.png (the program's icon at 256 pixels).
+// writes TForm1.png ... TForm4.png and vellicor-icon.png (the program's icon at 256 pixels), and
+// prints each window's client size and outer size in the screen's pixels.
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
@@ -27,9 +28,17 @@ int main(int argc, char** argv) {
     sample.Add("______  END  ______");
 
     QTextStream err(stderr);
+    QTextStream report(stdout);
     auto save = [&](QWidget* w, const QString& name) {
         w->show();
         QCoreApplication::processEvents();
+        const double ratio = w->devicePixelRatioF();
+        const QSize client = w->size() * ratio;
+        const QSize outer = w->frameGeometry().size() * ratio;
+        report << name << ": client " << client.width() << " x " << client.height() << ", outer "
+               << outer.width() << " x " << outer.height() << " (effective "
+               << w->logicalDpiY() * ratio << " dpi)\n";
+        report.flush();
         const QString path = out + QLatin1Char('/') + name + QStringLiteral(".png");
         if (!w->grab().save(path))
             err << "cannot write " << path << "\n";

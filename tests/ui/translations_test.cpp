@@ -240,8 +240,10 @@ TEST_F(Translations, TheEnglishLayoutHoldsEveryCaption) {
             if (auto* push = qobject_cast<QPushButton*>(w)) {
                 EXPECT_GE(w->width(), push->fontMetrics().horizontalAdvance(push->text()) + 8);
             } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)) {
+                // The caption's whole width and its line's height (the style's focus margins
+                // around a check box may go; see LeastSize).
                 EXPECT_GE(w->width(), w->sizeHint().width());
-                EXPECT_GE(w->height(), w->sizeHint().height());
+                EXPECT_GE(w->height(), w->fontMetrics().height());
             }
             for (qsizetype j = i + 1; j < children.size(); ++j) {
                 if (children[j]->objectName().isEmpty())

@@ -36,6 +36,9 @@ class WindowTest : public ::testing::Test {
         TheRunState().StopRequested = false;
     }
     void TearDown() override {
+        // Every question and dialog that a flow opened had a scripted answer.
+        EXPECT_TRUE(modal.unexpected.empty())
+            << "unscripted: " << modal.unexpected.front().toStdString();
         windows.reset();
         QCoreApplication::processEvents();
     }

@@ -29,7 +29,7 @@ TEST_F(WindowCommands, FolderButtonFillsTheFolderBoxUnlessCancelled) {
 
 TEST_F(WindowCommands, FileButtonRunsTheResultsDialog) {
     auto* edit = Get<QLineEdit>("Edit1");
-    modal.saveAnswers = {std::nullopt, QStringLiteral("/data/lists/music.txt")};
+    modal.saveAnswers = {std::nullopt, QStringLiteral("/data/lists/music.txt"), std::nullopt};
     form1->SetResultsDialogFolder("/data/lists/");
     Get<QPushButton>("BitBtn2")->click();
     EXPECT_TRUE(edit->text().isEmpty());
@@ -146,6 +146,35 @@ TEST_F(WindowCommands, ExportDrawsTheResultsFileAndPutsTheWindowBack) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A stop answered "Yes" during an export leaves no picture; the next export works, because each
+// export clears the stop request when it starts.
+TEST_F(WindowCommands, NextExportWorksAfterAStoppedOne) {
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "  |- some file.txt  12KB\r\n";
+    MakeFile("list.txt", lines);
+    Get<QLineEdit>("Edit1")->setText(Path("list.txt"));
+    modal.messageAnswers = {MessageAnswer::Yes};
+    bool asked = false;
+    DuringWork([&] {
+        asked = form1->Busy();
+        Get<QToolButton>("SpeedButton2")->click();  // "Do you want to stop?" Yes
+    });
+    Get<QToolButton>("SpeedButton4")->click();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Stop Confirmation"));
+    EXPECT_TRUE(TheRunState().StopRequested);
+    EXPECT_FALSE(QFile::exists(Path("list.txt.jpg")));
+    EXPECT_FALSE(form1->Busy());
+
+    Get<QToolButton>("SpeedButton4")->click();
+    EXPECT_TRUE(ReadAll(Path("list.txt.jpg")).startsWith("\xff\xd8"));
+    EXPECT_FALSE(TheRunState().StopRequested);
+    EXPECT_TRUE(modal.errors.empty());
+    EXPECT_FALSE(form1->Busy());
+}
+
 TEST_F(WindowCommands, ExportFailureIsShownAndTheCursorRestored) {
     // The picture's name is taken by a folder: the picture cannot be written.
     MakeFile("list.txt", "one line\r\n");
@@ -163,6 +192,47 @@ TEST_F(WindowCommands, ExportWithoutAResultsFileDoesNothing) {
     EXPECT_TRUE(modal.errors.empty());
     EXPECT_FALSE(QFile::exists(Path("absent.txt.jpg")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A command's exception stops at the command's own edge, is shown with its text, and the window
+// goes on; it never unwinds through the button's signal.
+TEST_F(WindowCommands, ExceptionInACommandIsShownAtItsOwnEdge) {
+    Get<QProgressBar>("ProgressBar1")->setVisible(true);  // busy: Exit asks to stop
+    modal.onMessage = [](const ScriptedModalInteraction::MessageCall&) {
+        throw std::runtime_error("the question failed");
+    };
+    EXPECT_NO_THROW(Get<QToolButton>("SpeedButton2")->click());
+    modal.onMessage = nullptr;
+    ASSERT_EQ(modal.errors.size(), 1u);
+    EXPECT_EQ(modal.errors[0], QStringLiteral("the question failed"));
+    Get<QProgressBar>("ProgressBar1")->setVisible(false);
+    // The window still answers.
+    Get<QToolButton>("SpeedButton5")->click();
+    EXPECT_EQ(modal.openedUrls.size(), 1u);
+}
+
+// Whatever the settings load throws, not only the registry's own error, the timer stops before
+// the error is shown, so the load does not run again every 300 ms.
+TEST_F(WindowCommands, SettingsLoadFailureStopsTheTimerAndIsShown) {
+    QDir().mkpath(config + QStringLiteral("/Brackmoor"));
+    QFile reg(config + QStringLiteral("/Brackmoor/Vellicor.reg"));
+    ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
+    reg.write(
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brackmoor\\Vellicor]\r\n"
+        "\"Folder\"=\"/srv/music\"\r\n\r\n");
+    reg.close();
+    auto* timer = Get<QTimer>("Timer1");
+    timer->start();
+    // Setting the folder box fails with something other than a registry error.
+    QObject::connect(Get<QLineEdit>("Edit2"), &QLineEdit::textChanged, form1,
+                     [](const QString&) { throw std::length_error("no room for the folder"); });
+    bool timerRanWhileShown = true;
+    modal.onError = [&](const QString&) { timerRanWhileShown = timer->isActive(); };
+    EXPECT_NO_THROW(form1->Timer1Timer());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(timerRanWhileShown);
+    ASSERT_EQ(modal.errors.size(), 1u);
+    EXPECT_EQ(modal.errors[0], QStringLiteral("no room for the folder"));
 }
 
 TEST_F(WindowCommands, ErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {

@@ -12,11 +12,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 
 #include "tests/viewer/viewer_fixture.h"
+#include "ui/common/app_icon.h"
+#include "ui/common/form_scale.h"
 
 namespace vellicor::ui::testing {
 namespace {
@@ -62,9 +65,24 @@ TEST_F(ViewerTest, WindowHasItsMenusAndEditor) {
     EXPECT_TRUE(form_.Text().isEmpty());
     EXPECT_TRUE(form_.CurrentFile().isEmpty());
     EXPECT_FALSE(form_.SavePending());
+}
 
-    const double scale = form_.logicalDpiY() / 120.0;
-    EXPECT_EQ(form_.size(), QSize(qRound(737 * scale), qRound(572 * scale)));
+TEST_F(ViewerTest, DesignedSizeIsTheOuterSizeAndTheIconIsItsOwn) {
+    // 737 x 572 at 120 pixels per inch is the window's outer size, its frame included.
+    const double scale = FormScale(&form_);
+    const QSize outer(qRound(737 * scale), qRound(572 * scale));
+    ShowListing({"line"});
+    ASSERT_TRUE(form_.isVisible());
+    const QMargins frame = form_.windowHandle()->frameMargins();
+    ASSERT_FALSE(frame.isNull()) << "the platform reports no frame to check against";
+    EXPECT_EQ(form_.frameGeometry().size(), outer);
+    EXPECT_EQ(form_.size(), outer.shrunkBy(frame));
+
+    // A window icon of its own: neither missing nor the main window's.
+    const QImage own = form_.windowIcon().pixmap(32).toImage();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_NE(own.convertToFormat(QImage::Format_ARGB32),
+              AppIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(ViewerTest, EnterNeverBreaksALine) {

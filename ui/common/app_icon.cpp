@@ -39,6 +39,48 @@ QImage DrawAppIcon(int size) {
     return image;
 }
 
+QImage DrawViewerIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    const QColor blue(0x2f, 0x6f, 0xb3);
+    // A page with a folded corner.
+    QPainterPath page;
+    page.moveTo(48, 16);
+    page.lineTo(168, 16);
+    page.lineTo(216, 64);
+    page.lineTo(216, 240);
+    page.lineTo(48, 240);
+    page.closeSubpath();
+    p.setPen(QPen(blue, 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::white);
+    p.drawPath(page);
+    p.setBrush(QColor(0xd6, 0xe4, 0xf3));
+    p.drawPolygon(QPolygonF({QPointF(168, 16), QPointF(168, 64), QPointF(216, 64)}));
+    // Lines of text, the first ones indented like a listing.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x4a, 0x4a, 0x4a));
+    const int indents[] = {0, 24, 24, 48, 24, 0};
+    for (int i = 0; i < 6; ++i)
+        p.drawRoundedRect(QRectF(76 + indents[i], 92 + i * 24, 108 - indents[i], 12), 4, 4);
+    p.setBrush(QColor(0xf0, 0xb4, 0x29));
+    p.drawRoundedRect(QRectF(68, 56, 40, 20), 4, 4);
+    p.end();
+    return image;
+}
+
+QIcon ViewerIcon() {
+    static const QIcon icon = [] {
+        QIcon i;
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            i.addPixmap(QPixmap::fromImage(DrawViewerIcon(size)));
+        return i;
+    }();
+    return icon;
+}
+
 QIcon AppIcon() {
     static const QIcon icon = [] {
         QIcon i;

@@ -8,5 +8,8 @@ namespace vellicor::ui {
 
 QImage DrawAppIcon(int size);
 QIcon AppIcon();
+// The Results viewer's own icon: a page of text with the tree's colours.
+QImage DrawViewerIcon(int size);
+QIcon ViewerIcon();
 
 }  // namespace vellicor::ui

@@ -1,21 +1,75 @@
 #pragma once
 // Window layouts are designed in pixels at 120 pixels per inch; these helpers scale them to the
 // screen a window is created on.
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <QStyle>
+#include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
+#include <algorithm>
 #include <vector>
 
 namespace vellicor::ui {
 
-inline double FormScale(const QWidget* widget) {
+// The screen's resolution in pixels per inch as the designs mean it: the logical DPI times the
+// device pixel ratio. Qt 6 puts a desktop scale (Xft.dpi 120, a scale factor of 1.25) into the
+// ratio and keeps the logical DPI at 96, so neither alone is the screen's resolution.
+inline double EffectiveDpi(const QWidget* widget) {
     const int dpi = widget ? widget->logicalDpiY() : 96;
-    return (dpi > 0 ? dpi : 96) / 120.0;
+    const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    return (dpi > 0 ? dpi : 96) * (ratio > 0 ? ratio : 1.0);
+}
+
+// Designed pixels (120 per inch) to the widget's own pixels: the effective resolution over 120,
+// in the device-independent pixels that Qt multiplies by the device pixel ratio again.
+inline double FormScale(const QWidget* widget) {
+    const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    return EffectiveDpi(widget) / 120.0 / (ratio > 0 ? ratio : 1.0);
+}
+
+// The least size that shows a control's caption or text whole. The width is the size hint's
+// (a push button's only its caption's, without the style's minimum width). The height is the
+// hint's, except where the hint adds room around a single line that the control does not need
+// to show it: a check box or radio button needs its text's line and its indicator, a line edit
+// its own minimum, a text-only tool button its line and the frame.
+inline QSize LeastSize(const QWidget* widget) {
+    QSize least = widget->sizeHint();
+    const QFontMetrics metrics = widget->fontMetrics();
+    if (auto* button = qobject_cast<const QPushButton*>(widget);
+        button && !button->text().isEmpty())
+        least.setWidth(metrics.horizontalAdvance(button->text()) + metrics.averageCharWidth() * 2 +
+                       8);
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
+        const int indicator =
+            widget->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget);
+        least.setHeight(std::max(metrics.height(), indicator));
+    } else if (qobject_cast<const QLineEdit*>(widget)) {
+        least.setHeight(widget->minimumSizeHint().height());
+    } else if (auto* tool = qobject_cast<const QToolButton*>(widget);
+               tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly) {
+        least.setHeight(metrics.height() + 4);
+    }
+    return least;
+}
+
+// Sizes a window so that its outer size, the frame included, is `outer`. The frame is known once
+// the window exists on the screen; before that the whole size goes to the client area.
+inline void ResizeFrameTo(QWidget* window, QSize outer) {
+    QMargins frame;
+    if (const QWindow* handle = window->windowHandle())
+        frame = handle->frameMargins();
+    window->resize(outer.width() - frame.left() - frame.right(),
+                   outer.height() - frame.top() - frame.bottom());
 }
 
 inline int Scaled(double scale, int pixels) {
@@ -39,19 +93,17 @@ inline QFont NamedFont(const QString& family, int points, bool bold = false) {
 }
 
 // Places `widget` at a designed position; a width or height of 0 takes the widget's own size
-// hint, and a designed size below the hint grows to it so no caption or text is cut off.
+// hint, and a designed size below the least size (LeastSize) grows to it so no caption or text is
+// cut off.
 inline void Place(QWidget* widget, double scale, int left, int top, int width = 0, int height = 0) {
-    QSize hint = widget->sizeHint();
-    // A push button's hint includes the style's minimum width; only its caption must fit.
-    if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty())
-        hint.setWidth(button->fontMetrics().horizontalAdvance(button->text()) +
-                      button->fontMetrics().averageCharWidth() * 2 + 8);
-    int w = width > 0 ? Scaled(scale, width) : hint.width();
-    int h = height > 0 ? Scaled(scale, height) : hint.height();
-    if (w < hint.width())
-        w = hint.width();
-    if (h < hint.height())
-        h = hint.height();
+    const QSize least = LeastSize(widget);
+    const QSize hint = widget->sizeHint();
+    int w = width > 0 ? Scaled(scale, width) : std::max(hint.width(), least.width());
+    int h = height > 0 ? Scaled(scale, height) : std::max(hint.height(), least.height());
+    if (w < least.width())
+        w = least.width();
+    if (h < least.height())
+        h = least.height();
     widget->setGeometry(Scaled(scale, left), Scaled(scale, top), w, h);
 }
 

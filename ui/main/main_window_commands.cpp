@@ -8,6 +8,7 @@
 #include "picture/picture_export.h"
 #include "platform/paths.h"
 #include "run/run_state.h"
+#include "ui/common/form_scale.h"
 #include "ui/common/wait_cursor.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
@@ -64,6 +65,7 @@ class TForm1::ExportHost : public picture::ExportProgress {
     void Start(int maximum) override {
         form_.ProgressBar1->setMaximum(maximum);
         form_.ProgressBar1->setValue(0);
+        form_.ProgressBar1->setTextVisible(false);
         form_.ProgressBar1->setVisible(true);
         TheRunState().StopRequested = false;
     }
@@ -127,7 +129,7 @@ void TForm1::SpeedButton4Click() {
     WaitCursor wait;
     picture::ExportResult result;
     try {
-        result = picture::ExportPicture(File(), logicalDpiY(), progress);
+        result = picture::ExportPicture(File(), EffectiveDpi(this), progress);
     } catch (...) {
         ProgressBar1->setVisible(false);
         EndIfCloseRequested();

@@ -10,11 +10,13 @@
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "ui/common/form_scale.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/main/more_options_dialog.h"
+#include "ui/modal/command_boundary.h"
 
 // The main window's controls at their designed places, and the tab order.
 
@@ -45,6 +47,16 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget
     if (source.isNull() || source.width() >= size)
         return standard;
     return QIcon(source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// A control without a caption of its own is announced by the label that names it: the label's
+// caption without its trailing colon and blanks.
+void NameAfter(QLabel* caption, QWidget* control) {
+    QString name = caption->text().trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    control->setAccessibleName(name.trimmed());
+    caption->setBuddy(control);
 }
 
 }  // namespace
@@ -83,6 +95,7 @@ void TForm1::BuildControls() {
         auto* e = new QLineEdit(parent);
         e->setObjectName(QString::fromLatin1(name));
         e->setFont(font);
+        e->setMaxLength(std::numeric_limits<int>::max());  // any length, not Qt's 32767
         layout.Add(e, left, top, width, height);
         return e;
     };
@@ -118,6 +131,7 @@ void TForm1::BuildControls() {
         auto* b = new QPushButton(Panel1);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(tr(hint));
+        b->setAccessibleName(b->toolTip());  // a picture only: the hint names it
         b->setIcon(icon);
         b->setIconSize(QSize(Scaled(s, 28), Scaled(s, 28)));
         b->setAutoDefault(false);
@@ -181,7 +195,7 @@ void TForm1::BuildControls() {
     // The options.
     GroupBox2 = new QGroupBox(tr("Options"), Panel1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setFont(bold);
+    GroupBox2->setFont(normal);
     layout.Add(GroupBox2, 18, 255, 623, 162);
     Label6 = label(GroupBox2, "Label6", QT_TR_NOOP("File info: "), bold, 9, 28);
     CheckBox4 = check(GroupBox2, "CheckBox4", QT_TR_NOOP("File size"), normal, false, 89, 27);
@@ -219,7 +233,8 @@ void TForm1::BuildControls() {
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, kProgressMax);
     ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setTextVisible(false);  // a run shows the entries read on it
+    ProgressBar1->setAccessibleName(tr("Progress"));
     layout.Add(ProgressBar1, 18, 440, 295, 21);
     ProgressBar1->setVisible(false);
 
@@ -256,16 +271,27 @@ void TForm1::BuildControls() {
 
     layoutScale_ = layout.Apply(this, QSize(kClientWidth, kClientHeight), s);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    // The boxes and lists are announced by their labels (a screen reader reads the rest from
+    // their captions and hints).
+    NameAfter(Label1, Edit2);
+    NameAfter(Label5, Edit1);
+    NameAfter(Label2, Edit3);
+    NameAfter(Label9, Edit4);
+    NameAfter(Label4, ComboBox2);
+    ComboBox1->setAccessibleName(tr("File date type"));
+
+    // Every handler runs behind the command boundary: what it throws is shown, not unwound
+    // through the button's signal.
+    connect(SpeedButton1, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton3Click));
+    connect(SpeedButton4, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton4Click));
+    connect(SpeedButton5, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton5Click));
+    connect(BitBtn1, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn2Click));
+    connect(Button1, &QPushButton::clicked, this, Command(this, &TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, Command(this, &TForm1::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, Command(this, &TForm1::Button3Click));
 }
 
 void TForm1::SetTabOrder() {
@@ -276,6 +302,8 @@ void TForm1::SetTabOrder() {
         CheckBox16, CheckBox17, ComboBox2, CheckBox8,  CheckBox14, CheckBox9,  Button3};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    // The window opens with the focus where the order starts, not on the first control made.
+    Edit1->setFocus();
 }
 
 }  // namespace vellicor::ui

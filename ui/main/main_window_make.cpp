@@ -34,6 +34,12 @@ namespace {
 // Pending events are served at most this often during a walk: often enough that a click is
 // answered well within 50 ms, rarely enough that the walk pays next to nothing for it.
 constexpr qint64 kPumpIntervalMs = 10;
+// The number of entries read, on the progress bar, is drawn again at most ten times a second.
+constexpr qint64 kCountIntervalMs = 100;
+
+QString EntriesReadText(qint64 entries) {
+    return TForm1::tr("Entries read: %1").arg(entries);
+}
 
 }  // namespace
 
@@ -50,17 +56,27 @@ class TForm1::MakeHost : public RunHost {
     void WalkStarting() override {
         form_.ProgressBar1->setMaximum(kProgressMax);
         form_.ProgressBar1->setValue(0);
+        // The bar wraps round; its text says how far the run has got.
+        form_.ProgressBar1->setFormat(EntriesReadText(0));
+        form_.ProgressBar1->setTextVisible(true);
         form_.ProgressBar1->setVisible(true);
         position_ = 0;
+        entries_ = 0;
         sincePump_.invalidate();
+        sinceCount_.invalidate();
     }
     void BeforeEntry() override {
+        ++entries_;
         if (++position_ >= kProgressMax)
             position_ = 0;
         if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs)
             return;
         // The bar shows activity, so it is enough to bring it up to date when it can be drawn.
         form_.ProgressBar1->setValue(position_);
+        if (!sinceCount_.isValid() || sinceCount_.elapsed() >= kCountIntervalMs) {
+            form_.ProgressBar1->setFormat(EntriesReadText(entries_));
+            sinceCount_.start();
+        }
         QCoreApplication::processEvents();
         sincePump_.start();
     }
@@ -71,7 +87,9 @@ class TForm1::MakeHost : public RunHost {
   private:
     TForm1& form_;
     int position_ = 0;
+    qint64 entries_ = 0;
     QElapsedTimer sincePump_;
+    QElapsedTimer sinceCount_;
 };
 
 void TForm1::Inform(const QString& text) {
@@ -80,6 +98,7 @@ void TForm1::Inform(const QString& text) {
 
 void TForm1::IdleLook() {
     ProgressBar1->setVisible(false);
+    ProgressBar1->setTextVisible(false);
     SpeedButton2->setText(tr("Exit"));
     SpeedButton2->setToolTip(tr("Exit program"));
 }

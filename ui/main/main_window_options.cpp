@@ -10,6 +10,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/main/more_options_dialog.h"
+#include "ui/modal/command_boundary.h"
 #include "ui/modal/modal_interaction.h"
 
 // The options and settings adapter: the run's options and the settings store's values are the
@@ -90,7 +91,15 @@ void TForm1::StopTimer() {
 }
 
 void TForm1::Timer1Timer() {
-    LoadSettings(*this);
+    RunCommand([this] {
+        // The load runs once: whatever it throws, the timer stops before the error is shown
+        // (a timer still running would load again under the error box every 300 ms).
+        struct StopAtExit {
+            QTimer* timer;
+            ~StopAtExit() { timer->stop(); }
+        } stop{Timer1};
+        LoadSettings(*this);
+    });
 }
 
 // The dialog's choices apply to the next Make (a run takes them once, when it starts); a

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace vellicor::ui {
 
@@ -22,6 +23,7 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
 
     Edit5 = new QLineEdit(this);
     Edit5->setObjectName(QStringLiteral("Edit5"));
+    Edit5->setMaxLength(std::numeric_limits<int>::max());  // any length, not Qt's 32767
     Edit5->setPlaceholderText(tr("Such as   node_modules;build;*.o"));
     Edit5->setToolTip(
         tr("Names to leave out, with * ? [...]; use ';' to separate. A folder goes with everything "
@@ -48,6 +50,11 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QString(), CheckBox19);
     form->addRow(tr("Sort by: "), ComboBox3);
     form->addRow(QString(), CheckBox20);
+
+    // The boxes are announced by their labels' captions.
+    SpinEdit1->setAccessibleName(tr("Levels"));
+    Edit5->setAccessibleName(tr("Leave out"));
+    ComboBox3->setAccessibleName(tr("Sort by"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -22,6 +22,8 @@ struct FileDialogOptions {
     QString initialDirectory;  // empty: the dialog's default
     QString initialFile;       // preselected file, empty: none
     bool overwritePrompt = true;
+    // The chosen name's folder must exist; the dialog refuses any other name and stays open.
+    bool pathMustExist = true;
 };
 
 class ModalInteraction {
@@ -33,7 +35,8 @@ class ModalInteraction {
                                       MessageButtons buttons) = 0;
     // The application's standard error display: a box titled "Vellicor" with the error's text.
     virtual void ShowError(const QString& text) = 0;
-    // The desktop's folder chooser; empty text when cancelled.
+    // The desktop's folder chooser, starting at the user's home folder; empty text when
+    // cancelled. It blocks the calling command only: the other windows stay usable meanwhile.
     virtual QString BrowseForFolder(const QString& title) = 0;
     // The desktop's save and open dialogs; no value when cancelled.
     virtual std::optional<QString> GetSaveFileName(const FileDialogOptions& options) = 0;

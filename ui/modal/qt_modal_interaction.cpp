@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace vellicor::ui {
 namespace {
@@ -22,12 +26,48 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+bool FolderOfExists(const QString& path) {
+    return QFileInfo(QFileInfo(path).absolutePath()).isDir();
+}
+
+void RefuseMissingFolder(QWidget* dialog, const QString& path) {
+    QMessageBox box(
+        QMessageBox::Warning, dialog->windowTitle(),
+        QCoreApplication::translate("FileDialog",
+                                    "%1\nThe folder does not exist. Check the path and try again.")
+            .arg(QDir::toNativeSeparators(path)),
+        QMessageBox::Ok, dialog);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+// The file dialog with the rule that a chosen name's folder must exist: Qt's own dialog takes
+// any name, so this one refuses a name in a missing folder and stays open.
+class CheckedFileDialog : public QFileDialog {
+  public:
+    CheckedFileDialog(const QString& title, const QString& folder, bool pathMustExist)
+        : QFileDialog(nullptr, title, folder), pathMustExist_(pathMustExist) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        // A desktop's own dialog has closed by now; RunFileDialog asks again for it.
+        const bool native = testAttribute(Qt::WA_DontShowOnScreen);
+        if (pathMustExist_ && !native && !files.isEmpty() && !FolderOfExists(files.front())) {
+            RefuseMissingFolder(this, files.front());
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    bool pathMustExist_;
+};
+
 std::optional<QString> RunFileDialog(const FileDialogOptions& options,
                                      QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(nullptr, options.title, options.initialDirectory);
+    CheckedFileDialog dialog(options.title, options.initialDirectory, options.pathMustExist);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-                                                       : QFileDialog::AnyFile);
+    dialog.setFileMode(QFileDialog::AnyFile);
     if (!options.nameFilters.isEmpty())
         dialog.setNameFilters(options.nameFilters);
     if (!options.defaultSuffix.isEmpty())
@@ -39,12 +79,18 @@ std::optional<QString> RunFileDialog(const FileDialogOptions& options,
         flags |= QFileDialog::DontConfirmOverwrite;
     dialog.setOptions(flags);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
-    return files.front();
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty())
+            return std::nullopt;
+        if (!options.pathMustExist || FolderOfExists(files.front()))
+            return files.front();
+        // A desktop's own dialog took the name: refuse it and show the dialog again.
+        RefuseMissingFolder(&dialog, files.front());
+        dialog.selectFile(files.front());
+    }
 }
 
 }  // namespace
@@ -81,7 +127,30 @@ void QtModalInteraction::ShowError(const QString& text) {
 }
 
 QString QtModalInteraction::BrowseForFolder(const QString& title) {
-    return QFileDialog::getExistingDirectory(nullptr, title, QString(), QFileDialog::ShowDirsOnly);
+    // One browser at a time: another request brings the open one to the front.
+    static QPointer<QFileDialog> open;
+    if (open) {
+        open->raise();
+        open->activateWindow();
+        return {};
+    }
+    // Without an owner and not modal, so the main window stays usable while it is open; it
+    // starts at the top of the user's own files, not in the program's working folder.
+    QFileDialog dialog(nullptr, title, QDir::homePath());
+    dialog.setObjectName(QStringLiteral("FolderBrowser"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setWindowModality(Qt::NonModal);
+    open = &dialog;
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.show();
+    if (dialog.isVisible())
+        loop.exec();
+    if (dialog.result() != QDialog::Accepted)
+        return {};
+    const QStringList folders = dialog.selectedFiles();
+    return folders.isEmpty() ? QString() : folders.front();
 }
 
 std::optional<QString> QtModalInteraction::GetSaveFileName(const FileDialogOptions& options) {

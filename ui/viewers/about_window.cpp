@@ -9,12 +9,15 @@
 
 #include "ui/common/app_icon.h"
 #include "ui/common/form_scale.h"
+#include "ui/modal/command_boundary.h"
 
 namespace vellicor::ui {
 
 namespace {
+// The client area, inside a border of the window's own colour.
 constexpr int kClientWidth = 351;
 constexpr int kClientHeight = 212;
+constexpr int kBorder = 3;
 constexpr int kBottomPanelHeight = 44;
 }  // namespace
 
@@ -30,7 +33,12 @@ TForm2::TForm2(QWidget* parent)
     DesignLayout layout;
     const int top = kClientHeight - kBottomPanelHeight;
 
-    Panel1 = new QFrame(this);
+    // The client area sits inside the border; the panels fill it.
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    layout.AddExact(client, kBorder, kBorder, kClientWidth, kClientHeight);
+
+    Panel1 = new QFrame(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::Box);
     Panel1->setFrameShadow(QFrame::Plain);
@@ -59,7 +67,7 @@ TForm2::TForm2(QWidget* parent)
     Label4->installEventFilter(this);
     layout.Add(Label4, 60, 120);
 
-    Panel3 = new QFrame(this);
+    Panel3 = new QFrame(client);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFrameShape(QFrame::NoFrame);
     layout.AddExact(Panel3, 0, top, kClientWidth, kBottomPanelHeight);
@@ -69,9 +77,10 @@ TForm2::TForm2(QWidget* parent)
     Button1->setFont(NamedFont(QStringLiteral("Tahoma"), 9));
     Button1->setAutoDefault(false);
     layout.Add(Button1, 142, 10, 75, 31);
-    layoutScale_ = layout.Apply(this, QSize(kClientWidth, kClientHeight), s);
+    layoutScale_ =
+        layout.Apply(this, QSize(kClientWidth + 2 * kBorder, kClientHeight + 2 * kBorder), s);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, Command(this, &TForm2::Button1Click));
 }
 
 void TForm2::ShowModal() {
@@ -103,7 +112,7 @@ void TForm2::Label4Click() {
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label4 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Label4Click();
+        RunCommand([this] { Label4Click(); });
         return true;
     }
     return QDialog::eventFilter(watched, event);

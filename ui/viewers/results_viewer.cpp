@@ -1,5 +1,6 @@
 #include "ui/viewers/results_viewer.h"
 
+#include "ui/common/app_icon.h"
 #include "ui/common/form_scale.h"
 #include "ui/common/wait_cursor.h"
 
@@ -24,12 +25,14 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "ui/common/translations.h"
+#include "ui/modal/command_boundary.h"
 #include "ui/modal/modal_interaction.h"
 
 namespace vellicor::ui {
 namespace {
 
-// Window and font sizes as laid out at 120 pixels per inch.
+// Window and font sizes as laid out at 120 pixels per inch; the window's is its outer size, the
+// frame included.
 constexpr int kWidth120 = 737;
 constexpr int kHeight120 = 572;
 constexpr int kFontPixels120 = 13;
@@ -208,9 +211,11 @@ QByteArray EncodeLines(const QStringList& lines, TextEncoding encoding) {
 TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(tr("Results Viewer"));
+    setWindowIcon(ViewerIcon());
 
     const double scale = FormScale(this);
-    resize(Scaled(scale, kWidth120), Scaled(scale, kHeight120));
+    outerSize_ = QSize(Scaled(scale, kWidth120), Scaled(scale, kHeight120));
+    ResizeFrameTo(this, outerSize_);
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPixelSize(qMax(1, Scaled(scale, kFontPixels120)));
     setFont(formFont);
@@ -233,7 +238,7 @@ TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextE
                           void (TForm4::*handler)()) {
         item = File1->addAction(caption);
         item->setObjectName(QLatin1String(name));
-        connect(item, &QAction::triggered, this, handler);
+        connect(item, &QAction::triggered, this, Command(this, handler));
     };
     addItem(New1, "New1", tr("New"), &TForm4::New1Click);
     addItem(Open1, "Open1", tr("Open"), &TForm4::Open1Click);
@@ -241,7 +246,7 @@ TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextE
     addItem(Exit1, "Exit1", tr("Exit"), &TForm4::Exit1Click);
     About1 = MainMenu1->addAction(tr("About"));
     About1->setObjectName(QStringLiteral("About1"));
-    connect(About1, &QAction::triggered, this, &TForm4::About1Click);
+    connect(About1, &QAction::triggered, this, Command(this, &TForm4::About1Click));
 }
 
 QStringList TForm4::BlockTexts() const {
@@ -304,6 +309,8 @@ void TForm4::showEvent(QShowEvent* event) {
         return;  // e.g. restored from minimised: not a new showing
     if (!shownBefore_) {
         shownBefore_ = true;
+        // The frame is known now: the designed size is the outer one.
+        ResizeFrameTo(this, outerSize_);
         CenterOnScreen(this, this->screen());
     }
     FormShow();

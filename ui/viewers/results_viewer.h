@@ -9,6 +9,7 @@
 // so every file whose lines all end in CR LF is saved back byte for byte.
 #include <QByteArray>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -108,6 +109,8 @@ class TForm4 : public QMainWindow {
     bool savePending_ = false;
     TextEncoding encoding_ = TextEncoding::Utf8;
     bool shownBefore_ = false;
+    // The designed outer size on this screen, the frame included.
+    QSize outerSize_;
     // The name chosen in each dialog the last time, offered again the next time.
     QString lastOpenName_;
     QString lastSaveName_;
