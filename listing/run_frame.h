@@ -13,6 +13,8 @@
 
 namespace vellicor {
 
+class ListingWriter;
+
 inline constexpr const char* kStopFooter = "______  STOPPED by User  ______";
 inline constexpr const char* kEndFooter = "______  END  ______";
 
@@ -28,5 +30,11 @@ std::string HeaderLine2(const RunOptions& options);
 // appends the empty line and the footer. The input checks are the caller's.
 void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
               const platform::LocalTime& now = platform::LocalTimeNow());
+
+// The same run in a structured format: the writer takes the header, the entries as the walk
+// settles them and the end (stopped or not) instead of the lines; state.Results gets no lines
+// of its own.
+void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+              ListingWriter& writer, const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace vellicor
