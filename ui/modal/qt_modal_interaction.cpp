@@ -22,16 +22,39 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-std::optional<QString> RunFileDialog(const FileDialogOptions& options,
-                                     QFileDialog::AcceptMode mode) {
+// The extension of a filter's first pattern ("HTML page(*.html *.htm)" gives "html"), empty
+// when it has none.
+QString FilterSuffix(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return {};
+    qsizetype end = star + 2;
+    while (end < filter.size() && filter[end] != QLatin1Char(' ') &&
+           filter[end] != QLatin1Char(')') && filter[end] != QLatin1Char(';'))
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
+}
+
+std::optional<QString> RunFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode,
+                                     QString& selectedFilter) {
     QFileDialog dialog(nullptr, options.title, options.initialDirectory);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::AnyFile);
     if (!options.nameFilters.isEmpty())
         dialog.setNameFilters(options.nameFilters);
-    if (!options.defaultSuffix.isEmpty())
+    if (!options.selectedFilter.isEmpty())
+        dialog.selectNameFilter(options.selectedFilter);
+    if (!options.defaultSuffix.isEmpty()) {
         dialog.setDefaultSuffix(options.defaultSuffix);
+        // A typed name without extension takes the chosen filter's, where it names one.
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, &options](const QString& filter) {
+                const QString suffix = FilterSuffix(filter);
+                dialog.setDefaultSuffix(suffix.isEmpty() ? options.defaultSuffix : suffix);
+            });
+    }
     if (!options.initialFile.isEmpty())
         dialog.selectFile(options.initialFile);
     QFileDialog::Options flags;
@@ -44,6 +67,7 @@ std::optional<QString> RunFileDialog(const FileDialogOptions& options,
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
+    selectedFilter = dialog.selectedNameFilter();
     return files.front();
 }
 
@@ -85,11 +109,11 @@ QString QtModalInteraction::BrowseForFolder(const QString& title) {
 }
 
 std::optional<QString> QtModalInteraction::GetSaveFileName(const FileDialogOptions& options) {
-    return RunFileDialog(options, QFileDialog::AcceptSave);
+    return RunFileDialog(options, QFileDialog::AcceptSave, lastFilter_);
 }
 
 std::optional<QString> QtModalInteraction::GetOpenFileName(const FileDialogOptions& options) {
-    return RunFileDialog(options, QFileDialog::AcceptOpen);
+    return RunFileDialog(options, QFileDialog::AcceptOpen, lastFilter_);
 }
 
 bool QtModalInteraction::OpenLocalPath(const QString& path) {
