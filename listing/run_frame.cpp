@@ -1,5 +1,7 @@
 #include "listing/run_frame.h"
 
+#include <ctime>
+
 #include "listing/folder_walker.h"
 #include "listing/format_writers.h"
 #include "platform/text.h"
@@ -48,12 +50,13 @@ void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& sour
 }
 
 void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
-              ListingWriter& writer, const QDateTime& now) {
+              ListingWriter& writer, std::optional<std::int64_t> madeSeconds) {
     PrepareRunState(options, state);
     state.Results.Clear();
     state.StopRequested = false;
     host.RunStarting();
-    writer.Begin(options, now.toSecsSinceEpoch());
+    writer.Begin(options,
+                 madeSeconds ? *madeSeconds : static_cast<std::int64_t>(std::time(nullptr)));
     state.LinePrefix.clear();
     host.WalkStarting();
     state.RootFolder = options.Folder();

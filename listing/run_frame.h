@@ -3,6 +3,8 @@
 // footer (the parts of the Make command that the window and the command-line tool share). It
 // sits above the walker; the input checks before it and the results file after it are run
 // control's (run/).
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/folder_source.h"
@@ -33,8 +35,9 @@ void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& sour
 
 // The same run in a structured format: the writer takes the header, the entries as the walk
 // settles them and the end (stopped or not) instead of the lines; state.Results gets no lines
-// of its own.
+// of its own. `madeSeconds` (seconds since the epoch) is when the document was made; now when
+// absent.
 void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
-              ListingWriter& writer, const QDateTime& now = QDateTime::currentDateTime());
+              ListingWriter& writer, std::optional<std::int64_t> madeSeconds = std::nullopt);
 
 }  // namespace vellicor

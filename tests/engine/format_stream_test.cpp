@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -183,7 +184,7 @@ Document Write(ListingFormat format, MemNode& root, RunOptionValues values, int 
     VectorSink sink;
     std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, sink);
     EXPECT_TRUE(writer);
-    FrameRun(options, state, source, host, *writer, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    FrameRun(options, state, source, host, *writer, LocalTime(2026, 1, 2, 3, 4, 5));
     EXPECT_EQ(state.Results.Count(), 0u);
     return Document{sink.lines};
 }
