@@ -201,8 +201,16 @@ void AppendMarkdownCode(std::string& out, std::string_view text) {
     out.append(longest + 1, '`');
 }
 
+bool CsvNeedsQuotes(std::string_view text) {
+    for (char c : text) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!CsvNeedsQuotes(text)) {
         out.append(text);
         return;
     }
@@ -787,11 +795,12 @@ class CsvWriter final : public WriterBase {
     }
 
     void BeginFolder(const ListedEntry& folder) override {
-        folders_.push_back({path_.size(), folder.hasTime, folder.time.seconds});
+        folders_.push_back({path_.size(), pathQuoted_, folder.hasTime, folder.time.seconds});
         if (folder.depth > 0) {
             if (!path_.empty())
                 path_ += '/';
             path_ += folder.name;
+            pathQuoted_ = pathQuoted_ || format_text::CsvNeedsQuotes(folder.name);
         }
         if (!info_)
             FolderRow(folders_.back(), nullptr);
@@ -800,8 +809,7 @@ class CsvWriter final : public WriterBase {
     void File(const ListedEntry& file) override {
         if (path_.empty()) {
             format_text::AppendCsvField(line_, file.name);
-        } else if (path_.find_first_of(",\"\r\n") == std::string::npos &&
-                   file.name.find_first_of(",\"\r\n") == std::string_view::npos) {
+        } else if (!pathQuoted_ && !format_text::CsvNeedsQuotes(file.name)) {
             line_ += path_;
             line_ += '/';
             line_ += file.name;
@@ -831,6 +839,7 @@ class CsvWriter final : public WriterBase {
         if (info_)
             FolderRow(folders_.back(), info);
         path_.resize(folders_.back().pathLength);
+        pathQuoted_ = folders_.back().pathQuoted;
         folders_.pop_back();
     }
 
@@ -839,6 +848,7 @@ class CsvWriter final : public WriterBase {
   private:
     struct OpenFolder {
         std::size_t pathLength;
+        bool pathQuoted;
         bool hasTime;
         std::int64_t time;
     };
@@ -875,7 +885,8 @@ class CsvWriter final : public WriterBase {
     bool size_ = false;
     bool time_ = false;
     bool info_ = false;
-    std::string path_;  // the open folder's path from the top folder
+    std::string path_;         // the open folder's path from the top folder
+    bool pathQuoted_ = false;  // path_ needs quotes in a field
     std::vector<OpenFolder> folders_;
 };
 

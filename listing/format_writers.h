@@ -77,6 +77,7 @@ void AppendHtmlText(std::string& out, std::string_view text);
 void AppendMarkdownCode(std::string& out, std::string_view text);
 // An RFC 4180 field: quoted when it holds a comma, a double quote, CR or LF; bytes unchanged.
 void AppendCsvField(std::string& out, std::string_view text);
+bool CsvNeedsQuotes(std::string_view text);
 void AppendDecimal(std::string& out, std::int64_t value);
 
 }  // namespace format_text
