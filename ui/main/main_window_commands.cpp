@@ -63,9 +63,9 @@ bool TSaveDialog::Execute() {
     if (!chosen || chosen->isEmpty())
         return false;
     fileName_ = *chosen;
-    const qsizetype chosen = FormatFilters().indexOf(Modal().LastSelectedFilter());
-    if (chosen >= 0)
-        format_ = ListingFormatOf(static_cast<int>(chosen));
+    const qsizetype filter = FormatFilters().indexOf(Modal().LastSelectedFilter());
+    if (filter >= 0)
+        format_ = ListingFormatOf(static_cast<int>(filter));
     return true;
 }
 
