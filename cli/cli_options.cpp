@@ -244,6 +244,16 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                                   value + "'");
             }
             options.Sortorder = *picked;
+        } else if (name == "format") {
+            if (!takeValue(value))
+                return UsageError("option '--format' needs a value");
+            ListingFormat format = ListingFormat::Text;
+            if (!ListingFormatOfWord(value, format)) {
+                return UsageError(
+                    "option '--format' takes text, html, json, markdown or csv, not '" + value +
+                    "'");
+            }
+            options.Format = static_cast<int>(format);
         } else if (name == "picture") {
             if (!takeValue(value))
                 return UsageError("option '--picture' needs a FILE");
@@ -340,6 +350,10 @@ std::string UsageText() {
            "                          default; size sorts folders by total with --folder-info;\n"
            "                          time is the --date kind, write time without it)\n"
            "  --reverse               the reverse order\n"
+           "  --format=text|html|json|markdown|csv\n"
+           "                          the format of the results: the listing drawn as a tree\n"
+           "                          (text, the default), a web page, JSON, a Markdown list or\n"
+           "                          CSV rows; every format lists the same entries\n"
            "  --picture FILE          draw the text file FILE into FILE.jpg instead\n"
            "  --dpi N                 the picture's dots per inch (96 by default)\n"
            "  -h, --help              show this help\n"

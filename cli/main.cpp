@@ -14,6 +14,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/stop_signals.h"
+#include "listing/format_writers.h"
 #include "listing/run_frame.h"
 #include "platform/folder_source.h"
 #include "platform/paths.h"
@@ -203,10 +204,10 @@ int RunListing(const CliRequest& request) {
 
     std::unique_ptr<vellicor::StreamingResultsFile> writer;
     StdoutSink stdoutSink;
+    vellicor::LineSink* sink = &stdoutSink;
     if (request.ToStandardOutput()) {
         static char buffer[1 << 16];
         std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-        state.Results.SetSink(&stdoutSink);
     } else {
         writer = std::make_unique<vellicor::StreamingResultsFile>(request.output);
         if (!writer->Ok()) {
@@ -214,10 +215,19 @@ int RunListing(const CliRequest& request) {
             return 2;
         }
         vellicor::cli::StopSignals::SetAbortCleanup(writer->TempPath());
-        state.Results.SetSink(writer.get());
+        sink = writer.get();
     }
 
-    vellicor::FrameRun(options, state, source, host);
+    // The classic listing's lines stream out of the result list; a structured format's writer
+    // writes to the sink itself.
+    std::unique_ptr<vellicor::ListingWriter> format =
+        vellicor::MakeListingWriter(options.Format(), *sink);
+    if (format) {
+        vellicor::FrameRun(options, state, source, host, *format);
+    } else {
+        state.Results.SetSink(sink);
+        vellicor::FrameRun(options, state, source, host);
+    }
     host.Finish();
     state.Results.FlushAll();
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "listing/entry_stream.h"
 #include "listing/git_ignore.h"
 #include "listing/line_format.h"
 #include "listing/name_filter.h"
@@ -28,6 +29,15 @@ bool IsWebFilesFolder(std::string_view name) {
     return name.size() >= 6 && platform::AnsiLowerCase(name.substr(name.size() - 6)) == "_files";
 }
 
+// A listed file's facts for the entry stream, beside its text in the level's file list.
+struct FileFacts {
+    std::uint32_t nameLength = 0;  // the text starts with the name; the detail text follows
+    bool hasSize = false;
+    bool hasTime = false;
+    std::int64_t size = 0;
+    std::int64_t time = 0;
+};
+
 // What one folder level keeps while it is open. The walk keeps a stack of them instead of
 // recursing; a level is entered when its folder is scanned and finished when its last child is.
 // A level keeps its own name, not its path, and the length of the tree drawing in front of its
@@ -46,6 +56,11 @@ struct Level {
     std::vector<std::int64_t> subfolderKeys;
     std::vector<std::int64_t> fileKeys;
     std::vector<std::string> fileExtensions;
+    // With an entry stream: the facts of each text of `files`, in the same order.
+    std::vector<FileFacts> fileFacts;
+    bool streamShown = false;    // the level's entries go to the stream
+    bool streamPending = false;  // listed only once a wanted file turns up below it
+    std::size_t streamMark = 0;  // where its events begin among the held ones
     // Folder info: every subfolder, every file its attributes do not exclude, and those files'
     // bytes.
     std::int32_t subfolderCount = 0;
@@ -75,11 +90,13 @@ struct Level {
 class Walker {
   public:
     Walker(const RunOptions& options, RunState& state, platform::FolderSource& source,
-           RunHost& host)
+           RunHost& host, EntryStream* stream)
         : options_(options),
           state_(state),
           source_(source),
           host_(host),
+          stream_(stream),
+          text_(stream == nullptr),
           fixed_(host.OptionsFixed()),
           // The choices beyond the classic listing are taken once, for the whole run.
           depth_(std::max(options.Depth(), 0)),
@@ -135,6 +152,10 @@ class Walker {
   private:
     void StartWebFolder(Level& level) {
         const std::string name(level.webFolders[level.nextWeb++]);
+        if (!text_) {
+            Enter(ChildPath(name), name, level.depth + 1, true, {}, 0);
+            return;
+        }
         state_.Results.AddListing(
             state_.LinePrefix,
             state_.MarkOpen + platform::ListingSafeName(name) + state_.MarkClose);
@@ -157,7 +178,10 @@ class Walker {
         state_.ParentFileCount = static_cast<std::int32_t>(level.files.size());
         if (!options_.Folderinfo() && !LevelShown(level.depth + 1))
             return;
-        PrepareDescent(state_, state_.LastSubfolder, static_cast<std::int32_t>(level.files.size()));
+        if (text_) {
+            PrepareDescent(state_, state_.LastSubfolder,
+                           static_cast<std::int32_t>(level.files.size()));
+        }
         const std::string name(level.subfolders[i]);
         Enter(ChildPath(name), name, level.depth + 1, false, {}, 0);
     }
@@ -171,10 +195,12 @@ class Walker {
         level.web = web;
         level.restorePrefix = std::move(restorePrefix);
         Scan(level, path, name);
-        Order(level.files, level.fileKeys, &level.fileExtensions);
-        Order(level.subfolders, level.subfolderKeys, nullptr);
+        Order(level.files, level.fileKeys, &level.fileExtensions, &level.fileFacts);
+        Order(level.subfolders, level.subfolderKeys, nullptr, nullptr);
         level.webFolders.Sort();
-        if (web) {
+        if (!text_) {
+            // The entry stream needs no lines.
+        } else if (web) {
             level.linePosition = heading;
             level.lineFilled = true;
         } else {
@@ -189,6 +215,8 @@ class Walker {
         if (!FilesShown(level.depth))
             level.webFolders = TextList();
         stack_.push_back(std::move(owned));
+        if (stream_)
+            StreamBeginFolder(stack_.size() - 1);
         if (!stack_.back()->noWantedFile) {
             MarkWanted(stack_.size() - 1);
         } else {
@@ -255,8 +283,9 @@ class Walker {
 
     // Sorts a level's list: by name as always, or by the chosen order with ties by name.
     void Order(TextList& list, const std::vector<std::int64_t>& keys,
-               const std::vector<std::string>* extensions) const {
-        if (sort_ == SortOrder::Name && !reverse_) {
+               const std::vector<std::string>* extensions, std::vector<FileFacts>* facts) const {
+        const bool withFacts = facts && !facts->empty();
+        if (sort_ == SortOrder::Name && !reverse_ && !withFacts) {
             list.Sort();
             return;
         }
@@ -276,6 +305,13 @@ class Walker {
         if (reverse_)
             std::reverse(order.begin(), order.end());
         list.Reorder(order);
+        if (withFacts) {
+            std::vector<FileFacts> sorted;
+            sorted.reserve(order.size());
+            for (std::uint32_t index : order)
+                sorted.push_back((*facts)[index]);
+            *facts = std::move(sorted);
+        }
     }
 
     // Folder info's byte total of every folder of the tree, for sorting subfolders by size
@@ -376,16 +412,27 @@ class Walker {
         if (options_.Onlyfolders())
             return;
         std::optional<std::string> dateText;
+        FileTime time;
         if (options_.Filedate() && known) {
             int type = options_.Filedatetype();
             TimeKind kind = type == 0   ? TimeKind::Creation
                             : type == 1 ? TimeKind::LastAccess
                                         : TimeKind::LastWrite;
-            dateText = FileTimeText(scan.Time(kind));
+            time = scan.Time(kind);
+            dateText = FileTimeText(time);
         }
         std::string_view name = scan.Name();
         if (state_.NoFilter || IsWantedFile(name, options_, state_)) {
             level.noWantedFile = false;
+            if (stream_) {
+                FileFacts facts;
+                facts.nameLength = static_cast<std::uint32_t>(name.size());
+                facts.hasSize = sizeText.has_value();
+                facts.size = facts.hasSize ? scan.Size() : 0;
+                facts.hasTime = dateText.has_value();
+                facts.time = time.seconds;
+                level.fileFacts.push_back(facts);
+            }
             if (sizeText || dateText) {
                 level.files.Add(name, FileDetailText(sizeText, dateText));
             } else {
@@ -453,8 +500,11 @@ class Walker {
             --top;
             stack_[top]->noWantedFile = false;
         }
-        for (std::size_t i = top; i <= index; ++i)
+        for (std::size_t i = top; i <= index; ++i) {
             TryEarlyFill(i);
+            if (stream_)
+                StreamConfirm(*stack_[i]);
+        }
     }
 
     void FillOwnLine(std::size_t index) {
@@ -481,7 +531,7 @@ class Walker {
     // settled is written at once, so the lines below it can stream out.
     void TryEarlyFill(std::size_t index) {
         const Level& level = *stack_[index];
-        if (!fixed_ || level.web || level.lineFilled || options_.Folderinfo())
+        if (!text_ || !fixed_ || level.web || level.lineFilled || options_.Folderinfo())
             return;
         if (!LineShown(level))
             return;
@@ -495,6 +545,11 @@ class Walker {
     }
 
     WalkResult Finish(Level& level) {
+        if (!text_) {
+            if (level.streamShown)
+                StreamFinishFolder(level);
+            return WalkResult{level.noWantedFile, level.subtreeBytes + level.ownBytes};
+        }
         if (!level.web) {
             if (LineShown(level)) {
                 if (!options_.Emptyfolder() || !level.noWantedFile) {
@@ -537,7 +592,7 @@ class Walker {
 
     // Lines that no later step can change are handed to the sink, if there is one.
     void UpdateFrontier() {
-        if (!fixed_)
+        if (!fixed_ || !text_)
             return;
         ResultList& list = state_.Results;
         if (list.Count() == 0)
@@ -556,10 +611,158 @@ class Walker {
         list.MarkStable(stable);
     }
 
+    // ---- The entry stream ----------------------------------------------------------------------
+    // A folder that may still be left out for holding no wanted file (exclude-empty) is not
+    // passed on at once: its events, and those of everything under it, are held until a wanted
+    // file turns up below it (then they go out in order) or it closes without one (then they are
+    // dropped). Held events are few: a held folder's only content is folders without a wanted
+    // file so far, and the content of web-files folders.
+
+    struct HeldEvent {
+        enum class Kind : std::uint8_t { Begin, File, End } kind;
+        bool hasSize;
+        bool hasTime;
+        bool hasInfo;
+        int depth;
+        std::size_t nameOffset;
+        std::size_t nameLength;
+        std::int64_t size;
+        std::int64_t time;
+        FolderInfo info;
+    };
+
+    void StreamBeginFolder(std::size_t index) {
+        Level& level = *stack_[index];
+        level.streamShown = LevelShown(level.depth);
+        if (!level.streamShown)
+            return;
+        ListedEntry entry;
+        entry.name = level.name;
+        entry.depth = level.depth;
+        if (options_.Filedate()) {
+            FileTime time;
+            if (source_.FolderTime(LevelPath(index), level.depth, TimeKind::Creation, time)) {
+                entry.hasTime = true;
+                entry.time = time;
+            }
+        }
+        if (!level.web && options_.Emptyfolder() && level.noWantedFile) {
+            level.streamPending = true;
+            level.streamMark = held_.size();
+            ++pending_;
+        }
+        Pass(HeldEvent::Kind::Begin, &entry, nullptr);
+    }
+
+    void StreamConfirm(Level& level) {
+        if (!level.streamPending)
+            return;
+        level.streamPending = false;
+        if (--pending_ == 0)
+            Release();
+    }
+
+    void StreamFinishFolder(Level& level) {
+        if (!options_.Onlyfolders() && FilesShown(level.depth)) {
+            ListedEntry entry;
+            entry.depth = level.depth + 1;
+            for (std::size_t i = 0; i < level.files.size(); ++i) {
+                const FileFacts& facts = level.fileFacts[i];
+                entry.name = level.files[i].substr(0, facts.nameLength);
+                entry.hasSize = facts.hasSize;
+                entry.size = facts.size;
+                entry.hasTime = facts.hasTime;
+                entry.time.seconds = facts.time;
+                Pass(HeldEvent::Kind::File, &entry, nullptr);
+            }
+        }
+        if (level.streamPending) {
+            // No wanted file below it: the folder and all it held go.
+            if (level.streamMark < held_.size())
+                heldNames_.resize(held_[level.streamMark].nameOffset);
+            held_.resize(level.streamMark);
+            level.streamPending = false;
+            if (--pending_ == 0)
+                Release();
+            return;
+        }
+        FolderInfo info;
+        const bool withInfo = options_.Folderinfo();
+        if (withInfo) {
+            info.folders = level.subfolderCount;
+            info.files = level.fileCount;
+            info.bytes = level.subtreeBytes + level.ownBytes;
+        }
+        Pass(HeldEvent::Kind::End, nullptr, withInfo ? &info : nullptr);
+    }
+
+    // Passes an event on, or holds it while a folder above it is undecided.
+    void Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info) {
+        if (pending_ == 0) {
+            switch (kind) {
+                case HeldEvent::Kind::Begin:
+                    stream_->BeginFolder(*entry);
+                    break;
+                case HeldEvent::Kind::File:
+                    stream_->File(*entry);
+                    break;
+                case HeldEvent::Kind::End:
+                    stream_->EndFolder(info);
+                    break;
+            }
+            return;
+        }
+        HeldEvent event{};
+        event.kind = kind;
+        event.nameOffset = heldNames_.size();
+        if (entry) {
+            heldNames_.append(entry->name);
+            event.nameLength = entry->name.size();
+            event.depth = entry->depth;
+            event.hasSize = entry->hasSize;
+            event.size = entry->size;
+            event.hasTime = entry->hasTime;
+            event.time = entry->time.seconds;
+        }
+        if (info) {
+            event.hasInfo = true;
+            event.info = *info;
+        }
+        held_.push_back(event);
+    }
+
+    void Release() {
+        for (const HeldEvent& event : held_) {
+            if (event.kind == HeldEvent::Kind::End) {
+                stream_->EndFolder(event.hasInfo ? &event.info : nullptr);
+                continue;
+            }
+            ListedEntry entry;
+            entry.name = std::string_view(heldNames_).substr(event.nameOffset, event.nameLength);
+            entry.depth = event.depth;
+            entry.hasSize = event.hasSize;
+            entry.size = event.size;
+            entry.hasTime = event.hasTime;
+            entry.time.seconds = event.time;
+            if (event.kind == HeldEvent::Kind::Begin) {
+                stream_->BeginFolder(entry);
+            } else {
+                stream_->File(entry);
+            }
+        }
+        held_.clear();
+        heldNames_.clear();
+    }
+
     const RunOptions& options_;
     RunState& state_;
     platform::FolderSource& source_;
     RunHost& host_;
+    EntryStream* const stream_;
+    const bool text_;  // the classic lines, or the entry stream alone
+    int pending_ = 0;  // open folders whose events are held
+    std::vector<HeldEvent> held_;
+    std::string heldNames_;
     const bool fixed_;
     const int depth_;  // 0: no limit
     const SortOrder sort_;
@@ -576,8 +779,8 @@ class Walker {
 }  // namespace
 
 WalkResult WalkFolder(const std::string& path, const RunOptions& options, RunState& state,
-                      platform::FolderSource& source, RunHost& host) {
-    Walker walker(options, state, source, host);
+                      platform::FolderSource& source, RunHost& host, EntryStream* stream) {
+    Walker walker(options, state, source, host, stream);
     return walker.Run(path);
 }
 

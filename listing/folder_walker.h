@@ -15,9 +15,12 @@ struct WalkResult {
     std::int64_t TotalBytes = 0;
 };
 
-// Lists `path` and everything below it into state.Results. Walks iteratively, so the depth of
+class EntryStream;
+
+// Lists `path` and everything below it into state.Results, or, given an entry stream, passes
+// the same entries to the stream instead and makes no lines. Walks iteratively, so the depth of
 // the tree costs heap, not stack.
 WalkResult WalkFolder(const std::string& path, const RunOptions& options, RunState& state,
-                      platform::FolderSource& source, RunHost& host);
+                      platform::FolderSource& source, RunHost& host, EntryStream* stream = nullptr);
 
 }  // namespace vellicor

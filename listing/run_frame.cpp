@@ -1,6 +1,9 @@
 #include "listing/run_frame.h"
 
+#include <ctime>
+
 #include "listing/folder_walker.h"
+#include "listing/format_writers.h"
 #include "platform/text.h"
 
 namespace vellicor {
@@ -44,6 +47,21 @@ void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& sour
     WalkFolder(state.RootFolder, options, state, source, host);
     state.Results.Add("");
     state.Results.Add(state.StopRequested ? kStopFooter : kEndFooter);
+}
+
+void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+              ListingWriter& writer, std::optional<std::int64_t> madeSeconds) {
+    PrepareRunState(options, state);
+    state.Results.Clear();
+    state.StopRequested = false;
+    host.RunStarting();
+    writer.Begin(options,
+                 madeSeconds ? *madeSeconds : static_cast<std::int64_t>(std::time(nullptr)));
+    state.LinePrefix.clear();
+    host.WalkStarting();
+    state.RootFolder = options.Folder();
+    WalkFolder(state.RootFolder, options, state, source, host, &writer);
+    writer.End(state.StopRequested);
 }
 
 }  // namespace vellicor

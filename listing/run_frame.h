@@ -3,6 +3,8 @@
 // footer (the parts of the Make command that the window and the command-line tool share). It
 // sits above the walker; the input checks before it and the results file after it are run
 // control's (run/).
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/folder_source.h"
@@ -12,6 +14,8 @@
 #include "run/run_state.h"
 
 namespace vellicor {
+
+class ListingWriter;
 
 inline constexpr const char* kStopFooter = "______  STOPPED by User  ______";
 inline constexpr const char* kEndFooter = "______  END  ______";
@@ -28,5 +32,12 @@ std::string HeaderLine2(const RunOptions& options);
 // appends the empty line and the footer. The input checks are the caller's.
 void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
               const platform::LocalTime& now = platform::LocalTimeNow());
+
+// The same run in a structured format: the writer takes the header, the entries as the walk
+// settles them and the end (stopped or not) instead of the lines; state.Results gets no lines
+// of its own. `madeSeconds` (seconds since the epoch) is when the document was made; now when
+// absent.
+void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+              ListingWriter& writer, std::optional<std::int64_t> madeSeconds = std::nullopt);
 
 }  // namespace vellicor

@@ -37,6 +37,7 @@ enum class Option {
     Gitignore,
     Sortorder,
     Reverse,
+    Format,
     Allsubfolders,
     Onlyfolders,
     Openwhendone,
@@ -74,6 +75,8 @@ struct RunOptionValues {
     // A SortOrder value.
     int Sortorder = 0;
     bool Reverse = false;
+    // A ListingFormat value (run/listing_format.h): the classic text, HTML, JSON, Markdown, CSV.
+    int Format = 0;
     bool Allsubfolders = true;
     bool Onlyfolders = false;
     bool Openwhendone = true;
@@ -172,6 +175,7 @@ inline constexpr OptionRow kOptionTable[] = {
                           &RunOptionValues::Gitignore),
     option_rows::List(Option::Sortorder, "ComboBox3", "Sortorder", &RunOptionValues::Sortorder),
     option_rows::CheckBox(Option::Reverse, "CheckBox20", "Reverse", &RunOptionValues::Reverse),
+    option_rows::List(Option::Format, "ComboBox4", "Format", &RunOptionValues::Format),
     option_rows::CheckBox(Option::Allsubfolders, "CheckBox8", nullptr,
                           &RunOptionValues::Allsubfolders, Stored::Never),
     option_rows::CheckBox(Option::Onlyfolders, "CheckBox14", nullptr, &RunOptionValues::Onlyfolders,

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "run/listing_format.h"
 #include "run/option_table.h"
 
 namespace vellicor {
@@ -85,6 +86,8 @@ class RunOptions {
         return index >= 1 && index <= 3 ? static_cast<SortOrder>(index) : SortOrder::Name;
     }
     bool Reverse() const { return Flag(Option::Reverse); }
+    // The classic text for an index outside the list.
+    ListingFormat Format() const { return ListingFormatOf(Index(Option::Format)); }
 
     bool Mediafile() const { return TypeBoxTicked(TypeBox::Media); }
     bool Imagefile() const { return TypeBoxTicked(TypeBox::Image); }

@@ -578,6 +578,34 @@ du dossier.</translation>
         <source>Sort by</source>
         <translation>Trier par</translation>
     </message>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>JSON</source>
+        <translation>JSON</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>Text is the listing drawn as a tree; HTML a web page, JSON for programs, Markdown a list for documents, CSV rows for spreadsheets. All list the same entries.</source>
+        <translation>Texte : la liste dessinée en arbre ; HTML : une page web ; JSON : pour les programmes ; Markdown : une liste pour les documents ; CSV : des lignes pour les tableurs. Tous listent les mêmes entrées.</translation>
+    </message>
+    <message>
+        <source>Results format: </source>
+        <translation>Format des résultats : </translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TSaveDialog</name>
@@ -592,6 +620,22 @@ du dossier.</translation>
     <message>
         <source>All files(*)</source>
         <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>HTML page(*.html *.htm)</source>
+        <translation>Page HTML(*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>JSON file(*.json)</source>
+        <translation>Fichier JSON(*.json)</translation>
+    </message>
+    <message>
+        <source>Markdown file(*.md)</source>
+        <translation>Fichier Markdown(*.md)</translation>
+    </message>
+    <message>
+        <source>CSV file(*.csv)</source>
+        <translation>Fichier CSV(*.csv)</translation>
     </message>
 </context>
 </TS>

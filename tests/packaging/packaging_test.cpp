@@ -324,9 +324,10 @@ TEST_F(Completion, BashCompletesOptionsValuesFilesAndFolders) {
     const CompletionCase cases[] = {
         {"vellicor-cli --da", {"--date", "--date="}},
         {"vellicor-cli --he", {"--help"}},
-        {"vellicor-cli --fo", {"--folder-info", "--folders-only"}},
+        {"vellicor-cli --fo", {"--folder-info", "--folders-only", "--format="}},
         {"vellicor-cli --date=", {"creation", "access", "write"}},
         {"vellicor-cli --date=a", {"access"}},
+        {"vellicor-cli --format=", {"text", "html", "json", "markdown", "csv"}},
         {"vellicor-cli --mark=b", {"brackets", "braces"}},
         {"vellicor-cli --mark ", {"brackets", "angle", "braces", "none"}},
         // FOLDER: folders only, also right after --date, whose value needs "=".
@@ -377,7 +378,8 @@ TEST_F(Completion, ZshCompletesOptionsValuesFilesAndFolders) {
     const CompletionCase cases[] = {
         {"vellicor-cli --mark=b", {"brackets", "braces"}},
         {"vellicor-cli --date=", {"creation", "access", "write"}},
-        {"vellicor-cli --fo", {"--folder-info", "--folders-only"}},
+        {"vellicor-cli --fo", {"--folder-info", "--folders-only", "--format"}},
+        {"vellicor-cli --format=m", {"markdown"}},
         {"vellicor-cli P", {"Photos", "Projects"}},
         {"vellicor-cli n", {}},
         {"vellicor-cli --date P", {"Photos", "Projects"}},

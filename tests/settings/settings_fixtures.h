@@ -62,6 +62,7 @@ class FakeControls : public SettingsControls {
         indices[Option::Depth] = 0;
         texts[Option::Exclude] = "";
         indices[Option::Sortorder] = 0;
+        indices[Option::Format] = 0;
     }
 
     bool Flag(Option which) const override { return flags.at(which); }

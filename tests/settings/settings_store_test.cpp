@@ -41,7 +41,7 @@ const std::vector<std::string> kAllStored = {
     R"("Systemfile"=dword:00000000)",   R"("Hiddenfile"=dword:00000000)",
     R"("Depth"=dword:00000003)",        R"("Exclude"="build;*.o")",
     R"("Gitignore"=dword:00000001)",    R"("Sortorder"=dword:00000002)",
-    R"("Reverse"=dword:00000001)",
+    R"("Reverse"=dword:00000001)",      R"("Format"=dword:00000002)",
 };
 
 void AllStoredState(FakeControls& c) {
@@ -57,6 +57,7 @@ void AllStoredState(FakeControls& c) {
     c.indices[Option::Depth] = 3;
     c.texts[Option::Exclude] = "build;*.o";
     c.indices[Option::Sortorder] = 2;
+    c.indices[Option::Format] = 2;
     c.dialogFolder = "/home/me/lists/";
 }
 
@@ -86,6 +87,12 @@ std::vector<LoadCase> LoadCases() {
         {"first start", std::nullopt, none},
         {"empty key", kEmptyKeyFile, none},
         {"everything stored", SettingsFile(kAllStored), AllStoredState},
+        {"everything but the format, as stored before there were formats",
+         SettingsFile(AllStoredWith("Format", "")),
+         [](FakeControls& c) {
+             AllStoredState(c);
+             c.indices[Option::Format] = 0;
+         }},
         {"Mediafile stored as text",
          SettingsFile(AllStoredWith("Mediafile", R"("Mediafile"="yes")")),
          [](FakeControls& c) {
@@ -221,8 +228,8 @@ TEST(LoadSettings, StepsRunInOrderAndMessagesArePumpedOnce) {
     const std::vector<std::string> expected = {
         "text", "dialog", "messages", "flag", "flag", "flag", "flag", "text", "text", "flag",
         "flag", "flag", "flag", "index", "index", "flag", "flag", "flag", "flag", "flag", "flag",
-        // Depth, Exclude, Gitignore, Sortorder, Reverse
-        "index", "text", "flag", "index", "flag", "timer"};
+        // Depth, Exclude, Gitignore, Sortorder, Reverse, Format
+        "index", "text", "flag", "index", "flag", "index", "timer"};
     EXPECT_EQ(controls.log, expected);
     EXPECT_EQ(folderSeen, "/data/photos");
     EXPECT_FALSE(imageSeen);
@@ -290,6 +297,7 @@ TEST(SaveSettings, WritesEveryValueInOrder) {
               "\"Gitignore\"=dword:00000000\r\n"
               "\"Sortorder\"=dword:00000000\r\n"
               "\"Reverse\"=dword:00000000\r\n"
+              "\"Format\"=dword:00000000\r\n"
               "\r\n");
 }
 

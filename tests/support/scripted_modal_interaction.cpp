@@ -49,6 +49,13 @@ std::optional<QString> ScriptedModalInteraction::GetSaveFileName(const FileDialo
     saveAnswers.pop_front();
     if (!confirmed)
         return std::nullopt;
+    lastFilter_ = options.selectedFilter.isEmpty() && !options.nameFilters.isEmpty()
+                      ? options.nameFilters.front()
+                      : options.selectedFilter;
+    if (!saveFilterAnswers.empty()) {
+        lastFilter_ = saveFilterAnswers.front();
+        saveFilterAnswers.pop_front();
+    }
     return answer;
 }
 

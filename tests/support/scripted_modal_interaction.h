@@ -26,6 +26,9 @@ class ScriptedModalInteraction : public ModalInteraction {
     std::deque<MessageAnswer> messageAnswers;
     std::deque<QString> folderAnswers;  // empty text: cancelled
     std::deque<std::optional<QString>> saveAnswers;
+    // The filter the user selects in each confirmed save dialog, in order; while it is empty
+    // the dialog's first selection stays.
+    std::deque<QString> saveFilterAnswers;
     std::deque<std::optional<QString>> openAnswers;
     bool openLocalPathResult = true;
     bool openUrlResult = true;
@@ -56,6 +59,10 @@ class ScriptedModalInteraction : public ModalInteraction {
     bool OpenLocalPath(const QString& path) override;
     bool OpenUrl(const QUrl& url) override;
     bool ExecDialog(QDialog& dialog) override;
+    QString LastSelectedFilter() const override { return lastFilter_; }
+
+  private:
+    QString lastFilter_;
 };
 
 // Installs a scripted instance for the lifetime of the guard.

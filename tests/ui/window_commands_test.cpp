@@ -39,8 +39,12 @@ TEST_F(WindowCommands, FileButtonRunsTheResultsDialog) {
     ASSERT_EQ(modal.saveDialogs.size(), 2u);
     const FileDialogOptions& first = modal.saveDialogs[0];
     EXPECT_EQ(first.title, QStringLiteral("Select or Create a file to save results"));
-    EXPECT_EQ(first.nameFilters,
-              QStringList({QStringLiteral("Text file(*.txt)"), QStringLiteral("All files(*)")}));
+    EXPECT_EQ(
+        first.nameFilters,
+        QStringList({QStringLiteral("Text file(*.txt)"), QStringLiteral("HTML page(*.html *.htm)"),
+                     QStringLiteral("JSON file(*.json)"), QStringLiteral("Markdown file(*.md)"),
+                     QStringLiteral("CSV file(*.csv)"), QStringLiteral("All files(*)")}));
+    EXPECT_EQ(first.selectedFilter, QStringLiteral("Text file(*.txt)"));
     EXPECT_EQ(first.defaultSuffix, QStringLiteral("txt"));
     EXPECT_TRUE(first.overwritePrompt);
     EXPECT_EQ(first.initialDirectory, QStringLiteral("/data/lists/"));

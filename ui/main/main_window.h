@@ -42,12 +42,20 @@ class TSaveDialog : public QObject {
     bool Execute();
     QString FileName() const { return fileName_; }
     void SetInitialDir(const QString& folder) { initialDir_ = folder; }
+    // The format whose filter is selected at first and whose extension a typed name without one
+    // takes; after a confirmed Execute(), the format of the filter the user chose (unchanged
+    // for "All files").
+    void SetFormat(ListingFormat format) { format_ = format; }
+    ListingFormat Format() const { return format_; }
     // What the next Execute() asks the desktop's dialog for.
     FileDialogOptions Options() const;
+    // The filter of each format, by its index.
+    QStringList FormatFilters() const;
 
   private:
     QString fileName_;
     QString initialDir_;
+    ListingFormat format_ = ListingFormat::Text;
 };
 
 class TForm1 : public QWidget, public RunOptions, public SettingsControls {
@@ -123,7 +131,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     void Inform(const QString& text);
     // After the walk: writes the results file (asking for another file while writing fails),
     // then opens it or shows it in the Results viewer.
-    void SaveLoop(std::string& resultsPath);
+    void SaveLoop(std::string& resultsPath, ListingFormat format);
     void ShowResultsInViewer();
     void IdleLook();
     // Ends the program when a close came while the window was busy and the work is done.

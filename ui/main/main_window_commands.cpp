@@ -36,8 +36,10 @@ TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent) {
 FileDialogOptions TSaveDialog::Options() const {
     FileDialogOptions options;
     options.title = tr("Select or Create a file to save results");
-    options.nameFilters = {tr("Text file(*.txt)"), tr("All files(*)")};
-    options.defaultSuffix = QStringLiteral("txt");
+    options.nameFilters = FormatFilters();
+    options.nameFilters.append(tr("All files(*)"));
+    options.selectedFilter = options.nameFilters[static_cast<int>(format_)];
+    options.defaultSuffix = QString::fromLatin1(InfoOf(format_).extension);
     options.overwritePrompt = true;
     if (fileName_.isEmpty()) {
         options.initialDirectory = initialDir_;
@@ -48,11 +50,23 @@ FileDialogOptions TSaveDialog::Options() const {
     return options;
 }
 
+QStringList TSaveDialog::FormatFilters() const {
+    // In the order of the formats' indexes.
+    const QStringList filters = {tr("Text file(*.txt)"), tr("HTML page(*.html *.htm)"),
+                                 tr("JSON file(*.json)"), tr("Markdown file(*.md)"),
+                                 tr("CSV file(*.csv)")};
+    Q_ASSERT(static_cast<std::size_t>(filters.size()) == kListingFormatCount);
+    return filters;
+}
+
 bool TSaveDialog::Execute() {
     const std::optional<QString> chosen = Modal().GetSaveFileName(Options());
     if (!chosen || chosen->isEmpty())
         return false;
     fileName_ = *chosen;
+    const qsizetype filter = FormatFilters().indexOf(Modal().LastSelectedFilter());
+    if (filter >= 0)
+        format_ = ListingFormatOf(static_cast<int>(filter));
     return true;
 }
 
@@ -97,8 +111,11 @@ void TForm1::BitBtn1Click() {
 void TForm1::BitBtn2Click() {
     if (Busy())
         return;
-    if (SaveDialog1->Execute())
+    SaveDialog1->SetFormat(Format());
+    if (SaveDialog1->Execute()) {
         Edit1->setText(SaveDialog1->FileName());
+        SetIndex(Option::Format, static_cast<int>(SaveDialog1->Format()));
+    }
 }
 
 void TForm1::SpeedButton2Click() {

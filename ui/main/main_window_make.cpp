@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <exception>
 
+#include "listing/format_writers.h"
 #include "listing/run_frame.h"
 #include "platform/paths.h"
 #include "run/input_checks.h"
@@ -108,7 +109,7 @@ void TForm1::ShowResultsInViewer() {
         resultsViewer_->ShowResultsInViewer(TheRunState().Results);
 }
 
-void TForm1::SaveLoop(std::string& resultsPath) {
+void TForm1::SaveLoop(std::string& resultsPath, ListingFormat format) {
     RunState& state = TheRunState();
     for (;;) {
         const SaveOutcome outcome = SaveResultsFile(state.Results, resultsPath);
@@ -118,6 +119,8 @@ void TForm1::SaveLoop(std::string& resultsPath) {
             return;
         }
         Inform(tr("Fail to save the results! You should select another file."));
+        // The document is made: another file gets it in its format, whatever filter is chosen.
+        SaveDialog1->SetFormat(format);
         if (!SaveDialog1->Execute()) {
             ShowResultsInViewer();
             return;
@@ -146,8 +149,16 @@ void TForm1::SpeedButton1Click() {
     // would refuse every later run.
     try {
         std::unique_ptr<platform::FolderSource> source = sourceFactory_();
-        FrameRun(*this, state, *source, host);
-        SaveLoop(host.resultsPath);
+        // A structured format is kept whole in the list too, one line of the document a line.
+        const ListingFormat format = Format();
+        ResultListLines lines(state.Results);
+        std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, lines);
+        if (writer) {
+            FrameRun(*this, state, *source, host, *writer);
+        } else {
+            FrameRun(*this, state, *source, host);
+        }
+        SaveLoop(host.resultsPath, format);
     } catch (const std::exception& error) {
         IdleLook();
         state.Results.Clear();

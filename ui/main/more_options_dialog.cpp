@@ -44,12 +44,23 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     CheckBox20 = new QCheckBox(tr("Reverse order"), this);
     CheckBox20->setObjectName(QStringLiteral("CheckBox20"));
 
+    // The save dialog's filter sets it too.
+    ComboBox4 = new QComboBox(this);
+    ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
+    // In the order of the formats' indexes.
+    ComboBox4->addItems({tr("Text"), tr("HTML"), tr("JSON"), tr("Markdown"), tr("CSV")});
+    ComboBox4->setCurrentIndex(0);
+    ComboBox4->setToolTip(
+        tr("Text is the listing drawn as a tree; HTML a web page, JSON for programs, Markdown a "
+           "list for documents, CSV rows for spreadsheets. All list the same entries."));
+
     auto* form = new QFormLayout;
     form->addRow(tr("Levels: "), SpinEdit1);
     form->addRow(tr("Leave out: "), Edit5);
     form->addRow(QString(), CheckBox19);
     form->addRow(tr("Sort by: "), ComboBox3);
     form->addRow(QString(), CheckBox20);
+    form->addRow(tr("Results format: "), ComboBox4);
 
     // The boxes are announced by their labels' captions.
     SpinEdit1->setAccessibleName(tr("Levels"));

@@ -22,6 +22,7 @@ class TMoreOptionsDialog : public QDialog {
     QCheckBox* CheckBox19 = nullptr;  // Gitignore: leave out what git ignores
     QComboBox* ComboBox3 = nullptr;   // Sortorder: name, size, time, extension
     QCheckBox* CheckBox20 = nullptr;  // Reverse: the reverse order
+    QComboBox* ComboBox4 = nullptr;   // Format: text, HTML, JSON, Markdown, CSV
 };
 
 }  // namespace vellicor::ui

@@ -21,6 +21,7 @@ struct FileDialogOptions {
     QString defaultSuffix;     // added to a typed name without extension; empty: none
     QString initialDirectory;  // empty: the dialog's default
     QString initialFile;       // preselected file, empty: none
+    QString selectedFilter;  // the filter selected at first (one of nameFilters), empty: the first
     bool overwritePrompt = true;
     // The chosen name's folder must exist; the dialog refuses any other name and stays open.
     bool pathMustExist = true;
@@ -41,6 +42,9 @@ class ModalInteraction {
     // The desktop's save and open dialogs; no value when cancelled.
     virtual std::optional<QString> GetSaveFileName(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> GetOpenFileName(const FileDialogOptions& options) = 0;
+    // The filter that was selected when the last file dialog was confirmed (empty when the
+    // dialog had none).
+    virtual QString LastSelectedFilter() const { return {}; }
     // Opens a local file or folder with the desktop's default application. False when no
     // application could be started at all.
     virtual bool OpenLocalPath(const QString& path) = 0;

@@ -63,15 +63,38 @@ class CheckedFileDialog : public QFileDialog {
     bool pathMustExist_;
 };
 
-std::optional<QString> RunFileDialog(const FileDialogOptions& options,
-                                     QFileDialog::AcceptMode mode) {
+// The extension of a filter's first pattern ("HTML page(*.html *.htm)" gives "html"), empty
+// when it has none.
+QString FilterSuffix(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return {};
+    qsizetype end = star + 2;
+    while (end < filter.size() && filter[end] != QLatin1Char(' ') &&
+           filter[end] != QLatin1Char(')') && filter[end] != QLatin1Char(';'))
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
+}
+
+std::optional<QString> RunFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode,
+                                     QString& selectedFilter) {
     CheckedFileDialog dialog(options.title, options.initialDirectory, options.pathMustExist);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!options.nameFilters.isEmpty())
         dialog.setNameFilters(options.nameFilters);
-    if (!options.defaultSuffix.isEmpty())
+    if (!options.selectedFilter.isEmpty())
+        dialog.selectNameFilter(options.selectedFilter);
+    if (!options.defaultSuffix.isEmpty()) {
         dialog.setDefaultSuffix(options.defaultSuffix);
+        // A typed name without extension takes the chosen filter's, where it names one.
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, &options](const QString& filter) {
+                const QString suffix = FilterSuffix(filter);
+                dialog.setDefaultSuffix(suffix.isEmpty() ? options.defaultSuffix : suffix);
+            });
+    }
     if (!options.initialFile.isEmpty())
         dialog.selectFile(options.initialFile);
     QFileDialog::Options flags;
@@ -85,8 +108,10 @@ std::optional<QString> RunFileDialog(const FileDialogOptions& options,
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty())
             return std::nullopt;
-        if (!options.pathMustExist || FolderOfExists(files.front()))
+        if (!options.pathMustExist || FolderOfExists(files.front())) {
+            selectedFilter = dialog.selectedNameFilter();
             return files.front();
+        }
         // A desktop's own dialog took the name: refuse it and show the dialog again.
         RefuseMissingFolder(&dialog, files.front());
         dialog.selectFile(files.front());
@@ -154,11 +179,11 @@ QString QtModalInteraction::BrowseForFolder(const QString& title) {
 }
 
 std::optional<QString> QtModalInteraction::GetSaveFileName(const FileDialogOptions& options) {
-    return RunFileDialog(options, QFileDialog::AcceptSave);
+    return RunFileDialog(options, QFileDialog::AcceptSave, lastFilter_);
 }
 
 std::optional<QString> QtModalInteraction::GetOpenFileName(const FileDialogOptions& options) {
-    return RunFileDialog(options, QFileDialog::AcceptOpen);
+    return RunFileDialog(options, QFileDialog::AcceptOpen, lastFilter_);
 }
 
 bool QtModalInteraction::OpenLocalPath(const QString& path) {

@@ -15,6 +15,10 @@ class QtModalInteraction : public ModalInteraction {
     bool OpenLocalPath(const QString& path) override;
     bool OpenUrl(const QUrl& url) override;
     bool ExecDialog(QDialog& dialog) override;
+    QString LastSelectedFilter() const override { return lastFilter_; }
+
+  private:
+    QString lastFilter_;
 };
 
 }  // namespace vellicor::ui

@@ -1,0 +1,85 @@
+#pragma once
+// The structured formats of a listing: JSON for programs, an HTML page, a Markdown list and CSV
+// rows. Each writer takes the walker's entries as they are settled and writes its document line
+// by line to a sink while the walk goes on, so no document is ever held whole; a stopped run
+// still ends as a complete document. Every line goes out through a LineSink, which ends it with
+// CR LF like every text file of the program.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "listing/entry_stream.h"
+#include "run/listing_format.h"
+#include "run/result_list.h"
+#include "run/run_options.h"
+
+namespace vellicor {
+
+class ListingWriter : public EntryStream {
+  public:
+    // The document's start: the generator, when it was made, the top folder and the options.
+    // The options are also read later, entry by entry, as the walk reads them.
+    virtual void Begin(const RunOptions& options, std::int64_t madeSeconds) = 0;
+    // The document's end, after the top folder has closed (or when nothing was listed).
+    virtual void End(bool stopped) = 0;
+};
+
+// The writer of a structured format; nullptr for the classic text, which the walker's own lines
+// make.
+std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink& sink);
+
+// Lines into a result list that keeps them all (the window keeps the whole document, as it
+// keeps the classic listing).
+class ResultListLines : public LineSink {
+  public:
+    explicit ResultListLines(ResultList& list) : list_(list) {}
+    void WriteLine(std::string_view line) override { list_.Add(line); }
+
+  private:
+    ResultList& list_;
+};
+
+// The pieces the writers are made of.
+namespace format_text {
+
+// Local times as text, the time zone's offset cached per quarter hour.
+class LocalTimes {
+  public:
+    // "2008-08-01T09:05:07+02:00"
+    void AppendIso(std::string& out, std::int64_t seconds);
+    // "2008-08-01 09:05:07"
+    void AppendPlain(std::string& out, std::int64_t seconds);
+
+  private:
+    // The offset from UTC in seconds at `seconds`.
+    std::int32_t OffsetAt(std::int64_t seconds);
+    void AppendCivil(std::string& out, std::int64_t local, char separator);
+    struct Slot {
+        std::int64_t quarter = INT64_MIN;
+        std::int32_t offset = 0;
+    };
+    std::array<Slot, 1024> slots_{};
+};
+
+bool IsValidUtf8(std::string_view text);
+// A JSON string with its quotes; bytes that are not valid UTF-8 become U+FFFD. Gives whether
+// the text was valid UTF-8.
+bool AppendJsonString(std::string& out, std::string_view text);
+void AppendBase64(std::string& out, std::string_view bytes);
+// Text for HTML content or a quoted attribute: & < > " ' as references, control bytes as "?",
+// bytes that are not valid UTF-8 as U+FFFD.
+void AppendHtmlText(std::string& out, std::string_view text);
+// A Markdown code span holding the text exactly: a run of backticks longer than any in the
+// text, padded with a blank where the text would otherwise lose or merge its edges; control
+// bytes as "?", bytes that are not valid UTF-8 as U+FFFD.
+void AppendMarkdownCode(std::string& out, std::string_view text);
+// An RFC 4180 field: quoted when it holds a comma, a double quote, CR or LF; bytes unchanged.
+void AppendCsvField(std::string& out, std::string_view text);
+bool CsvNeedsQuotes(std::string_view text);
+void AppendDecimal(std::string& out, std::int64_t value);
+
+}  // namespace format_text
+
+}  // namespace vellicor

@@ -1,0 +1,64 @@
+#pragma once
+// The formats a listing can be written in: the classic text drawn as a tree, and the structured
+// formats for programs, web pages, documents and spreadsheets. The index of a format is the
+// value the Format option holds (the window's list, the stored setting).
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+namespace vellicor {
+
+enum class ListingFormat { Text = 0, Html = 1, Json = 2, Markdown = 3, Csv = 4 };
+
+struct ListingFormatInfo {
+    ListingFormat format;
+    const char* word;       // vellicor-cli's --format value
+    const char* caption;    // the window's list
+    const char* extension;  // the results file's usual extension, without the dot
+    const char* filter;     // the save dialog's filter
+};
+
+// In the order of their index.
+inline constexpr ListingFormatInfo kListingFormats[] = {
+    {ListingFormat::Text, "text", "Text", "txt", "Text file(*.txt)"},
+    {ListingFormat::Html, "html", "HTML", "html", "HTML page(*.html *.htm)"},
+    {ListingFormat::Json, "json", "JSON", "json", "JSON file(*.json)"},
+    {ListingFormat::Markdown, "markdown", "Markdown", "md", "Markdown file(*.md)"},
+    {ListingFormat::Csv, "csv", "CSV", "csv", "CSV file(*.csv)"},
+};
+
+inline constexpr std::size_t kListingFormatCount = std::size(kListingFormats);
+
+constexpr bool ListingFormatsInOrder() {
+    for (std::size_t i = 0; i < kListingFormatCount; ++i) {
+        if (static_cast<std::size_t>(kListingFormats[i].format) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(ListingFormatsInOrder(), "kListingFormats: one row per ListingFormat, in order");
+
+// The format of an index; the classic text for an index outside the list (no selection, a
+// stored value from elsewhere).
+constexpr ListingFormat ListingFormatOf(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < kListingFormatCount
+               ? static_cast<ListingFormat>(index)
+               : ListingFormat::Text;
+}
+
+constexpr const ListingFormatInfo& InfoOf(ListingFormat format) {
+    return kListingFormats[static_cast<std::size_t>(format)];
+}
+
+// The format of a --format word; false when there is none of that name.
+constexpr bool ListingFormatOfWord(std::string_view word, ListingFormat& format) {
+    for (const ListingFormatInfo& info : kListingFormats) {
+        if (word == info.word) {
+            format = info.format;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace vellicor

@@ -1,0 +1,503 @@
+// The entry stream and the structured formats' writers: the stream lists exactly the entries of
+// the classic listing, the writers make valid documents from it (also after a stop), and the
+// escaping and time texts they are made of.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <sstream>
+
+#include "listing/entry_stream.h"
+#include "listing/folder_walker.h"
+#include "listing/format_writers.h"
+#include "walker_fixture.h"
+
+namespace vellicor::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// An entry as a comparable text: "D name" for a folder, "F name" for a file.
+struct Recorder : EntryStream {
+    Lines entries;
+    int open = 0;
+    bool nestingBroken = false;
+    void BeginFolder(const ListedEntry& folder) override {
+        if (folder.depth != open)
+            nestingBroken = true;
+        ++open;
+        entries.push_back("D " + std::string(folder.name));
+    }
+    void File(const ListedEntry& file) override {
+        if (file.depth != open)
+            nestingBroken = true;
+        entries.push_back("F " + std::string(file.name));
+    }
+    void EndFolder(const FolderInfo*) override { --open; }
+};
+
+// The entries of a classic listing's body, for trees whose names hold no "[", "]" or two blanks
+// in a row and start with none of the drawing's characters.
+Lines EntriesOfText(const Lines& body) {
+    Lines entries;
+    for (const std::string& line : body) {
+        const std::size_t start = line.find_first_not_of(" |-*");
+        const std::string rest = start == std::string::npos ? std::string() : line.substr(start);
+        if (!rest.empty() && rest[0] == '[') {
+            entries.push_back("D " + rest.substr(1, rest.find(']') - 1));
+        } else {
+            entries.push_back("F " + rest.substr(0, rest.find("  ")));
+        }
+    }
+    return entries;
+}
+
+void Grow(MemNode& folder, std::mt19937& rng, int depth) {
+    static const char* stems[] = {"a", "B", "ab", "Ab", "c d", "x_y", ".h", "Zed", "a.b", "rep"};
+    static const char* exts[] = {"", ".jpg", ".JPG", ".txt", ".mp3", ".doc", ".x", ".tar.gz"};
+    static const char* folderEnds[] = {"", "", "", "", "_files", ".files", ".jpg"};
+    std::uniform_int_distribution<int> count(0, depth > 3 ? 1 : 4);
+    const int folders = count(rng);
+    const int files = count(rng);
+    for (int i = 0; i < files; ++i) {
+        std::string name = std::string(stems[rng() % 10]) + exts[rng() % 8];
+        MemNode& f = folder.AddFile(name, static_cast<std::int64_t>(rng() % 5000000),
+                                    1200000000 + static_cast<std::int64_t>(rng() % 300000000));
+        f.readOnly = rng() % 8 == 0;
+        f.system = rng() % 12 == 0;
+        f.noDetails = rng() % 20 == 0;
+    }
+    for (int i = 0; i < folders; ++i) {
+        MemNode& sub = folder.AddFolder(
+            std::string(stems[rng() % 10]) + std::to_string(i) + folderEnds[rng() % 7],
+            1000000000 + static_cast<std::int64_t>(rng() % 300000000));
+        sub.readOnly = rng() % 10 == 0;
+        sub.unreadable = rng() % 15 == 0;
+        if (depth < 5)
+            Grow(sub, rng, depth + 1);
+    }
+}
+
+RunOptionValues RandomOptions(std::mt19937& rng) {
+    auto coin = [&](int in) { return static_cast<int>(rng() % static_cast<unsigned>(in)) == 0; };
+    static const char* types[] = {"", "", "txt", "JPG;mp3", "gz"};
+    static const char* names[] = {"", "", "a*", "*b", "a;B", "x.*", "rep;", "*.*"};
+    static const char* excludes[] = {"", "", "", "a*", "*.txt;B*", "*_files"};
+    RunOptionValues v;
+    v.Mediafile = coin(4);
+    v.Imagefile = coin(3);
+    v.Inputtype = types[rng() % 5];
+    v.Inputname = names[rng() % 8];
+    v.Wholeword = coin(5);
+    v.Case = coin(4);
+    v.Filesize = coin(2);
+    v.Filedate = coin(3);
+    v.Filedatetype = static_cast<int>(rng() % 3);
+    v.Folderinfo = coin(3);
+    v.Iefolder = coin(3);
+    v.Emptyfolder = coin(2);
+    v.Readonlyfile = coin(4);
+    v.Systemfile = !coin(4);
+    v.Hiddenfile = !coin(4);
+    v.Allsubfolders = !coin(4);
+    v.Onlyfolders = coin(6);
+    v.Depth = coin(4) ? static_cast<int>(rng() % 3) + 1 : 0;
+    v.Exclude = excludes[rng() % 6];
+    v.Sortorder = static_cast<int>(rng() % 4);
+    v.Reverse = coin(3);
+    return v;
+}
+
+Lines StreamEntries(const std::string& rootPath, MemNode& root, RunOptionValues values,
+                    bool* nestingBroken = nullptr) {
+    values.Folder = rootPath;
+    PlainRunOptions options(values);
+    RunState state;
+    MemoryFolderSource source(rootPath, root);
+    TestHost host;
+    Recorder recorder;
+    PrepareRunState(options, state);
+    state.RootFolder = rootPath;
+    WalkFolder(rootPath, options, state, source, host, &recorder);
+    EXPECT_EQ(state.Results.Count(), 0u) << "the stream makes no lines";
+    if (nestingBroken)
+        *nestingBroken = recorder.nestingBroken || recorder.open != 0;
+    return recorder.entries;
+}
+
+std::string Describe(const Lines& lines) {
+    std::ostringstream out;
+    for (const auto& l : lines)
+        out << "  >" << l << "<\n";
+    return out.str();
+}
+
+// The stream holds exactly the classic listing's entries, in its order, for every combination of
+// the options, web-files folders and empty folders left out included.
+TEST(EntryStream, SameEntriesAsTheClassicListing) {
+    std::mt19937 rng(20261216);
+    for (int round = 0; round < 1500; ++round) {
+        MemNode root;
+        Grow(root, rng, 0);
+        const RunOptionValues values = RandomOptions(rng);
+        const Lines expected = EntriesOfText(ListTree("/r", root, values).body);
+        bool nestingBroken = false;
+        const Lines got = StreamEntries("/r", root, values, &nestingBroken);
+        ASSERT_EQ(got, expected) << "round " << round << "\nexpected:\n"
+                                 << Describe(expected) << "got:\n"
+                                 << Describe(got);
+        ASSERT_FALSE(nestingBroken) << "round " << round;
+    }
+}
+
+// ---- Documents --------------------------------------------------------------------------------
+
+struct Document {
+    Lines lines;
+    std::string Joined() const {
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line;
+            text += "\r\n";
+        }
+        return text;
+    }
+};
+
+// A whole run in `format` over the in-memory tree; `stopAfter` entries stops it (0: never).
+Document Write(ListingFormat format, MemNode& root, RunOptionValues values, int stopAfter = 0) {
+    values.Folder = "/w";
+    PlainRunOptions options(values);
+    RunState state;
+    MemoryFolderSource source("/w", root);
+    TestHost host;
+    host.beforeEntry = [&] {
+        if (stopAfter > 0 && host.entries == stopAfter)
+            state.StopRequested.store(true);
+    };
+    VectorSink sink;
+    std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, sink);
+    EXPECT_TRUE(writer);
+    FrameRun(options, state, source, host, *writer, LocalTime(2026, 1, 2, 3, 4, 5));
+    EXPECT_EQ(state.Results.Count(), 0u);
+    return Document{sink.lines};
+}
+
+QJsonObject ParseJson(const Document& document) {
+    QJsonParseError error{};
+    const std::string text = document.Joined();
+    QJsonDocument json = QJsonDocument::fromJson(
+        QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << text;
+    return json.object();
+}
+
+// Example 2's tree of the classic listing's worked examples.
+void WorkedTree(MemNode& root) {
+    const std::int64_t written = LocalTime(2008, 8, 1, 9, 5, 7);
+    const std::int64_t created = LocalTime(2008, 7, 30, 18, 22, 41);
+    root.creation = created;
+    root.AddFile("notes.txt", 1234, written);
+    root.AddFile("tasks.txt", 100, written);
+    MemNode& photos = root.AddFolder("Photos", created);
+    photos.AddFile("a.jpg", 2500000, written);
+    photos.AddFile("b.jpg", 3100000, written);
+    MemNode& projects = root.AddFolder("Projects", created);
+    projects.AddFile("readme.md", 800, written);
+    projects.AddFolder("Alpha", created).AddFile("main.cpp", 15000, written);
+}
+
+TEST(JsonWriter, FieldsOnlyWhereTheOptionsAskForThem) {
+    MemNode root;
+    WorkedTree(root);
+    struct Case {
+        bool size, date, info;
+    };
+    for (const Case& c :
+         {Case{false, false, false}, Case{true, false, false}, Case{false, true, false},
+          Case{false, false, true}, Case{true, true, true}}) {
+        RunOptionValues v;
+        v.Filesize = c.size;
+        v.Filedate = c.date;
+        v.Folderinfo = c.info;
+        const QJsonObject doc = ParseJson(Write(ListingFormat::Json, root, v));
+        SCOPED_TRACE(::testing::Message() << c.size << c.date << c.info);
+        EXPECT_EQ(doc["generator"].toString(), QStringLiteral("Vellicor " VELLICOR_VERSION_TEXT));
+        EXPECT_EQ(doc["folder"].toString(), QStringLiteral("/w"));
+        EXPECT_FALSE(doc["stopped"].toBool(true));
+        EXPECT_EQ(doc["options"].toObject()["size"].toBool(), c.size);
+        EXPECT_TRUE(doc["made"].toString().startsWith(QStringLiteral("2026-01-02T03:04:05")));
+        const QJsonObject tree = doc["tree"].toObject();
+        EXPECT_EQ(tree["name"].toString(), QStringLiteral("/w"));
+        EXPECT_EQ(tree["type"].toString(), QStringLiteral("folder"));
+        const QJsonArray children = tree["children"].toArray();
+        ASSERT_EQ(children.size(), 4);  // Photos, Projects, notes.txt, tasks.txt
+        const QJsonObject photos = children[0].toObject();
+        const QJsonObject notes = children[2].toObject();
+        EXPECT_EQ(photos["name"].toString(), QStringLiteral("Photos"));
+        EXPECT_EQ(notes["name"].toString(), QStringLiteral("notes.txt"));
+        EXPECT_EQ(notes["type"].toString(), QStringLiteral("file"));
+        EXPECT_EQ(notes.contains("size"), c.size);
+        EXPECT_EQ(notes.contains("time"), c.date);
+        EXPECT_FALSE(photos.contains("size"));
+        EXPECT_EQ(photos.contains("time"), c.date);
+        EXPECT_EQ(tree.contains("bytes"), c.info);
+        EXPECT_FALSE(notes.contains("bytes"));
+        if (c.size) {
+            EXPECT_EQ(notes["size"].toInteger(), 1234);
+        }
+        if (c.date) {
+            // The time as the local time of its zone, with the zone's offset.
+            const QDateTime time = QDateTime::fromString(notes["time"].toString(), Qt::ISODate);
+            EXPECT_EQ(time.toSecsSinceEpoch(), LocalTime(2008, 8, 1, 9, 5, 7));
+            EXPECT_TRUE(notes["time"].toString().startsWith(QStringLiteral("2008-08-01T09:05:07")));
+        }
+        if (c.info) {
+            EXPECT_EQ(tree["folders"].toInt(), 2);
+            EXPECT_EQ(tree["files"].toInt(), 2);
+            EXPECT_EQ(tree["bytes"].toInteger(), 1234 + 100 + 2500000 + 3100000 + 800 + 15000);
+            EXPECT_EQ(photos["bytes"].toInteger(), 5600000);
+        }
+    }
+}
+
+TEST(JsonWriter, NamesThatAreNotUtf8KeepTheirBytes) {
+    MemNode root;
+    root.AddFile("caf\xE9.txt");
+    root.AddFile("quote\" back\\slash\ttab.txt");
+    root.AddFile("\xC3\xA9t\xC3\xA9.txt");
+    const QJsonObject doc = ParseJson(Write(ListingFormat::Json, root, {}));
+    const QJsonArray children = doc["tree"].toObject()["children"].toArray();
+    ASSERT_EQ(children.size(), 3);
+    std::map<QString, QJsonObject> byName;
+    for (const auto& child : children)
+        byName[child.toObject()["name"].toString()] = child.toObject();
+    const QJsonObject bad = byName[QString::fromUtf8("caf\xEF\xBF\xBD.txt")];
+    EXPECT_EQ(QByteArray::fromBase64(bad["name_bytes"].toString().toLatin1()),
+              QByteArray("caf\xE9.txt"));
+    EXPECT_TRUE(byName.count(QStringLiteral("quote\" back\\slash\ttab.txt")));
+    const QJsonObject good = byName[QString::fromUtf8("\xC3\xA9t\xC3\xA9.txt")];
+    EXPECT_FALSE(good.contains("name_bytes"));
+}
+
+// A stop ends every format as a whole document, listing what was read.
+TEST(ListingWriters, StoppedRunEndsAsAValidDocument) {
+    MemNode root;
+    for (const char* name : {"a", "b", "c"}) {
+        MemNode& f = root.AddFolder(name);
+        f.AddFile(std::string(name) + "1.txt");
+        f.AddFile(std::string(name) + "2.txt");
+    }
+    root.AddFile("z.txt");
+    RunOptionValues v;
+    v.Folderinfo = true;
+    const QJsonObject doc = ParseJson(Write(ListingFormat::Json, root, v, 2));
+    EXPECT_TRUE(doc["stopped"].toBool());
+    const QJsonArray children = doc["tree"].toObject()["children"].toArray();
+    ASSERT_EQ(children.size(), 2);  // a and b were collected, without content
+    EXPECT_EQ(children[1].toObject()["name"].toString(), QStringLiteral("b"));
+    EXPECT_TRUE(children[1].toObject()["children"].toArray().isEmpty());
+
+    const Lines html = Write(ListingFormat::Html, root, v, 2).lines;
+    EXPECT_EQ(html.back(), "</html>");
+    EXPECT_NE(std::find(html.begin(), html.end(),
+                        "<footer class=\"stopped\">______  STOPPED by User  ______</footer>"),
+              html.end());
+    const std::string page = Document{html}.Joined();
+    std::size_t opened = 0, closed = 0;
+    for (std::size_t at = page.find("<details"); at != std::string::npos;
+         at = page.find("<details", at + 1))
+        ++opened;
+    for (std::size_t at = page.find("</details>"); at != std::string::npos;
+         at = page.find("</details>", at + 1))
+        ++closed;
+    EXPECT_EQ(opened, 3u);
+    EXPECT_EQ(closed, 3u);
+
+    const Lines markdown = Write(ListingFormat::Markdown, root, v, 2).lines;
+    EXPECT_EQ(markdown.back(), "**STOPPED by User**");
+    const Lines csv = Write(ListingFormat::Csv, root, v, 2).lines;
+    EXPECT_EQ(csv, (Lines{"path,kind,folders,files,bytes", "a,folder,0,0,0", "b,folder,0,0,0",
+                          ".,folder,2,0,0"}));
+}
+
+TEST(ListingWriters, NothingListedStillMakesADocument) {
+    MemNode root;
+    root.AddFolder("empty");
+    RunOptionValues v;
+    v.Emptyfolder = true;
+    const QJsonObject doc = ParseJson(Write(ListingFormat::Json, root, v));
+    EXPECT_TRUE(doc["tree"].isNull());
+    EXPECT_EQ(Write(ListingFormat::Csv, root, v).lines, Lines{"path,kind"});
+    EXPECT_EQ(Write(ListingFormat::Html, root, v).lines.back(), "</html>");
+}
+
+TEST(CsvWriter, PathsFromTheTopFolderAndColumnsByOption) {
+    MemNode root;
+    MemNode& sub = root.AddFolder("a,b", LocalTime(2008, 7, 30, 18, 22, 41));
+    sub.AddFile("say \"hi\".txt", 5, LocalTime(2008, 8, 1, 9, 5, 7));
+    sub.AddFolder("deep").AddFile("x", 7);
+    root.AddFile("top.txt", 3);
+    RunOptionValues v;
+    v.Filesize = true;
+    const Lines rows = Write(ListingFormat::Csv, root, v).lines;
+    EXPECT_EQ(rows, (Lines{"path,kind,size", ".,folder,", "\"a,b\",folder,", "\"a,b/deep\",folder,",
+                           "\"a,b/deep/x\",file,7", "\"a,b/say \"\"hi\"\".txt\",file,5",
+                           "top.txt,file,3"}));
+}
+
+TEST(MarkdownWriter, NestedBulletsWithNamesInCodeSpans) {
+    MemNode root;
+    WorkedTree(root);
+    RunOptionValues v;
+    v.Filesize = true;
+    v.Folderinfo = true;
+    const Lines lines = Write(ListingFormat::Markdown, root, v).lines;
+    const Lines list(lines.begin() + 4, lines.end() - 2);
+    EXPECT_EQ(list, (Lines{
+                        "- **`/w`**",
+                        "  - **`Photos`**",
+                        "    - `a.jpg` 2.38MB",
+                        "    - `b.jpg` 2.96MB",
+                        "    - (0 Subfolders, 2 Files, Total 5.34MB)",
+                        "  - **`Projects`**",
+                        "    - **`Alpha`**",
+                        "      - `main.cpp` 14.6KB",
+                        "      - (0 Subfolders, 1 Files, Total 14.6KB)",
+                        "    - `readme.md` 800Bytes",
+                        "    - (1 Subfolders, 1 Files, Total 15.4KB)",
+                        "  - `notes.txt` 1.2KB",
+                        "  - `tasks.txt` 100Bytes",
+                        "  - (2 Subfolders, 2 Files, Total 5.36MB)",
+                    }));
+    EXPECT_EQ(lines.back(), "**END**");
+}
+
+// ---- The pieces -------------------------------------------------------------------------------
+
+TEST(FormatText, Escapes) {
+    struct Case {
+        const char* text;
+        const char* json;
+        const char* html;
+        const char* csv;
+    };
+    const Case cases[] = {
+        {"plain.txt", "\"plain.txt\"", "plain.txt", "plain.txt"},
+        {"<img src=x onerror=alert(1)>.txt", "\"<img src=x onerror=alert(1)>.txt\"",
+         "&lt;img src=x onerror=alert(1)&gt;.txt", "<img src=x onerror=alert(1)>.txt"},
+        {"a&b 'c' \"d\"", "\"a&b 'c' \\\"d\\\"\"", "a&amp;b &#39;c&#39; &quot;d&quot;",
+         "\"a&b 'c' \"\"d\"\"\""},
+        {"x,y", "\"x,y\"", "x,y", "\"x,y\""},
+        {"line\nbreak\r", "\"line\\nbreak\\r\"", "line?break?", "\"line\nbreak\r\""},
+        {"\x01\x1f\x7f\\", "\"\\u0001\\u001f\x7f\\\\\"", "???\\", "\x01\x1f\x7f\\"},
+        {"caf\xE9", "\"caf\xEF\xBF\xBD\"", "caf\xEF\xBF\xBD", "caf\xE9"},
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\xED\xA0\x80"},
+        {"\xF0\x9F\x93\x81 ok", "\"\xF0\x9F\x93\x81 ok\"", "\xF0\x9F\x93\x81 ok",
+         "\xF0\x9F\x93\x81 ok"},
+    };
+    for (const Case& c : cases) {
+        std::string json, html, csv;
+        const bool valid = format_text::AppendJsonString(json, c.text);
+        format_text::AppendHtmlText(html, c.text);
+        format_text::AppendCsvField(csv, c.text);
+        EXPECT_EQ(json, c.json) << c.text;
+        EXPECT_EQ(html, c.html) << c.text;
+        EXPECT_EQ(csv, c.csv) << c.text;
+        EXPECT_EQ(valid, format_text::IsValidUtf8(c.text)) << c.text;
+    }
+}
+
+TEST(FormatText, Base64) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"caf\xE9", "Y2Fm6Q=="},
+    };
+    for (const auto& [bytes, text] : cases) {
+        std::string out;
+        format_text::AppendBase64(out, bytes);
+        EXPECT_EQ(out, text) << bytes;
+    }
+}
+
+TEST(FormatText, MarkdownCodeSpans) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.txt", "`a.txt`"},
+        {"a`b", "``a`b``"},
+        {"``x```y", "```` ``x```y ````"},
+        {"x```y", "````x```y````"},
+        {"`start", "`` `start ``"},
+        {"end`", "`` end` ``"},
+        {" both ", "`  both  `"},
+        {" lead", "` lead`"},
+        {"   ", "`   `"},
+        {"tab\there", "`tab?here`"},
+        {"bad\xFF", "`bad\xEF\xBF\xBD`"},
+    };
+    for (const auto& [text, span] : cases) {
+        std::string out;
+        format_text::AppendMarkdownCode(out, text);
+        EXPECT_EQ(out, span) << text;
+    }
+}
+
+// The hand-made ISO times agree with the C library's local time, across daylight saving
+// changes and in zones with offsets that are not whole hours.
+TEST(FormatText, IsoTimesMatchTheCLibrary) {
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    for (const char* zone :
+         {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30", "<-0330>3:30<-0230>,M3.2.0,M11.1.0",
+          "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45"}) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        format_text::LocalTimes times;
+        std::mt19937 rng(7);
+        std::vector<std::int64_t> moments = {0, -1, 951782400 /* 2000-02-29 */, 4102444800,
+                                             -2208988800};
+        for (int i = 0; i < 4000; ++i)
+            moments.push_back(static_cast<std::int64_t>(rng() % 2000000000u) - 100000000);
+        // Every minute around a spring and an autumn change.
+        for (std::int64_t t = 1711846800 - 7200; t < 1711846800 + 7200; t += 60)
+            moments.push_back(t);
+        for (std::int64_t t = 1729990800 - 7200; t < 1729990800 + 7200; t += 60)
+            moments.push_back(t);
+        for (std::int64_t t : moments) {
+            std::time_t seconds = static_cast<std::time_t>(t);
+            std::tm tm{};
+            ASSERT_TRUE(localtime_r(&seconds, &tm));
+            const long offset = tm.tm_gmtoff;
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                          tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                          tm.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 3600,
+                          std::labs(offset) / 60 % 60);
+            std::string got;
+            times.AppendIso(got, t);
+            ASSERT_EQ(got, expected) << zone << " " << t;
+        }
+    }
+    if (saved) {
+        ::setenv("TZ", before.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+}
+
+}  // namespace
+}  // namespace vellicor::testing
