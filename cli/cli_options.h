@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of vellicor-cli: one option per run choice, the folder to list, and the
 // picture export. Arguments are byte strings and stay byte for byte (folder names need not be

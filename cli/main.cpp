@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellicor-cli: the window's run without the window. The same run framing writes the same
 // results file; an interrupt is the stop command (cli/stop_signals.h).
 #include <malloc.h>

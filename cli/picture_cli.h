@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `vellicor-cli --picture FILE [--dpi N]`: the picture export without a window, run by the
 // picture helper program so that listings never load the drawing libraries.

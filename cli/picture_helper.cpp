@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellicor-picture: the picture command of vellicor-cli in a program of its own, so that the
 // listing program does not load the drawing libraries (Qt Gui and everything below it) that a
 // listing never uses. vellicor-cli runs it in its own place with the same arguments.

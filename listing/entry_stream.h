@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The listed entries as the walker settles them, for the structured formats: folders open and
 // close around their content, files come in the order of the listing. Exactly the entries of the

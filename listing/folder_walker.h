@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder walker: the body of the listing, depth first.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The structured formats of a listing: JSON for programs, an HTML page, a Markdown list and CSV
 // rows. Each writer takes the walker's entries as they are settled and writes its document line

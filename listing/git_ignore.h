@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which entries git ignores in a working tree: the rules of every .gitignore from the working
 // tree's top down to the folder, of $GIT_DIR/info/exclude and of core.excludesFile, with git's

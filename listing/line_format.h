@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of each listing line and the tree drawn at its start from LinePrefix.
 #include <cstddef>

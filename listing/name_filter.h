@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a file is wanted: by its type (the ticked type boxes' lists and OtherTypes) or by its
 // name (the name patterns of Inputname, "*" the only wildcard).

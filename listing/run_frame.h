@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A run's listing without the window: run-state preparation, the header, the walk and the
 // footer (the parts of the Make command that the window and the command-line tool share). It

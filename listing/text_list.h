@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of texts kept in one block of memory, sortable case-insensitively by the locale collation
 // (platform::CollationKey), texts that collate equal by their bytes. A folder's file entries live

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A baseline JPEG encoder over libjpeg that takes 24-bit RGB scan lines in any number of calls
 // and writes to a QIODevice. The settings: the library's defaults, the floating-point DCT and

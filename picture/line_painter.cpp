@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/line_painter.h"
 
 #include <QFontMetrics>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture's geometry and the drawing of its text lines, band by band: any range of rows can
 // be drawn on its own and gives the same pixels as the same rows of the whole picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws a text file's lines into a JPEG beside it (the file's path + ".jpg"). Needs no window:
 // the caller feeds the progress, the event pumping and the stop flag.

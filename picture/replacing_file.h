@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture's output as a QIODevice for the JPEG encoder, written through the platform's safe
 // replacement: an existing picture survives every failure and every stop, a symlink or a special

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a text file as a list of lines: split at CR LF, CR or LF, the terminators dropped, a
 // last line without terminator kept, no empty line after a final terminator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a file the user named without ever blocking on it: the open does not wait (a FIFO
 // without a writer, a device), and only regular files are read, so an endless source such as

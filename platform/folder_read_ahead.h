@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading ahead of a depth-first walk: a small pool of threads reads the folders the walk will
 // enter next (their directory entries, and the statx facts of their entries when those are

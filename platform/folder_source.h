@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The walker's view of the file system: a folder's entries with their kind, attributes, size and
 // times. The real source reads the kernel's directory entries; tests use an in-memory tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wall-clock time and its text in the user's locale, as the listing's header shows it.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time generator of the character and locale tables that let the listing engine run
 // without QtCore: Unicode lower-casing as QChar::toLower gives it, and for every locale name the
 // short date format, the long time format (without its zone name), the AM/PM texts, the zero

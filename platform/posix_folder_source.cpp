@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real folder source: reads the kernel's directory entries with getdents64 and opens each
 // folder relative to its parent's descriptor, so neither the depth of the tree nor the length of
 // its paths is limited. Per-entry facts beyond the directory entry's type are read lazily with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text routines over 8-bit byte strings: names are kept byte for byte, invalid UTF-8 included.
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The generated character and locale tables (made at build time from QtCore by
 // make_text_tables), for the engine's own lower-casing and locale dates without QtCore.

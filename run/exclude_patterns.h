@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exclusion patterns of a run: glob patterns (fnmatch's "*", "?", "[...]" and "\" escapes)
 // separated by ";", each matched against an entry's whole name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checks of a run's input before the run starts, and their messages, for the window and the
 // command-line tool alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The formats a listing can be written in: the classic text drawn as a tree, and the structured
 // formats for programs, web pages, documents and spreadsheets. The index of a format is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one table of a run's options: for each option the control that shows it in the main
 // window (by object name), the name the settings store keeps it under, and its kind. The main

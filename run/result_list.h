@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run's ordered list of output lines. Listing lines keep their tree drawing (prefix) apart
 // from the rest, so the repairs of the drawing can never touch a name. The texts live in one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing the results file: plain 8-bit text, CR LF after every line, no byte-order mark. The
 // file is written through the platform's safe replacement, so a failed write never leaves a

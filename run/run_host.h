@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the host of a run (the window, or the command-line tool) does at fixed points of it.
 // A header of its own, so the walker can call its host without knowing who drives the run.

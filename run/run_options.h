@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's choices for a run. RunOptions is a live view: each option is read at the moment it
 // is needed, so the window can implement it over its controls and a box ticked during a run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/text_cleanup.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tidying of the "Other types" and "File name" texts before a run.
 #include <functional>

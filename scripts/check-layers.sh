@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each layer includes only its own headers and those of the layers below it (ARCHITECTURE.md).
 # Prints every include that reaches upwards or sideways and fails when there is one.
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything the build, the tests and the benchmarks need on Debian 12 (run as root).
 set -e
 export DEBIAN_FRONTEND=noninteractive

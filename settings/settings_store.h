@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the main window's choices from one start to the next in the per-user registry file.
 #include <stdexcept>

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Depth benchmark: time and peak memory of vellicor-cli on single chains of nested folders.
 #
 #   bench/listing/depth.sh [CLI] [DEPTH ...]

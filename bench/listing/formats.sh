@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Formats benchmark: vellicor-cli's structured formats (JSON, HTML, Markdown, CSV) against the
 # classic text listing on the same generated tree, each writing its results file.
 #

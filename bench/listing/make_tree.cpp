@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a deterministic, realistic folder tree for the listing benchmark.
 //
 //   make_tree SEED ENTRIES TARGET

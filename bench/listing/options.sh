@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Options benchmark: vellicor-cli's depth limit, exclusions, sort by size and .gitignore rules,
 # each beside the tree command doing the same job, on the 1,000,000-entry benchmark tree.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least work a listing of a folder tree can do, as a yardstick for the listing benchmark.
 //
 //   read_floor [--stat] FOLDER

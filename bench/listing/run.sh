@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Listing benchmark: vellicor-cli side by side with the classic `tree` command on generated trees,
 # with `fd` (names) and `gdu` (folder totals) as further peers and vellicor-cli's one-thread
 # reading (`--threads 1`) beside its default.

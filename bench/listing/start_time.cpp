@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a command once and prints how long it took, for start-up times of a few milliseconds
 // where a shell's own forks would blur the figure.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two ways to ask statx for many entries at once, measured side by side: a pool of threads, and
 // io_uring (IORING_OP_STATX) from one thread. What the folder source's read-ahead uses was chosen
 // with it.

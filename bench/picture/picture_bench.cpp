@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times "Export as pic" on a results file of realistic listing lines next to cjpeg encoding a
 // PPM of the same picture with the same settings, and reports the process's peak memory.
 //

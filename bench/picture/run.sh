@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the picture benchmark (Release) and runs it: a 2,000-line export against cjpeg, then the
 # peak memory of the largest picture the size limit allows. Usage: sh bench/picture/run.sh
 set -e

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads a 20 MB listing into the Results viewer, then checks that the window answers: a repaint,
 // a jump to the end and a keystroke. Prints the times; the goal for the load is under a second.
 //   bench_viewer [megabytes]   (QT_QPA_PLATFORM=offscreen when no display is wanted)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the same listing through the engine alone and through the main window's Make command
 // (offscreen, the window shown), and prints both times, their ratio, and how long events posted
 // from another thread waited before the window handled them during the walk.

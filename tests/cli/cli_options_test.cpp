@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: each option sets its one field, values come in every accepted form, and
 // wrong command lines are usage errors.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellicor-cli end to end: the built program on real folder trees.
 #include <fcntl.h>
 #include <poll.h>

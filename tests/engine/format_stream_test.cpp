@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry stream and the structured formats' writers: the stream lists exactly the entries of
 // the classic listing, the writers make valid documents from it (also after a stop), and the
 // escaping and time texts they are made of.

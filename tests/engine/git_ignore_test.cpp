@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What --gitignore leaves out must be git's own answer: the rules are compared with
 // `git check-ignore` on a generated repository.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choices beyond the classic listing: a depth limit, exclusion patterns and sort orders.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A second, deliberately plain walker over the in-memory tree: recursive, whole text lines,
 // folder lines inserted at their position, repairs on whole lines. The real walker must give

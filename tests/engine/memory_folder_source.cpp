@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "memory_folder_source.h"
 
 namespace vellicor::testing {

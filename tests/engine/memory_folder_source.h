@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An in-memory folder tree for walker tests: any attributes and times, folders that cannot be
 // read, and a record of which folders were opened.

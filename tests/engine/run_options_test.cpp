@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option table and the run's options over a plain record; the input checks of a run.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks vellicor-cli's structured formats with independent readers: Python's json and csv
 modules, jq, a CommonMark parser (markdown-it) and a headless Chromium.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line form of the export: exit statuses, messages and Ctrl+C.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export end to end: the written JPEG decoded and checked.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of the export: geometry, line reading, banded drawing and the encoder's failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

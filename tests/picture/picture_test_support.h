@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the picture tests: the shared file helpers, a recording progress and a JPEG decoder.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a piece of a test as an ordinary user, so that permission bits apply even when the suite
 // runs as root (as it does in CI). The body runs in a child process that has dropped to the

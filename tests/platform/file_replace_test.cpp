@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safe file replacement on real files, links, special files and full disks.
 #include <fcntl.h>
 #include <sched.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's lower-casing and locale date text against QtCore, which they replace in the
 // listing programs: every code point, every locale QtCore knows, and the environment as the
 // system locale reads it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the header's date and time for 2008-08-01 21:05:07 twice: as QtCore's system locale
 // writes it, then as the engine writes it, for the environment the program was started with.
 #include <cstdio>

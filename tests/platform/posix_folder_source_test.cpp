@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real folder source on real folder trees made in a temporary folder.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The header's date and time as QtCore writes them: the reference the engine's own tables and
 // formatter are held to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole listings of real folder trees: reading ahead on several threads must give the lines of
 // the walk's own thread reading alone, for any choice of options, with links, loops, odd entry
 // kinds and a stop in the middle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored choices reach the real main window: a registry file in a temporary config folder is
 // loaded by the window's first timer tick and the widgets show it; a save writes them back.
 #include <gtest/gtest.h>

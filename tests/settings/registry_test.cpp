@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry file layer: parsing, the data-kind rules of reads, the notation of writes, keeping
 // what is not written, and the locked temp-and-rename save under failures, crashes and rivals.
 #include "settings/registry.h"

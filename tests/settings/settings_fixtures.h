@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file's text and a stand-in for the main window's controls.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LoadSettings and SaveSettings over small registry files and a stand-in for the main window.
 #include "settings/settings_store.h"
 

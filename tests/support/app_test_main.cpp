@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test main of the suites that make the program's own windows: its application object on
 // Qt's offscreen platform. The per-user configuration is redirected into a temporary folder, so
 // no test touches the real one.

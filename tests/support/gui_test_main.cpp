@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test main of the suites that draw text: a QGuiApplication on the offscreen platform.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A ModalInteraction for tests: answers come from queues set up beforehand, every call is
 // recorded, and nothing is ever shown. An unexpected call (an empty queue) records a failure text

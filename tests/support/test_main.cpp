@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test main of the suites without a window: the listing's times and sort order depend on
 // the time zone and the locale, so both are pinned.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The structured formats in the window: the save dialog's filter chooses the format and its
 // extension, Make writes the document in the chosen format, opens it, and the choice is stored.
 #include <QComboBox>

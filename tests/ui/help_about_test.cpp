@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help window (Button2 and F1) and the About window (modal when idle, modeless when busy,
 // its address label).
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as created: its controls with captions, hints and defaults, their places,
 // fonts and focus order, the window's own properties, the timer and the start-up.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Make command driven through the real window: input checks, the listing frame, stopping,
 // the busy guard, the save loop and its retries, and the window's look after a run.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The More options dialog: its button, its choices reaching the next Make, a cancel, a pattern
 // that does not parse, and the stored values.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's options are the controls the option table names, for the run and for the
 // settings store alike.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real dialogs behind the modal door, driven offscreen by a timer that acts like the user
 // once a dialog is open: the message boxes, the folder browser and the save dialog's rule that
 // the chosen folder must exist.

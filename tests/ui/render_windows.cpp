@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders each window of the program offscreen to a PNG, to look at the layouts:
 //   vellicor_render_windows <output folder>
 // writes TForm1.png ... TForm4.png and vellicor-icon.png (the program's icon at 256 pixels), and

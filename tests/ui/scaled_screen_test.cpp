@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows and the picture on a screen scaled to 120 pixels per inch. This program runs with
 // QT_SCALE_FACTOR=1.25 (the CTest entry ui_scaled_tests): Qt 6 then keeps the logical DPI at 96
 // and puts the 1.25 into the device pixel ratio, as it does for Xft.dpi 120 on a desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test main of the translation suite: the program's application object on Qt's offscreen
 // platform, with the translation installed as the program's main installs it, from the user's
 // languages in the environment that CTest sets for each run of the suite.

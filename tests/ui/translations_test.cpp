@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows in the user's language: the translation the program installs from the
 // environment (this suite runs once per language, see CMakeLists.txt), captions and messages
 // from every layer in that language, and the designed layout kept with no caption cut off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's real windows, created as at start-up, with scripted dialogs, a recorded quit
 // and a per-test configuration folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's smaller commands: folder and file choice, Exit and the close query, Open
 // folder, Website, Export as pic, and errors that escape a handler.
 #include <QCheckBox>

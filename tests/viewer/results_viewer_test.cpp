@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Results viewer window and its commands, driven through scripted dialogs.
 #include <sys/stat.h>
 #include <unistd.h>

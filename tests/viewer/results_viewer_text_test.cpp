@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the viewer turns file bytes into its text and back: every file whose lines end in CR LF
 // comes back byte for byte, whatever its bytes.
 #include <QPlainTextEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Results viewer with scripted dialogs and a temporary folder for its files.
 #include <gtest/gtest.h>

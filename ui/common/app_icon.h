@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's icon, drawn in code so every window has it without image plugins; the
 // installed icon files are made from the same drawing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window layouts are designed in pixels at 120 pixels per inch; these helpers scale them to the
 // screen a window is created on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window program's language: its own translation and Qt's (standard dialog buttons), chosen
 // from the user's preferred languages. vellicor-cli installs none and stays English.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wait cursor for a piece of work that keeps the event loop from the user.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the user's choices for a run, the Make command and the smaller commands.
 // The window is the run's options (read live from the controls) and the settings store's view

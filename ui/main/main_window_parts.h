@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the parts of the main window share (main_window*.cpp): the design's sizes and font, and
 // the conversion between the controls' texts and the engine's byte strings.

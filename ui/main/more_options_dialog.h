@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The More options dialog: the choices beyond the classic listing (how many levels, names to
 // leave out, .gitignore, the sort order). Its controls are options of the table like the main

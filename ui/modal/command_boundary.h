@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The edge of every command and timer handler. What a handler throws stops here, in the
 // handler's own frame, and is shown by the application's standard error display; nothing

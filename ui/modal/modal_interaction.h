@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every modal interaction of the program (message boxes, the folder chooser, the file dialogs,
 // opening files and addresses with the desktop) goes through this interface, so tests can script

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/modal/qt_modal_interaction.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Results viewer: a small plain-text editor that receives a listing whose saving was
 // abandoned or whose opening failed, and lets the user edit, open and save text files.
