@@ -2,9 +2,6 @@
 #include "platform/folder_read_ahead.h"
 
 #include <dirent.h>
-#ifdef VELLICOR_HAVE_URING
-#include <liburing.h>
-#endif
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -340,118 +337,9 @@ void Pool::Publish(FolderData& data, std::size_t index, bool ok, const struct st
     data.factStates[index].notify_all();
 }
 
-#ifdef VELLICOR_HAVE_URING
-namespace {
-
-// One reader's io_uring: a job's statx calls go to the kernel as one batch, which costs less
-// processor time than one system call each (measured with bench/listing/stat_ways).
-class StatRing {
-  public:
-    StatRing() {
-        ok_ = io_uring_queue_init(kFactsPerJob, &ring_, 0) == 0;
-        if (ok_) {
-            // The kernel runs the calls on its own workers; a few per reader are enough.
-            unsigned workers[2] = {0, 4};
-            io_uring_register_iowq_max_workers(&ring_, workers);
-        }
-    }
-    ~StatRing() {
-        if (ok_)
-            io_uring_queue_exit(&ring_);
-    }
-    StatRing(const StatRing&) = delete;
-    StatRing& operator=(const StatRing&) = delete;
-
-    bool ok() const { return ok_; }
-
-    // Stats the claimed entries `indexes` of `data`, publishing each result.
-    bool Run(FolderData& data, int fd, const std::vector<std::uint32_t>& indexes) {
-        std::size_t count = indexes.size();
-        for (std::size_t k = 0; k < count; ++k) {
-            io_uring_sqe* sqe = io_uring_get_sqe(&ring_);
-            if (!sqe)
-                return false;
-            std::uint32_t i = indexes[k];
-            unsigned char type = data.items[i].type;
-            int flags = (type == DT_LNK || type == DT_UNKNOWN) ? 0 : AT_SYMLINK_NOFOLLOW;
-            io_uring_prep_statx(sqe, fd, data.Name(i), flags, kFactsMask, &results_[k]);
-            io_uring_sqe_set_data64(sqe, k);
-        }
-        std::size_t done = 0;
-        bool failed = false;
-        while (done < count) {
-            int rc = io_uring_submit_and_wait(&ring_, 1);
-            if (rc < 0 && rc != -EINTR) {
-                failed = true;
-                break;
-            }
-            io_uring_cqe* cqe;
-            unsigned head, seen = 0;
-            io_uring_for_each_cqe(&ring_, head, cqe) {
-                std::size_t k = static_cast<std::size_t>(io_uring_cqe_get_data64(cqe));
-                std::uint32_t i = indexes[k];
-                bool ok = cqe->res == 0;
-                if (!ok) {
-                    // A link that cannot be followed is described by the link itself.
-                    ok = StatEntry(fd, data.Name(i), DT_REG, results_[k]);
-                }
-                Pool::Publish(data, i, ok, results_[k]);
-                ++seen;
-            }
-            io_uring_cq_advance(&ring_, seen);
-            done += seen;
-        }
-        if (failed) {
-            // The ring broke down: the calls not completed are made one by one (a completion
-            // still in flight only rewrites an equal result).
-            for (std::size_t k = 0; k < count; ++k) {
-                std::uint32_t i = indexes[k];
-                if (data.factStates[i].load(std::memory_order_acquire) == FolderData::kFactBusy) {
-                    struct statx st;
-                    Pool::Publish(data, i, StatEntry(fd, data.Name(i), data.items[i].type, st), st);
-                }
-            }
-            ok_ = false;
-        }
-        return true;
-    }
-
-  private:
-    io_uring ring_{};
-    bool ok_ = false;
-    struct statx results_[kFactsPerJob];
-};
-
-}  // namespace
-#endif
-
 void Pool::StatRange(Job& job) {
     FolderData& data = *job.data;
     int fd = job.fd->get();
-#ifdef VELLICOR_HAVE_URING
-    thread_local StatRing ring;
-    if (ring.ok() && !cancelFlag_.load(std::memory_order_relaxed)) {
-        thread_local std::vector<std::uint32_t> claimed;
-        claimed.clear();
-        for (std::uint32_t i = job.begin; i < job.end; ++i) {
-            if (IsDotOrDotDot(data.Name(i)))
-                continue;
-            std::uint8_t expected = FolderData::kFactNone;
-            if (data.factStates[i].compare_exchange_strong(expected, FolderData::kFactBusy,
-                                                           std::memory_order_acquire)) {
-                claimed.push_back(i);
-            }
-        }
-        if (claimed.empty() || ring.Run(data, fd, claimed))
-            return;
-        // No room in the ring: one by one below, the claimed entries included.
-        for (std::uint32_t i : claimed) {
-            struct statx st;
-            Publish(data, i, StatEntry(fd, data.Name(i), data.items[i].type, st), st);
-        }
-        return;
-    }
-#endif
     for (std::uint32_t i = job.begin; i < job.end; ++i) {
         if (cancelFlag_.load(std::memory_order_relaxed))
             return;
