@@ -56,24 +56,21 @@ constexpr EscapeTable MakeJsonTable() {
     return table;
 }
 
-constexpr EscapeTable MakeHtmlTable() {
-    EscapeTable table{};
-    for (int i = 0; i < 32; ++i)
-        table[i] = "?";
-    table[0x7F] = "?";
-    table['&'] = "&amp;";
-    table['<'] = "&lt;";
-    table['>'] = "&gt;";
-    table['"'] = "&quot;";
-    table['\''] = "&#39;";
-    return table;
-}
-
 constexpr EscapeTable MakeControlTable() {
     EscapeTable table{};
     for (int i = 0; i < 32; ++i)
         table[i] = "?";
     table[0x7F] = "?";
+    return table;
+}
+
+constexpr EscapeTable MakeHtmlTable() {
+    EscapeTable table = MakeControlTable();
+    table['&'] = "&amp;";
+    table['<'] = "&lt;";
+    table['>'] = "&gt;";
+    table['"'] = "&quot;";
+    table['\''] = "&#39;";
     return table;
 }
 

@@ -72,23 +72,25 @@ QImage DrawViewerIcon(int size) {
     return image;
 }
 
+namespace {
+
+// An icon holding the drawing at every size the desktop asks for.
+QIcon IconAtEverySize(QImage (*draw)(int size)) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(draw(size)));
+    return icon;
+}
+
+}  // namespace
+
 QIcon ViewerIcon() {
-    static const QIcon icon = [] {
-        QIcon i;
-        for (int size : {16, 24, 32, 48, 64, 128, 256})
-            i.addPixmap(QPixmap::fromImage(DrawViewerIcon(size)));
-        return i;
-    }();
+    static const QIcon icon = IconAtEverySize(DrawViewerIcon);
     return icon;
 }
 
 QIcon AppIcon() {
-    static const QIcon icon = [] {
-        QIcon i;
-        for (int size : {16, 24, 32, 48, 64, 128, 256})
-            i.addPixmap(QPixmap::fromImage(DrawAppIcon(size)));
-        return i;
-    }();
+    static const QIcon icon = IconAtEverySize(DrawAppIcon);
     return icon;
 }
 
