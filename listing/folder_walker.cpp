@@ -227,6 +227,10 @@ class Walker {
     }
 
     void Scan(Level& level, const std::string& path, std::string_view name) {
+        // After a stop the walk still passes through the folders it has found, so that their
+        // lines are written, but reads none of them: that would only delay the end.
+        if (state_.StopRequested.load(std::memory_order_relaxed))
+            return;
         if (git_)
             git_->EnterFolder(level.depth, name, path);
         // Subfolders sorted by size look their totals up by path.
@@ -351,6 +355,9 @@ class Walker {
         };
         open(root, root, 0);
         while (!stack.empty()) {
+            // A stopped run lists nothing more, so it needs no more totals.
+            if (state_.StopRequested.load(std::memory_order_relaxed))
+                return;
             Frame& top = stack.back();
             if (top.next < top.subfolders.size()) {
                 const std::string name = top.subfolders[top.next++];

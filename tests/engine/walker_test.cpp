@@ -249,39 +249,57 @@ TEST(Walker, StopListsCollectedFoldersWithoutContent) {
         f.AddFile(std::string(name) + "2.txt");
     }
     root.AddFile("z.txt");
-    for (bool streaming : {false, true}) {
+    struct Case {
+        bool streaming;
+        bool sizeSortedTotals;  // the totals pass before the walk is the one stopped
+        Lines body;
+    };
+    const Case cases[] = {
+        // The entries come in the order a, b, c, z.txt: a and b were collected, the scan ended
+        // before c.
+        {false, false, {"[/s]", "  |- [a]", "  |- [b]"}},
+        {true, false, {"[/s]", "  |- [a]", "  |- [b]"}},
+        // Stopped while measuring: the walk itself reads nothing.
+        {false, true, {"[/s](0 Subfolders, 0 Files, Total 0Bytes)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "streaming " << c.streaming << ", size-sorted totals "
+                                          << c.sizeSortedTotals);
         TestHost host;
         // Stop while the top folder is being read, during its second entry.
         std::atomic<bool>* stop = nullptr;
         MemoryFolderSource src("/s", root);
         RunOptionValues v;
         v.Folder = "/s";
+        if (c.sizeSortedTotals) {
+            v.Folderinfo = true;
+            v.Sortorder = static_cast<int>(SortOrder::Size);
+        }
         PlainRunOptions o(v);
         RunState st;
         stop = &st.StopRequested;
-        host.fixed = streaming;
+        host.fixed = c.streaming;
         host.beforeEntry = [&] {
             if (host.entries == 2)
                 stop->store(true);
         };
         VectorSink sink;
-        if (streaming)
+        if (c.streaming)
             st.Results.SetSink(&sink);
         FrameRun(o, st, src, host);
         Lines all;
-        if (streaming) {
+        if (c.streaming) {
             st.Results.FlushAll();
             all = sink.lines;
         } else {
             all = st.Results.Lines();
         }
         Lines body(all.begin() + 3, all.end() - 2);
-        // The entries come in the order a, b, c, z.txt: a and b were collected, the scan ended
-        // before c.
-        EXPECT_EQ(body, (Lines{"[/s]", "  |- [a]", "  |- [b]"})) << streaming;
+        EXPECT_EQ(body, c.body);
         EXPECT_EQ(all.back(), "______  STOPPED by User  ______");
-        // Each collected folder was still opened, and read no entry.
-        EXPECT_EQ(src.opened, (std::vector<std::string>{"/s", "/s/a", "/s/b"}));
+        // Nothing is read after the stop: the collected folders are listed without being opened
+        // (on a cold disk each open is a wait for the device).
+        EXPECT_EQ(src.opened, (std::vector<std::string>{"/s"}));
         EXPECT_EQ(host.entries, 2);
     }
 }
