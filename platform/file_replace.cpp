@@ -26,6 +26,8 @@ constexpr int kFifoWaitMilliseconds = 2000;
 constexpr int kFifoPollMilliseconds = 20;
 // More symlinks in a row than this is a loop (the kernel's own limit).
 constexpr int kMaxSymlinks = 40;
+// How much new content is gathered before its write-back to the disk is started.
+constexpr std::uint64_t kEarlyWritebackBytes = 4u << 20;
 
 std::string SystemReason(int code) {
     return std::strerror(code);
@@ -287,7 +289,19 @@ bool FileReplacement::Write(std::string_view data) {
     int code = 0;
     const bool ok = pipe_ ? WriteToPipe(fd_, data.data(), data.size(), code)
                           : WriteAll(fd_, data.data(), data.size(), code);
-    return ok || Fail(kCannotWriteFile, code);
+    if (!ok)
+        return Fail(kCannotWriteFile, code);
+    written_ += data.size();
+    // The file that is renamed into place is synced before the rename. Its pages are handed to
+    // the disk as they fill, so that sync (and with it the end of a run or a stop) waits only for
+    // the last of them instead of the whole file.
+    if (mode_ == Mode::Replace && !copyAtCommit_ &&
+        written_ - writebackFrom_ >= kEarlyWritebackBytes) {
+        ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
+                          static_cast<off_t>(written_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = written_;
+    }
+    return true;
 }
 
 bool FileReplacement::Commit() {

@@ -18,6 +18,7 @@
 //    unnamed files, the content waits in one elsewhere and is copied beside the target when
 //    complete.)
 //  - A failure leaves the old file as it was and carries the system's own reason.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,8 @@ class FileReplacement {
     int targetFd_ = -1;          // in place: the target, opened while checking it can be written
     bool unnamed_ = false;       // fd_ is an unnamed file in the target's folder
     bool copyAtCommit_ = false;  // fd_ is elsewhere; the content is copied beside the target
+    std::uint64_t written_ = 0;  // bytes written to fd_
+    std::uint64_t writebackFrom_ = 0;  // where the next early write-back starts
     std::string visibleTemporary_;
     bool committed_ = false;
     std::string error_;
