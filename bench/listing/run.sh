@@ -22,7 +22,8 @@
 # the generator's source; a change to any of them makes the tree anew). Each command writes its
 # listing to a file in the bench folder. Commands run with LC_ALL=C.UTF-8, warm cache, and
 # alternate: vellicor-cli, tree, tree, vellicor-cli, ... so neither always runs right after the
-# other. The result is a Markdown report on standard output, also saved in the bench folder;
+# other. On the largest tree vellicor-cli is also interrupted part-way through its three reading
+# pairs, to time how fast a stop ends it. The result is a Markdown report on standard output, also saved in the bench folder;
 # progress goes to standard error.
 set -euo pipefail
 
@@ -94,6 +95,7 @@ done
 make_tree=$build/bench/listing/listing_make_tree
 read_floor=$build/bench/listing/listing_read_floor
 start_time=$build/bench/listing/listing_start_time
+stop_time=$build/bench/listing/listing_stop_time
 cli=$build/cli/vellicor-cli
 have_fd=0
 have_gdu=0
@@ -104,12 +106,12 @@ if [ "$do_build" = 1 ]; then
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLICOR_BUILD_TESTS=OFF \
         -DVELLICOR_BUILD_GUI=OFF >"$bench.cmake.log" 2>&1 ||
         { cat "$bench.cmake.log" >&2; exit 1; }
-    targets=(listing_make_tree listing_read_floor listing_start_time)
+    targets=(listing_make_tree listing_read_floor listing_start_time listing_stop_time)
     [ "$with_vellicor" = 1 ] && targets+=(vellicor-cli)
     cmake --build "$build" -j 2 --target "${targets[@]}" >"$bench.build.log" 2>&1 ||
         { tail -40 "$bench.build.log" >&2; exit 1; }
 fi
-for prog in "$make_tree" "$read_floor" "$start_time"; do
+for prog in "$make_tree" "$read_floor" "$start_time" "$stop_time"; do
     [ -x "$prog" ] || { echo "run.sh: $prog is missing (build without --no-build)" >&2; exit 1; }
 done
 if [ "$with_vellicor" = 1 ] && [ ! -x "$cli" ]; then
@@ -413,6 +415,40 @@ if [ "$with_vellicor" = 1 ]; then
     res[startup:libs]=$(LD_TRACE_LOADED_OBJECTS=1 "$cli" | grep -c '=>' || true)
     res[startup:load]=$(load1)
 fi
+# Stopping: an interrupt at a quarter, half and three quarters of the warm run of the default
+# reading, for both readings, with the listing going to a results file and to /dev/null. The time
+# is from the interrupt to the end of the program; into a file that includes saving the listing
+# made so far (written out, synced and renamed into place), into /dev/null it is the stop alone.
+stop_reps=3
+stop_fractions=(25 50 75)
+if [ "$with_vellicor" = 1 ]; then
+    n=$cold_n
+    for pair in "${cold_pairs[@]}"; do
+        full=${res[$n:$pair:v:wall]-}
+        [ -n "$full" ] || continue
+        say "stopping: $pair"
+        for who in v v1; do
+            for sink in file null; do
+                times=() sizes=()
+                for ((r = 0; r < stop_reps; r++)); do
+                    for f in "${stop_fractions[@]}"; do
+                        out=$bench/out/stop-$pair-$who.txt
+                        [ "$sink" = null ] && out=/dev/null
+                        command_of "$who" "$n" "$pair" "$out"
+                        read -r us _ _ < <("$stop_time" $((full * f / 100 / 1000)) "${cmd[@]}")
+                        [ "$us" = -1 ] && continue
+                        times+=("$us")
+                        [ "$sink" = file ] && sizes+=("$(stat -c %s "$out")")
+                    done
+                done
+                res[stop:$pair:$who:$sink]=$(median "${times[@]}")
+                res[stop:$pair:$who:$sink:worst]=$(printf '%s\n' "${times[@]}" | sort -n | tail -1)
+                [ "$sink" = file ] && res[stop:$pair:$who:mb]=$(median "${sizes[@]}")
+            done
+        done
+    done
+    res[stop:load]=$(load1)
+fi
 load_end=$(load1)
 elapsed=$(($(date +%s) - started))
 
@@ -490,6 +526,33 @@ elapsed=$(($(date +%s) - started))
             goal "start-up, a folder of one file, vellicor-cli against tree ($startup_runs runs each; CPU $(awk -v a="${res[startup:v_cpu]}" 'BEGIN {printf "%.1f", a / 1000}') ms against $(awk -v a="${res[startup:t_cpu]}" 'BEGIN {printf "%.1f", a / 1000}') ms; ${res[startup:libs]} shared libraries)" \
                 "${res[startup:v]}" "${res[startup:t]}" 2
         fi
+        echo
+    fi
+    if [ -n "${res[stop:load]-}" ]; then
+        echo "Stopping ($n entries, warm): from the interrupt to the program's end, medians and the" \
+            "slowest of $((stop_reps * ${#stop_fractions[@]})) runs interrupted at ${stop_fractions[*]} % of the" \
+            "default reading's run time; load ${res[stop:load]}. Into a results file the time includes" \
+            "saving the listing made so far (its median size is given):"
+        echo
+        echo "| pair | program | into /dev/null ms | slowest ms | into a file ms | slowest ms | listing saved MB |"
+        echo "|---|---|---:|---:|---:|---:|---:|"
+        worst_null=0
+        for pair in "${cold_pairs[@]}"; do
+            for who in v v1; do
+                k=stop:$pair:$who
+                [ -n "${res[$k:null]-}" ] || continue
+                awk -v a="${res[$k:null]}" -v b="${res[$k:null:worst]}" -v c="${res[$k:file]}" \
+                    -v d="${res[$k:file:worst]}" -v m="${res[$k:mb]}" -v l="${label[$pair]}" \
+                    -v p="${program[$who]}" 'BEGIN {
+                    printf "| %s | %s | %.0f | %.0f | %.0f | %.0f | %.1f |\n", l, p, a / 1000, b / 1000,
+                        c / 1000, d / 1000, m / 1e6 }'
+                [ "${res[$k:null:worst]:-0}" -gt "$worst_null" ] && worst_null=${res[$k:null:worst]}
+            done
+        done
+        echo
+        awk -v w="$worst_null" 'BEGIN {
+            printf "Goal: the stop takes effect within 100 ms (the slowest run into /dev/null): %.0f ms, %s\n",
+                w / 1000, (w <= 100000 ? "met" : "missed") }'
         echo
     fi
     echo "vellicor-cli (its default reading) against tree, warm cache:"
