@@ -429,7 +429,7 @@ if [ "$with_vellicor" = 1 ]; then
         say "stopping: $pair"
         for who in v v1; do
             for sink in file null; do
-                times=() sizes=()
+                stop_walls=() stop_sizes=()
                 for ((r = 0; r < stop_reps; r++)); do
                     for f in "${stop_fractions[@]}"; do
                         out=$bench/out/stop-$pair-$who.txt
@@ -437,13 +437,13 @@ if [ "$with_vellicor" = 1 ]; then
                         command_of "$who" "$n" "$pair" "$out"
                         read -r us _ _ < <("$stop_time" $((full * f / 100 / 1000)) "${cmd[@]}")
                         [ "$us" = -1 ] && continue
-                        times+=("$us")
-                        [ "$sink" = file ] && sizes+=("$(stat -c %s "$out")")
+                        stop_walls+=("$us")
+                        [ "$sink" = file ] && stop_sizes+=("$(stat -c %s "$out")")
                     done
                 done
-                res[stop:$pair:$who:$sink]=$(median "${times[@]}")
-                res[stop:$pair:$who:$sink:worst]=$(printf '%s\n' "${times[@]}" | sort -n | tail -1)
-                [ "$sink" = file ] && res[stop:$pair:$who:mb]=$(median "${sizes[@]}")
+                res[stop:$pair:$who:$sink]=$(median "${stop_walls[@]}")
+                res[stop:$pair:$who:$sink:worst]=$(printf '%s\n' "${stop_walls[@]}" | sort -n | tail -1)
+                [ "$sink" = file ] && res[stop:$pair:$who:mb]=$(median "${stop_sizes[@]}")
             done
         done
     done

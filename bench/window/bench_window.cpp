@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the same listing through the engine alone and through the main window's Make command
-// (offscreen, the window shown), and prints both times, their ratio, and how long events posted
-// from another thread waited before the window handled them during the walk.
+// (offscreen, the window shown), and prints both times, their ratio, how long events posted from
+// another thread waited before the window handled them during the walk, and how long the run
+// takes to end after the user confirms a stop part-way through.
 //
 //   bench_window                 a generated tree of about a million entries, in memory
 //   bench_window <folder>        a real folder instead
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
@@ -231,6 +233,44 @@ int main(int argc, char** argv) {
     std::printf("results files: engine %lld bytes, window %lld bytes\n",
                 static_cast<long long>(QFileInfo(QString::fromStdString(enginePath)).size()),
                 static_cast<long long>(QFileInfo(QString::fromStdString(windowPath)).size()));
+    // Stopping: the Stop button pressed at a quarter, half and three quarters of the run and the
+    // question answered Yes; the time from the answer to the end of the Make command, which
+    // includes saving the listing made so far.
+    auto* stopButton = form->findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
+    std::vector<double> stopTimes;
+    std::vector<long long> stopBytes;
+    for (int round = 0; round < 3; ++round) {
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            Clock::time_point confirmed{};
+            modal.onMessage = [&confirmed](const auto&) { confirmed = Clock::now(); };
+            modal.messageAnswers.push_back(vellicor::ui::MessageAnswer::Yes);
+            QTimer stopTimer;
+            stopTimer.setSingleShot(true);
+            QObject::connect(&stopTimer, &QTimer::timeout, stopButton,
+                             [stopButton] { stopButton->click(); });
+            stopTimer.start(static_cast<int>(windowMedian * 1000 * quarter / 4));
+            form->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
+            // A run that ended first must not meet the click: idle, the button exits.
+            stopTimer.stop();
+            modal.onMessage = nullptr;
+            if (confirmed == Clock::time_point{}) {
+                modal.messageAnswers.clear();
+                continue;  // the run ended before the stop
+            }
+            stopTimes.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - confirmed).count());
+            stopBytes.push_back(QFileInfo(QString::fromStdString(windowPath)).size());
+        }
+    }
+    std::sort(stopTimes.begin(), stopTimes.end());
+    std::sort(stopBytes.begin(), stopBytes.end());
+    if (!stopTimes.empty()) {
+        std::printf(
+            "stop to end of run: median %.1f ms, slowest %.1f ms (%zu stops; listing saved "
+            "%.1f MB median)\n",
+            stopTimes[stopTimes.size() / 2], stopTimes.back(), stopTimes.size(),
+            static_cast<double>(stopBytes[stopBytes.size() / 2]) / 1e6);
+    }
     std::printf("errors shown: %zu\n", modal.errors.size());
     return 0;
 }
