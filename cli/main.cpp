@@ -55,6 +55,7 @@ class TrackingFolderSource : public vellicor::platform::FolderSource {
                     vellicor::platform::FileTime& out) override {
         return inner_.FolderTime(path, depth, kind, out);
     }
+    void StopReading() override { inner_.StopReading(); }
     const std::string& Current() const { return current_; }
 
   private:

@@ -226,10 +226,22 @@ class Walker {
         UpdateFrontier();
     }
 
+    // Whether the run was stopped; the first time it is, the source drops what it was reading
+    // ahead, so its readers leave the processors to the walk's end.
+    bool Stopped() {
+        if (!state_.StopRequested.load(std::memory_order_relaxed))
+            return false;
+        if (!sourceStopped_) {
+            sourceStopped_ = true;
+            source_.StopReading();
+        }
+        return true;
+    }
+
     void Scan(Level& level, const std::string& path, std::string_view name) {
         // After a stop the walk still passes through the folders it has found, so that their
         // lines are written, but reads none of them: that would only delay the end.
-        if (state_.StopRequested.load(std::memory_order_relaxed))
+        if (Stopped())
             return;
         if (git_)
             git_->EnterFolder(level.depth, name, path);
@@ -238,7 +250,7 @@ class Walker {
             scanBase_ = platform::FolderBase(path);
         std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, level.depth);
         while (scan->Next()) {
-            if (state_.StopRequested.load(std::memory_order_relaxed))
+            if (Stopped())
                 break;
             host_.BeforeEntry();
             if (scan->IsFolder()) {
@@ -336,7 +348,7 @@ class Walker {
                 git_->EnterFolder(depth, name, path);
             std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, depth);
             while (scan->Next()) {
-                if (state_.StopRequested.load(std::memory_order_relaxed))
+                if (Stopped())
                     break;
                 host_.BeforeEntry();
                 std::string_view entry = scan->Name();
@@ -356,7 +368,7 @@ class Walker {
         open(root, root, 0);
         while (!stack.empty()) {
             // A stopped run lists nothing more, so it needs no more totals.
-            if (state_.StopRequested.load(std::memory_order_relaxed))
+            if (Stopped())
                 return;
             Frame& top = stack.back();
             if (top.next < top.subfolders.size()) {
@@ -765,6 +777,7 @@ class Walker {
     const RunOptions& options_;
     RunState& state_;
     platform::FolderSource& source_;
+    bool sourceStopped_ = false;
     RunHost& host_;
     EntryStream* const stream_;
     const bool text_;  // the classic lines, or the entry stream alone

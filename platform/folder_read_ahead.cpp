@@ -96,6 +96,12 @@ Pool::Pool(const Options& options) : options_(options), wantFacts_(options.entry
 }
 
 Pool::~Pool() {
+    Cancel();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void Pool::Cancel() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         cancel_ = true;
@@ -105,8 +111,6 @@ Pool::~Pool() {
         window_.clear();
     }
     work_.notify_all();
-    for (std::thread& t : threads_)
-        t.join();
 }
 
 void Pool::ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut) {

@@ -142,6 +142,10 @@ class Pool {
     // read from now on ahead.
     void WantFacts(const std::shared_ptr<FolderData>& data, const std::shared_ptr<SharedFd>& fd);
 
+    // Nothing more is read ahead: queued work goes and the readers end after what they are in
+    // the middle of. The walk still gets every folder it enters, reading it itself.
+    void Cancel();
+
   private:
     struct Job {
         std::shared_ptr<Node> node;        // read this folder, or

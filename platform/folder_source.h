@@ -57,6 +57,9 @@ class FolderSource {
     // The own time of the folder opened most recently at `depth` (still on the descent path).
     // False when it cannot be read.
     virtual bool FolderTime(const std::string& path, int depth, TimeKind kind, FileTime& out) = 0;
+    // The walk has stopped and reads no further entries: work begun for it ahead of time is no
+    // longer wanted. Folders opened afterwards are still read correctly.
+    virtual void StopReading() {}
 };
 
 // How the real source reads. Besides `threads`, these are hints: a wrong one costs time, never

@@ -95,6 +95,10 @@ class PosixFolderSource : public FolderSource {
     std::unique_ptr<FolderScan> OpenFolder(const std::string& path, std::string_view name,
                                            int depth) override;
     bool FolderTime(const std::string& path, int depth, TimeKind kind, FileTime& out) override;
+    void StopReading() override {
+        if (pool_)
+            pool_->Cancel();
+    }
 
     // For the scans: the descriptor of the folder a scan reads, reopened when it was closed;
     // -1 when the scan's folder is no longer on the descent path or cannot be reopened.

@@ -51,11 +51,13 @@ class MemoryFolderSource : public platform::FolderSource {
         : rootPath_(std::move(rootPath)), root_(root) {}
 
     std::vector<std::string> opened;  // paths in the order they were opened
+    int stopReadingCalls = 0;
 
     std::unique_ptr<platform::FolderScan> OpenFolder(const std::string& path, std::string_view name,
                                                      int depth) override;
     bool FolderTime(const std::string& path, int depth, platform::TimeKind kind,
                     platform::FileTime& out) override;
+    void StopReading() override { ++stopReadingCalls; }
 
   private:
     std::string rootPath_;

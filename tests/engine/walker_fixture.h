@@ -56,6 +56,8 @@ inline RunOutput ListTree(const std::string& rootPath, MemNode& root, RunOptionV
     if (streaming)
         state.Results.SetSink(&sink);
     FrameRun(options, state, source, host, platform::LocalTime{2026, 1, 2, 3, 4, 5});
+    // Only a stop ends the source's reading early.
+    EXPECT_EQ(source.stopReadingCalls, state.StopRequested ? 1 : 0);
     RunOutput out;
     if (streaming) {
         state.Results.FlushAll();

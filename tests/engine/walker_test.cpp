@@ -301,6 +301,8 @@ TEST(Walker, StopListsCollectedFoldersWithoutContent) {
         // (on a cold disk each open is a wait for the device).
         EXPECT_EQ(src.opened, (std::vector<std::string>{"/s"}));
         EXPECT_EQ(host.entries, 2);
+        // The source is told once, so it can drop what it was reading ahead.
+        EXPECT_EQ(src.stopReadingCalls, 1);
     }
 }
 

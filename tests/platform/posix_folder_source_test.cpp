@@ -663,6 +663,49 @@ TEST_P(PosixFolderSource, FolderOfTwoHundredThousandEntries) {
     EXPECT_EQ(others, 2);  // "." and ".."
 }
 
+// A stopped walk drops the reading ahead; folders it still opens are read in full by the walk.
+TEST_P(PosixFolderSource, FoldersOpenedAfterStopReadingAreReadWhole) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::map<std::string, std::map<std::string, std::int64_t>> expected;
+    for (int f = 0; f < 12; ++f) {
+        const std::string folder = "sub" + std::to_string(f);
+        MakeFolder(dir / folder);
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "file" + std::to_string(i);
+            WriteFile(dir / folder + "/" + name, std::string(static_cast<std::size_t>(f + i), 'x'));
+            expected[folder][name] = f + i;
+        }
+    }
+    FolderSourceOptions options;
+    options.threads = GetParam();
+    options.entryFacts = true;
+    auto source = MakePosixFolderSource(options);
+    auto top = source->OpenFolder(dir.path(), dir.path(), 0);
+    std::vector<std::string> folders;
+    bool stopped = false;
+    while (top->Next()) {
+        if (!stopped) {
+            source->StopReading();  // after the first entry, the readers at work
+            stopped = true;
+        }
+        const std::string name(top->Name());
+        if (top->IsFolder() && name != "." && name != "..")
+            folders.push_back(name);
+    }
+    ASSERT_EQ(folders.size(), expected.size());
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        auto scan = source->OpenFolder(dir / folder, folder, 1);
+        std::map<std::string, std::int64_t> sizes;
+        while (scan->Next()) {
+            if (!scan->IsFolder())
+                sizes[std::string(scan->Name())] = scan->Size();
+        }
+        EXPECT_EQ(sizes, expected[folder]);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Reading, PosixFolderSource, ::testing::Values(1, 4),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? std::string("OneThread")
