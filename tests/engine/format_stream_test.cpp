@@ -59,62 +59,6 @@ Lines EntriesOfText(const Lines& body) {
     return entries;
 }
 
-void Grow(MemNode& folder, std::mt19937& rng, int depth) {
-    static const char* stems[] = {"a", "B", "ab", "Ab", "c d", "x_y", ".h", "Zed", "a.b", "rep"};
-    static const char* exts[] = {"", ".jpg", ".JPG", ".txt", ".mp3", ".doc", ".x", ".tar.gz"};
-    static const char* folderEnds[] = {"", "", "", "", "_files", ".files", ".jpg"};
-    std::uniform_int_distribution<int> count(0, depth > 3 ? 1 : 4);
-    const int folders = count(rng);
-    const int files = count(rng);
-    for (int i = 0; i < files; ++i) {
-        std::string name = std::string(stems[rng() % 10]) + exts[rng() % 8];
-        MemNode& f = folder.AddFile(name, static_cast<std::int64_t>(rng() % 5000000),
-                                    1200000000 + static_cast<std::int64_t>(rng() % 300000000));
-        f.readOnly = rng() % 8 == 0;
-        f.system = rng() % 12 == 0;
-        f.noDetails = rng() % 20 == 0;
-    }
-    for (int i = 0; i < folders; ++i) {
-        MemNode& sub = folder.AddFolder(
-            std::string(stems[rng() % 10]) + std::to_string(i) + folderEnds[rng() % 7],
-            1000000000 + static_cast<std::int64_t>(rng() % 300000000));
-        sub.readOnly = rng() % 10 == 0;
-        sub.unreadable = rng() % 15 == 0;
-        if (depth < 5)
-            Grow(sub, rng, depth + 1);
-    }
-}
-
-RunOptionValues RandomOptions(std::mt19937& rng) {
-    auto coin = [&](int in) { return static_cast<int>(rng() % static_cast<unsigned>(in)) == 0; };
-    static const char* types[] = {"", "", "txt", "JPG;mp3", "gz"};
-    static const char* names[] = {"", "", "a*", "*b", "a;B", "x.*", "rep;", "*.*"};
-    static const char* excludes[] = {"", "", "", "a*", "*.txt;B*", "*_files"};
-    RunOptionValues v;
-    v.Mediafile = coin(4);
-    v.Imagefile = coin(3);
-    v.Inputtype = types[rng() % 5];
-    v.Inputname = names[rng() % 8];
-    v.Wholeword = coin(5);
-    v.Case = coin(4);
-    v.Filesize = coin(2);
-    v.Filedate = coin(3);
-    v.Filedatetype = static_cast<int>(rng() % 3);
-    v.Folderinfo = coin(3);
-    v.Iefolder = coin(3);
-    v.Emptyfolder = coin(2);
-    v.Readonlyfile = coin(4);
-    v.Systemfile = !coin(4);
-    v.Hiddenfile = !coin(4);
-    v.Allsubfolders = !coin(4);
-    v.Onlyfolders = coin(6);
-    v.Depth = coin(4) ? static_cast<int>(rng() % 3) + 1 : 0;
-    v.Exclude = excludes[rng() % 6];
-    v.Sortorder = static_cast<int>(rng() % 4);
-    v.Reverse = coin(3);
-    return v;
-}
-
 Lines StreamEntries(const std::string& rootPath, MemNode& root, RunOptionValues values,
                     bool* nestingBroken = nullptr) {
     values.Folder = rootPath;
@@ -142,11 +86,14 @@ std::string Describe(const Lines& lines) {
 // The stream holds exactly the classic listing's entries, in its order, for every combination of
 // the options, web-files folders and empty folders left out included.
 TEST(EntryStream, SameEntriesAsTheClassicListing) {
+    // The entries are read back from the classic listing by their brackets.
+    const test::RandomChoices choices{.folderMarks = false, .laterChoices = true};
     std::mt19937 rng(20261216);
     for (int round = 0; round < 1500; ++round) {
         MemNode root;
-        Grow(root, rng, 0);
-        const RunOptionValues values = RandomOptions(rng);
+        MemTreeBuilder builder(root);
+        test::GrowRandomTree(builder, rng);
+        const RunOptionValues values = test::RandomRunOptions(rng, choices);
         const Lines expected = EntriesOfText(ListTree("/r", root, values).body);
         bool nestingBroken = false;
         const Lines got = StreamEntries("/r", root, values, &nestingBroken);

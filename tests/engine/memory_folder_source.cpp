@@ -41,6 +41,25 @@ class MemScan : public platform::FolderScan {
 
 }  // namespace
 
+test::TreeBuilder::Folder MemTreeBuilder::AddFolder(Folder parent, const test::RandomEntry& entry) {
+    MemNode& node = folders_[parent]->AddFolder(entry.name, entry.creation);
+    node.access = entry.access;
+    node.write = entry.write;
+    node.readOnly = entry.readOnly;
+    node.unreadable = entry.unreadable;
+    folders_.push_back(&node);
+    return folders_.size() - 1;
+}
+
+void MemTreeBuilder::AddFile(Folder parent, const test::RandomEntry& entry) {
+    MemNode& node = folders_[parent]->AddFile(entry.name, entry.size, entry.write);
+    node.creation = entry.creation;
+    node.access = entry.access;
+    node.readOnly = entry.readOnly;
+    node.system = entry.system;
+    node.noDetails = entry.noDetails;
+}
+
 std::unique_ptr<platform::FolderScan> MemoryFolderSource::OpenFolder(const std::string& path,
                                                                      std::string_view name,
                                                                      int depth) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/folder_source.h"
+#include "tests/support/random_tree.h"
 
 namespace vellicor::testing {
 
@@ -42,6 +43,19 @@ struct MemNode {
         children.push_back(std::move(node));
         return *children.back();
     }
+};
+
+// Makes a random tree (tests/support/random_tree.h) below `root`. FIFOs and links it refuses;
+// a folder may hold two entries of one name.
+class MemTreeBuilder : public test::TreeBuilder {
+  public:
+    explicit MemTreeBuilder(MemNode& root) : folders_{&root} {}
+    Folder AddFolder(Folder parent, const test::RandomEntry& entry) override;
+    void AddFile(Folder parent, const test::RandomEntry& entry) override;
+    bool SameNamesAllowed() const override { return true; }
+
+  private:
+    std::vector<MemNode*> folders_;
 };
 
 class MemoryFolderSource : public platform::FolderSource {

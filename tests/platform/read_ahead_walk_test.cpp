@@ -2,7 +2,6 @@
 // Whole listings of real folder trees: reading ahead on several threads must give the lines of
 // the walk's own thread reading alone, for any choice of options, with links, loops, odd entry
 // kinds and a stop in the middle.
-#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,93 +20,25 @@
 #include "listing/run_frame.h"
 #include "platform/folder_source.h"
 #include "tests/support/files.h"
+#include "tests/support/random_tree.h"
 
 namespace vellicor {
 namespace {
 
 using TempTree = vellicor::test::TempDir;
 
-void SetTimes(const std::string& path, std::int64_t access, std::int64_t write) {
-    struct timespec times[2] = {{static_cast<time_t>(access), 0}, {static_cast<time_t>(write), 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-}
-
-// A random tree: mixed-case and hidden names, listed and unlisted extensions, web-files folders,
-// sparse sizes across the units, spread times, read-only files, FIFOs, links to files and to
-// folders, dangling links, links back up (loops) and one folder large enough to be shared
-// among the readers.
-void Grow(const std::string& folder, std::mt19937& rng, int depth,
-          std::vector<std::string>& folders) {
-    static const char* stems[] = {"a",  "B",   "ab",          "Ab",  "c d", "x_y",
-                                  ".h", "Zed", "caf\xc3\xa9", "rep", "Rep"};
-    static const char* exts[] = {"", ".jpg", ".JPG", ".txt", ".mp3", ".doc", ".x", ".tar.gz"};
-    constexpr int kStems = sizeof stems / sizeof *stems;
-    folders.push_back(folder);
-    int files = static_cast<int>(rng() % (depth > 2 ? 4 : 9));
-    if (depth == 1 && (folders.size() == 2 || rng() % 4 == 0))
-        files = 300;
-    for (int i = 0; i < files; ++i) {
-        std::string path =
-            folder + "/" + stems[rng() % kStems] + std::to_string(i) + exts[rng() % 8];
-        int kind = static_cast<int>(rng() % 20);
-        if (kind == 0) {
-            ::mkfifo(path.c_str(), 0644);
-        } else if (kind == 1 && folders.size() > 1) {
-            ::symlink(folders[rng() % folders.size()].c_str(), path.c_str());
-        } else if (kind == 2) {
-            ::symlink("missing-target", path.c_str());
-        } else {
-            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                [[maybe_unused]] int rc = ::ftruncate(
-                    fd, static_cast<off_t>(rng() % 3 == 0 ? rng() % 5000000000ULL : rng() % 5000));
-                ::close(fd);
-            }
-            if (kind == 3)
-                ::chmod(path.c_str(), 0444);
-        }
-        SetTimes(path, 1300000000 + rng() % 300000000, 1200000000 + rng() % 300000000);
-    }
-    int subfolders = depth == 0 ? 4 : static_cast<int>(rng() % (depth > 3 ? 1 : 4));
-    for (int i = 0; i < subfolders; ++i) {
-        const char* tail = rng() % 8 == 0 ? "_files" : (rng() % 8 == 0 ? ".files" : "");
-        std::string path = folder + "/" + stems[rng() % kStems] + std::to_string(i) + tail;
-        if (::mkdir(path.c_str(), 0755) != 0)
-            continue;
-        if (depth < 5)
-            Grow(path, rng, depth + 1, folders);
-        if (rng() % 10 == 0)
-            ::chmod(path.c_str(), 0555);
-        SetTimes(path, 1300000000 + rng() % 300000000, 1000000000 + rng() % 300000000);
-    }
-    if (depth > 0 && rng() % 6 == 0)
-        ::symlink("..", (folder + "/up").c_str());
-}
-
-RunOptionValues RandomOptions(std::mt19937& rng) {
-    auto coin = [&](int in) { return static_cast<int>(rng() % static_cast<unsigned>(in)) == 0; };
-    static const char* types[] = {"", "", "txt", "JPG;mp3", "gz"};
-    static const char* names[] = {"", "", "a*", "*b", "a;B", "x.*", "rep;", "*.*"};
-    RunOptionValues v;
-    v.Openwhendone = false;
-    v.Mediafile = coin(4);
-    v.Imagefile = coin(3);
-    v.Inputtype = types[rng() % 5];
-    v.Inputname = names[rng() % 8];
-    v.Case = coin(4);
-    v.Filesize = coin(2);
-    v.Filedate = coin(2);
-    v.Filedatetype = static_cast<int>(rng() % 3);
-    v.Foldermark = static_cast<int>(rng() % 4);
-    v.Folderinfo = coin(3);
-    v.Iefolder = coin(3);
-    v.Emptyfolder = coin(3);
-    v.Readonlyfile = coin(4);
-    v.Systemfile = !coin(3);
-    v.Hiddenfile = !coin(3);
-    v.Allsubfolders = !coin(4);
-    v.Onlyfolders = coin(6);
-    return v;
+// A random tree (tests/support/random_tree.h) with one folder large enough to be shared among
+// the readers; every folder's path, the top first.
+std::vector<std::string> GrowTree(const std::string& top, std::mt19937& rng) {
+    test::RandomTreeOptions shape;
+    shape.files = 8;
+    shape.folders = 3;
+    shape.fewerFrom = 3;
+    shape.topFolders = 4;
+    shape.bigFolderFiles = 300;
+    test::DiskTreeBuilder builder(top);
+    test::GrowRandomTree(builder, rng, shape);
+    return builder.folders();
 }
 
 struct Host : RunHost {
@@ -162,11 +93,14 @@ TEST(ReadAheadWalk, SameLinesAsOneThreadOnRandomTrees) {
     for (int tree = 0; tree < 6; ++tree) {
         TempTree dir;
         ASSERT_FALSE(dir.path().empty());
-        std::vector<std::string> folders;
-        Grow(dir.path(), rng, 0, folders);
+        GrowTree(dir.path(), rng);
         std::size_t longest = 0;
-        for (int round = 0; round < 25; ++round) {
-            RunOptionValues values = RandomOptions(rng);
+        // Round 0 takes the window's defaults, which list the whole tree; the others draw.
+        for (int round = 0; round <= 25; ++round) {
+            RunOptionValues values;
+            values.Openwhendone = false;
+            if (round > 0)
+                values = test::RandomRunOptions(rng);
             const bool streaming = rng() % 2 == 0;
             platform::FolderSourceOptions alone;
             alone.threads = 1;
@@ -194,15 +128,14 @@ TEST(ReadAheadWalk, SameLinesWithFoldersThatCannotBeRead) {
     TempTree dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     std::mt19937 rng(99);
-    std::vector<std::string> folders;
-    Grow(dir.path(), rng, 0, folders);
+    const std::vector<std::string> folders = GrowTree(dir.path(), rng);
     const mode_t modes[] = {0, 0444, 0111, 0555};
     for (std::size_t i = 1; i < folders.size(); i += 3)
         ::chmod(folders[i].c_str(), modes[(i / 3) % 4]);
 
     std::vector<RunOptionValues> optionSets;
     for (int i = 0; i < 12; ++i)
-        optionSets.push_back(RandomOptions(rng));
+        optionSets.push_back(test::RandomRunOptions(rng));
     const std::string report = dir.path() + "-report";
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -248,8 +181,7 @@ TEST(ReadAheadWalk, SameLinesWithFoldersThatCannotBeRead) {
 TEST(ReadAheadWalk, StopGivesTheSameLinesAndEndsTheReaders) {
     std::mt19937 rng(7);
     TempTree dir;
-    std::vector<std::string> folders;
-    Grow(dir.path(), rng, 0, folders);
+    GrowTree(dir.path(), rng);
     RunOptionValues values;
     values.Openwhendone = false;
     values.Filesize = true;
