@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vellicor-cli end to end: the built program on real folder trees.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,96 +26,28 @@
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "tests/support/files.h"
-
-extern char** environ;
+#include "tests/support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vellicor::test::FolderNames;
+using vellicor::test::Outcome;
 using vellicor::test::ReadFile;
+using vellicor::test::RunProgram;
+using vellicor::test::StartProgram;
+using vellicor::test::WaitStatus;
 using Args = std::vector<std::string>;
 
-struct Outcome {
-    int status = -1;  // exit status, or 128 + signal
-    std::string out;
-    std::string err;
-};
-
-// Runs `program` with the given arguments (argv[0] is the program) in the folder `cwd` (this
-// process's when empty), in a process group of its own when `ownGroup`.
-pid_t SpawnProgram(const char* program, const Args& args, int outFd, int errFd,
-                   bool ownGroup = false, const std::string& cwd = {}) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    if (!cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (ownGroup) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-    }
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, program, &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-// Runs vellicor-cli with the given arguments.
-pid_t Spawn(const Args& args, int outFd, int errFd, bool ownGroup = false,
-            const std::string& cwd = {}) {
-    return SpawnProgram(VELLICOR_CLI_PATH, args, outFd, errFd, ownGroup, cwd);
-}
-
-int WaitStatus(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
+// The command line of vellicor-cli with the given arguments.
+Args Cli(const Args& args) {
+    Args argv{VELLICOR_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
 }
 
 Outcome RunCli(const Args& args, const std::string& cwd = {}) {
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-        return {};
-    pid_t pid = Spawn(args, out[1], err[1], false, cwd);
-    close(out[1]);
-    close(err[1]);
-    Outcome outcome;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&outcome.out, &outcome.err};
-    int open = 2;
-    char buffer[65536];
-    while (open > 0 && poll(fds, 2, -1) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    outcome.status = pid > 0 ? WaitStatus(pid) : -1;
-    return outcome;
+    return RunProgram(Cli(args), {.cwd = cwd});
 }
 
 // The lines of a results text, each without its CR LF; false when a line lacks its CR LF.
@@ -561,27 +490,10 @@ TEST_F(CliRun, PictureHelperIsSeparate) {
     fs::copy_file(VELLICOR_CLI_PATH, alone / "vellicor-cli");
     const fs::path results = temp_.path() / "list.txt";
     std::ofstream(results, std::ios::binary) << "x\r\n";
-    int err[2];
-    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-    std::string program = (alone / "vellicor-cli").string();
-    char* argv[] = {program.data(), const_cast<char*>("--picture"),
-                    const_cast<char*>(results.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(err[1]);
-    std::string message;
-    while (ssize_t n = read(err[0], buffer, sizeof buffer)) {
-        if (n < 0)
-            break;
-        message.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(err[0]);
-    EXPECT_EQ(WaitStatus(pid), 2);
-    EXPECT_NE(message.find("vellicor-picture is missing"), std::string::npos) << message;
+    const Outcome run =
+        RunProgram({(alone / "vellicor-cli").string(), "--picture", results.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("vellicor-picture is missing"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(results.string() + ".jpg"));
 }
 
@@ -707,6 +619,29 @@ class HeldTerminal {
     int probe_ = -1;
 };
 
+// Waits for the program to end while the held terminal is drained.
+int WaitDraining(pid_t pid, HeldTerminal& terminal) {
+    int status = -1;
+    std::thread waiter([&] { status = WaitStatus(pid); });
+    while (!WaitFor([&] {
+        terminal.Drain();
+        return status != -1;
+    })) {
+    }
+    waiter.join();
+    return status;
+}
+
+// Starts `argv` with its standard error on the held terminal and its standard output on
+// /dev/null.
+pid_t StartOnTerminal(const Args& argv, HeldTerminal& terminal,
+                      const vellicor::test::StartOptions& how = {}) {
+    const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = StartProgram(argv, devnull, terminal.slave(), how);
+    close(devnull);
+    return pid;
+}
+
 TEST(CliInterrupt, StopsTheWalkAndSavesThePartialListing) {
     ASSERT_FALSE(BigTree::Path().empty());
     struct Case {
@@ -720,23 +655,13 @@ TEST(CliInterrupt, StopsTheWalkAndSavesThePartialListing) {
         HeldTerminal terminal;
         ASSERT_TRUE(terminal.ok());
         ASSERT_TRUE(terminal.Hold());
-        int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
         pid_t pid =
-            Spawn({"-o", results.string(), BigTree::Path().string()}, devnull, terminal.slave());
-        close(devnull);
+            StartOnTerminal(Cli({"-o", results.string(), BigTree::Path().string()}), terminal);
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitFor([&] { return SignalBit(pid, "SigCgt:", c.signal); }));
         kill(pid, c.signal);
         terminal.Release();
-        int status = -1;
-        std::thread waiter([&] { status = WaitStatus(pid); });
-        while (!WaitFor([&] {
-            terminal.Drain();
-            return status != -1;
-        })) {
-        }
-        waiter.join();
-        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(WaitDraining(pid, terminal), c.status);
 
         std::vector<std::string> lines;
         ASSERT_TRUE(SplitLines(ReadFile(results), lines));
@@ -746,19 +671,6 @@ TEST(CliInterrupt, StopsTheWalkAndSavesThePartialListing) {
         EXPECT_LT(lines.size(), 100000u) << "the walk must have stopped early";
         EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"results.txt"});
     }
-}
-
-// Waits for the program to end while the held terminal is drained.
-int WaitDraining(pid_t pid, HeldTerminal& terminal) {
-    int status = -1;
-    std::thread waiter([&] { status = WaitStatus(pid); });
-    while (!WaitFor([&] {
-        terminal.Drain();
-        return status != -1;
-    })) {
-    }
-    waiter.join();
-    return status;
 }
 
 void ExpectPartialListing(const fs::path& results) {
@@ -793,10 +705,8 @@ TEST(CliInterrupt, SignalsArrivingTogetherAreOneStop) {
         HeldTerminal terminal;
         ASSERT_TRUE(terminal.ok());
         ASSERT_TRUE(terminal.Hold());
-        int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        pid_t pid = Spawn({"-o", results.string(), BigTree::Path().string()}, devnull,
-                          terminal.slave(), c.group);
-        close(devnull);
+        pid_t pid = StartOnTerminal(Cli({"-o", results.string(), BigTree::Path().string()}),
+                                    terminal, {.cwd = {}, .ownGroup = c.group});
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitFor([&] { return BlockedWritingToStandardError(pid); }));
         const pid_t target = c.group ? -pid : pid;
@@ -821,15 +731,12 @@ TEST(CliInterrupt, TimeoutKeepsThePartialListing) {
         HeldTerminal terminal;
         ASSERT_TRUE(terminal.ok());
         ASSERT_TRUE(terminal.Hold());
-        int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
         // The program stays blocked on the held terminal until `timeout` has signalled it and
         // its process group; the time limit leaves it ample time to get there first.
         const auto start = std::chrono::steady_clock::now();
-        pid_t pid = SpawnProgram("timeout",
-                                 {"-s", signal, "5", VELLICOR_CLI_PATH, "-o", results.string(),
-                                  BigTree::Path().string()},
-                                 devnull, terminal.slave());
-        close(devnull);
+        pid_t pid = StartOnTerminal({"timeout", "-s", signal, "5", VELLICOR_CLI_PATH, "-o",
+                                     results.string(), BigTree::Path().string()},
+                                    terminal);
         ASSERT_GT(pid, 0);
         pid_t cli = -1;
         ASSERT_TRUE(WaitFor([&] {
@@ -858,10 +765,7 @@ TEST(CliInterrupt, LaterSecondInterruptEndsAtOnceWithoutAResultsFile) {
     HeldTerminal terminal;
     ASSERT_TRUE(terminal.ok());
     ASSERT_TRUE(terminal.Hold());
-    int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    pid_t pid =
-        Spawn({"-o", results.string(), BigTree::Path().string()}, devnull, terminal.slave());
-    close(devnull);
+    pid_t pid = StartOnTerminal(Cli({"-o", results.string(), BigTree::Path().string()}), terminal);
     ASSERT_GT(pid, 0);
     // Blocked on the held terminal in the middle of the walk, so it cannot finish meanwhile.
     ASSERT_TRUE(WaitFor([&] { return BlockedWritingToStandardError(pid); }));

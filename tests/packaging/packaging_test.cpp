@@ -2,12 +2,6 @@
 // The manual pages and the shell completions are made from vellicor-cli --help when the
 // program is built. These tests hold them to the help: every option of the help is in the page
 // and is completed, and the completions offer the values, files and folders where they belong.
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,71 +14,18 @@
 #include <vector>
 
 #include "tests/support/files.h"
-
-extern char** environ;
+#include "tests/support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vellicor::test::Outcome;
 using vellicor::test::ReadFile;
+using vellicor::test::RunProgram;
 using vellicor::test::TempDir;
 using vellicor::test::WriteFile;
 using Words = std::vector<std::string>;
 using Set = std::set<std::string>;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs `argv` (looked up in PATH) in `cwd`, with standard input from /dev/null.
-Outcome RunProgram(const Words& argv, const std::string& cwd = {}) {
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-        return {};
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    if (!cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    Outcome outcome;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&outcome.out, &outcome.err};
-    int open = 2;
-    char buffer[65536];
-    while (open > 0 && poll(fds, 2, -1) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    if (rc != 0)
-        return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return outcome;
-}
 
 Set Lines(const std::string& text) {
     Set lines;
@@ -263,7 +204,7 @@ exit 0)",
                       script,
                       line};
         argv.insert(argv.end(), words.begin(), words.end());
-        Outcome run = RunProgram(argv, work_.string());
+        Outcome run = RunProgram(argv, {.cwd = work_.string()});
         EXPECT_EQ(run.status, 0) << run.err;
         return Lines(run.out);
     }
@@ -277,7 +218,7 @@ exit 0)",
             RunProgram({"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
                         "HOME=" + home.string(), "fish", "--no-config", "-c",
                         "source $argv[1]; and complete --do-complete=$argv[2]", script, line},
-                       work_.string());
+                       {.cwd = work_.string()});
         EXPECT_EQ(run.status, 0) << run.err;
         Set candidates;
         for (const std::string& l : Lines(run.out))
