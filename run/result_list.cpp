@@ -1,53 +1,96 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/result_list.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vellicor {
 
+namespace {
+// Room for a few thousand lines; a longer line gets a block of its own size.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+}  // namespace
+
 void ResultList::Clear() {
     lines_.clear();
-    arena_.clear();
+    blocks_.clear();
+    firstBlock_ = 0;
+    heldBytes_ = 0;
     liveBytes_ = 0;
     flushed_ = 0;
 }
 
-std::size_t ResultList::Store(std::string_view prefix, std::string_view body) {
+void ResultList::Store(Entry& entry, std::string_view prefix, std::string_view body) {
     CompactIfWasteful();
-    std::size_t offset = arena_.size();
-    arena_.append(prefix);
-    arena_.append(body);
-    liveBytes_ += prefix.size() + body.size();
-    return offset;
+    const std::size_t size = prefix.size() + body.size();
+    if (blocks_.empty() || !blocks_.back().data ||
+        blocks_.back().capacity - blocks_.back().used < size) {
+        Block block;
+        block.capacity = std::max(kBlockBytes, size);
+        block.data = std::make_unique_for_overwrite<char[]>(block.capacity);
+        heldBytes_ += block.capacity;
+        blocks_.push_back(std::move(block));
+    }
+    Block& block = blocks_.back();
+    char* at = block.data.get() + block.used;
+    std::copy(prefix.begin(), prefix.end(), at);
+    std::copy(body.begin(), body.end(), at + prefix.size());
+    entry.block = static_cast<std::uint32_t>(firstBlock_ + blocks_.size() - 1);
+    entry.offset = static_cast<std::uint32_t>(block.used);
+    entry.length = static_cast<std::uint32_t>(size);
+    entry.prefixLength = static_cast<std::uint32_t>(prefix.size());
+    block.used += size;
+    block.live += size;
+    liveBytes_ += size;
 }
 
-// Space of lines written out or replaced is reclaimed once it outweighs the live text; the copy
-// costs no more than the text appended since the last one.
-void ResultList::CompactIfWasteful() {
-    const std::size_t waste = arena_.size() - liveBytes_;
-    if (waste < (1u << 20) || waste < liveBytes_)
+void ResultList::Drop(const Entry& entry) {
+    if (entry.length == 0)
         return;
-    std::string compacted;
-    compacted.reserve(liveBytes_ * 2 + (1u << 16));
-    for (Entry& entry : lines_) {
-        std::size_t offset = compacted.size();
-        compacted.append(arena_, entry.offset, entry.length);
-        entry.offset = offset;
+    Block& block = BlockOf(entry);
+    block.live -= entry.length;
+    liveBytes_ -= entry.length;
+    // A block nothing uses any more goes, unless new lines still go into it.
+    if (block.live == 0 && &block != &blocks_.back()) {
+        heldBytes_ -= block.capacity;
+        block.data.reset();
     }
-    arena_ = std::move(compacted);
+    while (blocks_.size() > 1 && !blocks_.front().data) {
+        blocks_.pop_front();
+        ++firstBlock_;
+    }
+}
+
+// Space of lines written out or replaced in blocks still in use is reclaimed once it outweighs
+// the live text; the copy costs no more than the text stored since the last one.
+void ResultList::CompactIfWasteful() {
+    const std::size_t waste = heldBytes_ - liveBytes_;
+    if (waste < 4 * kBlockBytes || waste < liveBytes_)
+        return;
+    std::deque<Block> old = std::move(blocks_);
+    const std::uint32_t oldFirst = firstBlock_;
+    blocks_.clear();
+    firstBlock_ = oldFirst + static_cast<std::uint32_t>(old.size());
+    heldBytes_ = 0;
+    liveBytes_ = 0;
+    for (Entry& entry : lines_) {
+        if (entry.length == 0)
+            continue;
+        const Block& from = old[entry.block - oldFirst];
+        const std::string_view text(from.data.get() + entry.offset, entry.length);
+        const std::uint32_t prefixLength = entry.prefixLength;
+        Store(entry, text.substr(0, prefixLength), text.substr(prefixLength));
+    }
 }
 
 void ResultList::AddListing(std::string_view prefix, std::string_view body) {
     Entry entry;
-    entry.offset = Store(prefix, body);
-    entry.length = static_cast<std::uint32_t>(prefix.size() + body.size());
-    entry.prefixLength = static_cast<std::uint32_t>(prefix.size());
+    Store(entry, prefix, body);
     lines_.push_back(entry);
 }
 
 std::size_t ResultList::AddSlot() {
     Entry entry;
-    entry.offset = arena_.size();
     entry.slot = true;
     lines_.push_back(entry);
     return Count() - 1;
@@ -56,11 +99,8 @@ std::size_t ResultList::AddSlot() {
 void ResultList::FillSlot(std::size_t index, std::string_view prefix, std::string_view body) {
     Drop(At(index));
     At(index).length = 0;  // a compaction in Store must not copy the old text
-    std::size_t offset = Store(prefix, body);
     Entry& entry = At(index);
-    entry.offset = offset;
-    entry.length = static_cast<std::uint32_t>(prefix.size() + body.size());
-    entry.prefixLength = static_cast<std::uint32_t>(prefix.size());
+    Store(entry, prefix, body);
     entry.slot = false;
 }
 
@@ -80,16 +120,20 @@ void ResultList::Erase(std::size_t begin, std::size_t end) {
 
 std::string_view ResultList::LineView(std::size_t index) const {
     const Entry& entry = At(index);
-    return std::string_view(arena_).substr(entry.offset, entry.length);
+    if (entry.length == 0)
+        return {};
+    return std::string_view(BlockOf(entry).data.get() + entry.offset, entry.length);
 }
 
 std::string_view ResultList::Prefix(std::size_t index) const {
-    const Entry& entry = At(index);
-    return std::string_view(arena_).substr(entry.offset, entry.prefixLength);
+    return LineView(index).substr(0, At(index).prefixLength);
 }
 
 char* ResultList::MutablePrefix(std::size_t index) {
-    return arena_.data() + At(index).offset;
+    const Entry& entry = At(index);
+    if (entry.length == 0)
+        return nullptr;
+    return BlockOf(entry).data.get() + entry.offset;
 }
 
 std::vector<std::string> ResultList::Lines() const {
@@ -111,10 +155,6 @@ void ResultList::MarkStable(std::size_t index) {
         lines_.pop_front();
         ++flushed_;
     }
-    if (lines_.empty()) {
-        arena_.clear();
-        liveBytes_ = 0;
-    }
 }
 
 void ResultList::FlushAll() {
@@ -128,8 +168,6 @@ void ResultList::FlushAll() {
         lines_.pop_front();
         ++flushed_;
     }
-    arena_.clear();
-    liveBytes_ = 0;
 }
 
 }  // namespace vellicor

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run's ordered list of output lines. Listing lines keep their tree drawing (prefix) apart
-// from the rest, so the repairs of the drawing can never touch a name. The texts live in one
-// block of memory. With a sink attached, lines that nothing can change any more are written out
+// from the rest, so the repairs of the drawing can never touch a name. The texts live in large
+// blocks of memory. With a sink attached, lines that nothing can change any more are written out
 // and freed as the walk goes, which keeps memory small on huge trees.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,19 +59,33 @@ class ResultList {
 
   private:
     struct Entry {
-        std::size_t offset = 0;  // into arena_
+        std::uint32_t block = 0;   // id of the block holding the text
+        std::uint32_t offset = 0;  // into that block
         std::uint32_t length = 0;
         std::uint32_t prefixLength = 0;
         bool slot = false;
     };
+    // Texts are stored in blocks that never move, so a growing list never copies what it holds
+    // (one growing buffer stalled the walk for tens of milliseconds at each doubling).
+    struct Block {
+        std::unique_ptr<char[]> data;  // null once nothing in it is used any more
+        std::size_t capacity = 0;
+        std::size_t used = 0;
+        std::size_t live = 0;  // bytes of lines still in the list
+    };
     const Entry& At(std::size_t index) const { return lines_[index - flushed_]; }
     Entry& At(std::size_t index) { return lines_[index - flushed_]; }
-    std::size_t Store(std::string_view prefix, std::string_view body);
-    void Drop(const Entry& entry) { liveBytes_ -= entry.length; }
+    Block& BlockOf(const Entry& entry) { return blocks_[entry.block - firstBlock_]; }
+    const Block& BlockOf(const Entry& entry) const { return blocks_[entry.block - firstBlock_]; }
+    // Stores the text of a line and points `entry` at it.
+    void Store(Entry& entry, std::string_view prefix, std::string_view body);
+    void Drop(const Entry& entry);
     void CompactIfWasteful();
 
     std::deque<Entry> lines_;
-    std::string arena_;
+    std::deque<Block> blocks_;  // blocks_[0] has the id firstBlock_
+    std::uint32_t firstBlock_ = 0;
+    std::size_t heldBytes_ = 0;  // capacity of the blocks still allocated
     std::size_t liveBytes_ = 0;
     std::size_t flushed_ = 0;
     LineSink* sink_ = nullptr;

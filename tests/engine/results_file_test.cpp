@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "run/results_file.h"
@@ -112,6 +113,93 @@ TEST(ResultList, SlotsAndStreamingKeepTheOrder) {
     list.FlushAll();
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"0", "p1", "2"}));
     EXPECT_EQ(list.Count(), 3u);
+}
+
+// The list against a plain vector of lines under random edits: lines of every length (some
+// longer than a storage block), slots filled later, tails erased, drawings repaired in place,
+// lines streamed out, and enough text that old blocks are freed and waste is reclaimed.
+TEST(ResultList, KeepsEveryLineThroughRandomEdits) {
+    struct Sink : LineSink {
+        std::vector<std::string> lines;
+        void WriteLine(std::string_view l) override { lines.emplace_back(l); }
+    };
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming);
+        std::mt19937 rng(streaming ? 11 : 12);
+        Sink sink;
+        ResultList list;
+        if (streaming)
+            list.SetSink(&sink);
+        std::vector<std::string> model;  // every line, "" for an open slot
+        std::vector<bool> open;          // open slots
+        std::size_t counter = 0;
+        auto text = [&](std::size_t length) {
+            std::string t = std::to_string(counter++) + ":";
+            t.resize(std::max(length, t.size()), static_cast<char>('a' + counter % 26));
+            return t;
+        };
+        auto length = [&] {
+            const unsigned pick = rng() % 1000;
+            return pick == 0 ? (std::size_t{1} << 20) + rng() % 5000 : std::size_t{rng() % 200};
+        };
+        for (int step = 0; step < 60000; ++step) {
+            const unsigned op = rng() % 100;
+            const std::size_t count = list.Count();
+            if (op < 70) {
+                std::string prefix = text(rng() % 12), body = text(length());
+                list.AddListing(prefix, body);
+                model.push_back(prefix + body);
+                open.push_back(false);
+            } else if (op < 78) {
+                EXPECT_EQ(list.AddSlot(), model.size());
+                model.emplace_back();
+                open.push_back(true);
+            } else if (op < 88) {
+                // Fill (or refill) a line that is still held.
+                if (count == list.FlushedCount())
+                    continue;
+                std::size_t i = list.FlushedCount() + rng() % (count - list.FlushedCount());
+                std::string prefix = text(rng() % 12), body = text(length());
+                list.FillSlot(i, prefix, body);
+                model[i] = prefix + body;
+                open[i] = false;
+            } else if (op < 92) {
+                if (count == list.FlushedCount())
+                    continue;
+                std::size_t from =
+                    count - 1 - rng() % std::min<std::size_t>(50, count - list.FlushedCount());
+                list.Erase(from, count);
+                model.resize(from);
+                open.resize(from);
+            } else if (op < 96) {
+                if (count == list.FlushedCount() || open[count - 1] || model[count - 1].empty())
+                    continue;
+                char* prefix = list.MutablePrefix(count - 1);
+                if (list.Prefix(count - 1).empty())
+                    continue;
+                prefix[0] = '#';
+                model[count - 1][0] = '#';
+            } else if (streaming) {
+                list.MarkStable(count - std::min<std::size_t>(rng() % 20, count));
+            }
+            if (step % 5000 == 0) {
+                for (std::size_t i = list.FlushedCount(); i < list.Count(); ++i)
+                    ASSERT_EQ(list.LineView(i), model[i]) << "line " << i << ", step " << step;
+            }
+        }
+        ASSERT_EQ(list.Count(), model.size());
+        if (!streaming) {
+            EXPECT_EQ(list.Lines(), model);
+            continue;
+        }
+        list.FlushAll();
+        std::vector<std::string> written;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            if (!open[i])
+                written.push_back(model[i]);
+        }
+        EXPECT_EQ(sink.lines, written);
+    }
 }
 
 }  // namespace
