@@ -31,7 +31,10 @@ bool TypeListHas(std::string_view list, std::string_view key) {
 bool IsWantedFile(std::string_view name, const RunOptions& options, const RunState& state) {
     std::string ext = ExtractFileExt(name);
     if (ext.size() > 1) {
-        std::string key = ";" + AnsiLowerCase(std::string_view(ext).substr(1)) + ";";
+        // Built by appending: GCC 12 at -O3 misreads ";" + std::string as an overlapping copy.
+        std::string key(1, ';');
+        key += AnsiLowerCase(std::string_view(ext).substr(1));
+        key += ';';
         for (TypeBox box : kTypeBoxOrder) {
             if (options.TypeBoxTicked(box) && TypeListHas(options.TypeList(box), key))
                 return true;
