@@ -120,8 +120,10 @@ void ResultList::Erase(std::size_t begin, std::size_t end) {
 
 std::string_view ResultList::LineView(std::size_t index) const {
     const Entry& entry = At(index);
+    // An empty line (or an open slot) has no block; its view still points at something, since
+    // writers hand the pointer to the C library.
     if (entry.length == 0)
-        return {};
+        return std::string_view("", 0);
     return std::string_view(BlockOf(entry).data.get() + entry.offset, entry.length);
 }
 
@@ -131,8 +133,9 @@ std::string_view ResultList::Prefix(std::size_t index) const {
 
 char* ResultList::MutablePrefix(std::size_t index) {
     const Entry& entry = At(index);
+    static char none[1];
     if (entry.length == 0)
-        return nullptr;
+        return none;
     return BlockOf(entry).data.get() + entry.offset;
 }
 

@@ -113,6 +113,11 @@ TEST(ResultList, SlotsAndStreamingKeepTheOrder) {
     list.FlushAll();
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"0", "p1", "2"}));
     EXPECT_EQ(list.Count(), 3u);
+    // An empty line is still a real place in memory: writers pass it on to fwrite and write.
+    ResultList empty;
+    empty.Add("");
+    EXPECT_NE(empty.LineView(0).data(), nullptr);
+    EXPECT_NE(empty.MutablePrefix(0), nullptr);
 }
 
 // The list against a plain vector of lines under random edits: lines of every length (some
