@@ -7,7 +7,6 @@
 // Standard input, output and error go to /dev/null. Prints "WALL_US CPU_US MAXRSS_KB STATUS":
 // the wall time from just before the fork to the end of the wait, the child's user + system
 // time, its peak resident memory and its exit status (128 + the signal when a signal ended it).
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,21 +14,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "quiet_child.h"
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: start_time COMMAND [ARGS...]\n");
         return 2;
     }
     auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execvp(argv[1], argv + 1);
-        _exit(127);
-    }
+    pid_t pid = StartQuietChild(argv + 1);
     if (pid < 0)
         return 1;
     int status = 0;

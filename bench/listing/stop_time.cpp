@@ -8,7 +8,6 @@
 // from the kill to the end of the wait, the time from the fork to the kill, and the exit status
 // (128 + the signal when a signal ended it). When the command ends before the delay, STOP_US is
 // -1 (it was never interrupted).
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "quiet_child.h"
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: stop_time DELAY_MS COMMAND [ARGS...]\n");
@@ -26,15 +27,7 @@ int main(int argc, char** argv) {
     long delayMs = std::strtol(argv[1], nullptr, 10);
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execvp(argv[2], argv + 2);
-        _exit(127);
-    }
+    pid_t pid = StartQuietChild(argv + 2);
     if (pid < 0)
         return 1;
     auto deadline = t0 + std::chrono::milliseconds(delayMs);
