@@ -23,8 +23,8 @@ void ResultList::Clear() {
 void ResultList::Store(Entry& entry, std::string_view prefix, std::string_view body) {
     CompactIfWasteful();
     const std::size_t size = prefix.size() + body.size();
-    if (blocks_.empty() || !blocks_.back().data ||
-        blocks_.back().capacity - blocks_.back().used < size) {
+    // (The last block is never freed while it is last, so it always has its memory.)
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) {
         Block block;
         block.capacity = std::max(kBlockBytes, size);
         block.data = std::make_unique_for_overwrite<char[]>(block.capacity);
