@@ -446,10 +446,7 @@ class JsonWriter final : public WriterBase {
         } else {
             NextItem(folder.depth);
         }
-        line_ += "{\"name\": ";
-        Name(folder.name, "name_bytes");
-        line_ += ", \"type\": \"folder\"";
-        Facts(folder);
+        Head(folder, "folder");
         line_ += ", \"children\": [";
         depth_ = folder.depth;
         afterItem_ = false;
@@ -457,10 +454,7 @@ class JsonWriter final : public WriterBase {
 
     void File(const ListedEntry& file) override {
         NextItem(file.depth);
-        line_ += "{\"name\": ";
-        Name(file.name, "name_bytes");
-        line_ += ", \"type\": \"file\"";
-        Facts(file);
+        Head(file, "file");
         line_ += '}';
         afterItem_ = true;
     }
@@ -499,6 +493,15 @@ class JsonWriter final : public WriterBase {
             line_ += ',';
         Flush();
         line_.append(2 + 2 * static_cast<std::size_t>(depth), ' ');
+    }
+    // An entry object's opening: its name, its type and the facts asked for.
+    void Head(const ListedEntry& entry, const char* type) {
+        line_ += "{\"name\": ";
+        Name(entry.name, "name_bytes");
+        line_ += ", \"type\": \"";
+        line_ += type;
+        line_ += '"';
+        Facts(entry);
     }
     // The name as a JSON string; a name that is not valid UTF-8 also keeps its bytes in base64.
     void Name(std::string_view name, const char* bytesKey) {
