@@ -238,12 +238,7 @@ TEST(JsonWriter, NamesThatAreNotUtf8KeepTheirBytes) {
 // A stop ends every format as a whole document, listing what was read.
 TEST(ListingWriters, StoppedRunEndsAsAValidDocument) {
     MemNode root;
-    for (const char* name : {"a", "b", "c"}) {
-        MemNode& f = root.AddFolder(name);
-        f.AddFile(std::string(name) + "1.txt");
-        f.AddFile(std::string(name) + "2.txt");
-    }
-    root.AddFile("z.txt");
+    GrowStopTree(root);
     RunOptionValues v;
     v.Folderinfo = true;
     const QJsonObject doc = ParseJson(Write(ListingFormat::Json, root, v, 2));

@@ -36,6 +36,17 @@ inline std::int64_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
+// A small tree for stopping part-way: folders a, b and c of two files each (a1.txt, a2.txt, ...),
+// then the file z.txt.
+inline void GrowStopTree(MemNode& root) {
+    for (const char* name : {"a", "b", "c"}) {
+        MemNode& f = root.AddFolder(name);
+        f.AddFile(std::string(name) + "1.txt");
+        f.AddFile(std::string(name) + "2.txt");
+    }
+    root.AddFile("z.txt");
+}
+
 struct RunOutput {
     std::vector<std::string> all;   // every line of the results file
     std::vector<std::string> body;  // the walk's lines (between the header and the empty line)

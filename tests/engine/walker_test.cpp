@@ -243,12 +243,7 @@ TEST(Walker, FilesWithoutReadableDetailsShowNamesOnlyAndAddNoBytes) {
 
 TEST(Walker, StopListsCollectedFoldersWithoutContent) {
     MemNode root;
-    for (const char* name : {"a", "b", "c"}) {
-        MemNode& f = root.AddFolder(name);
-        f.AddFile(std::string(name) + "1.txt");
-        f.AddFile(std::string(name) + "2.txt");
-    }
-    root.AddFile("z.txt");
+    GrowStopTree(root);
     struct Case {
         bool streaming;
         bool sizeSortedTotals;  // the totals pass before the walk is the one stopped
