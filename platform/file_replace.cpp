@@ -68,15 +68,45 @@ std::string SystemReason(int code) {
     return std::strerror(code);
 }
 
-// Follows `path` through its symlinks to the file they lead to. A link whose target does not
-// exist yet leads to that target (it is the file that will be made). Fails only on a loop or on a
-// link that cannot be read.
+// Whether the kernel refuses to follow links in shared sticky folders (fs.protected_symlinks);
+// taken as on where the setting cannot be read.
+bool LinksProtected() {
+    const int fd = ::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char value = '1';
+    const bool read = ::read(fd, &value, 1) == 1;
+    ::close(fd);
+    return !read || value != '0';
+}
+
+// The kernel's rule for following the link `path` (described by `st`): in a sticky folder that
+// everyone may write, only a link of this user's or of the folder's owner is followed.
+bool MayFollow(const std::string& path, const struct stat& st) {
+    if (st.st_uid == ::geteuid())
+        return true;
+    struct stat folder;
+    const std::string parent = ExtractFilePath(path);
+    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || folder.st_uid == st.st_uid || !LinksProtected();
+}
+
+// Follows `path` through its symlinks to the file they lead to, by the kernel's rule for links in
+// shared folders (the name may have changed since the kernel looked). A link whose target does
+// not exist yet leads to that target (it is the file that will be made). Fails on a loop, on a
+// link that cannot be read and on one the kernel would not follow.
 bool FollowLinks(std::string path, std::string& out, int& code) {
     for (int hops = 0; hops <= kMaxSymlinks; ++hops) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             out = std::move(path);
             return true;
+        }
+        if (!MayFollow(path, st)) {
+            code = EACCES;
+            return false;
         }
         std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         for (;;) {
@@ -219,6 +249,7 @@ bool FileReplacement::Open() {
         int fd = ::open(path_.c_str(), kWriteFlags);
         if (fd < 0 && errno == ENOENT) {
             // Nothing there yet (the path, or the target of the links the kernel accepted).
+            AtMoment(ReplaceMoment::NothingFound);
             int code = 0;
             if (!FollowLinks(path_, target_, code))
                 return Fail(kCannotCreateFile, code);

@@ -43,8 +43,10 @@ inline constexpr const char* kCannotWriteFile =
 inline constexpr const char* kNoFifoReader =
     VELLICOR_TRANSLATE_NOOP("FileReplacement", "No program reads from the FIFO");
 
-// For tests: the moments at which a stop would leave a half-made file behind.
+// For tests: the moments at which a stop would leave a half-made file behind, and the one at
+// which a link planted in a shared folder would meet only the program's own check.
 enum class ReplaceMoment {
+    NothingFound,    // the path led to nothing; its links are about to be followed by name
     InPlaceWritten,  // in place: the new content written over the old, not yet cut to its length
     TemporaryNamed,  // the new content named beside the target, not yet renamed over it
 };

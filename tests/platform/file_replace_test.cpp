@@ -254,6 +254,60 @@ TEST_F(FileReplaceTest, WhatAnotherUserPlantedInASharedFolderIsRefusedAsTheSyste
     EXPECT_EQ(Names(home), (std::set<std::string>{".profile"}));
 }
 
+// The link a test moves into place just after the kernel found nothing at the path.
+std::string g_lateLinkFrom;
+std::string g_lateLinkTo;
+
+void PlantLinkLate(ReplaceMoment moment) {
+    if (moment == ReplaceMoment::NothingFound)
+        ::rename(g_lateLinkFrom.c_str(), g_lateLinkTo.c_str());
+}
+
+// A link another user plants in a shared folder just after the kernel found nothing there is
+// refused all the same: the program follows links by the kernel's rule.
+TEST_F(FileReplaceTest, LinkPlantedJustAfterTheKernelLookedIsRefusedToo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users are needed: the test must start as root";
+    if (KernelFsSetting("protected_symlinks") < 1)
+        GTEST_SKIP() << "fs.protected_symlinks is off: the system itself follows such links";
+    using test_support::AsUser;
+    using test_support::kNobody;
+    using test_support::kOtherUser;
+    const std::string shared = Path("shared");
+    const std::string staging = Path("staging");  // the other user's link waits here
+    const std::string home = Path("home");
+    for (const std::string& folder : {shared, staging, home})
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(staging.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+    g_lateLinkFrom = staging + "/list.txt";
+    g_lateLinkTo = shared + "/list.txt";
+    ASSERT_EQ(AsUser(kOtherUser,
+                     [&] {
+                         return ::symlink((home + "/authorized_keys").c_str(),
+                                          g_lateLinkFrom.c_str()) == 0
+                                    ? 0
+                                    : 1;
+                     }),
+              0);
+    // 1: opened, 2: not the system's reason, 3: the link was not planted.
+    const int result = AsUser(kNobody, [&] {
+        SetReplaceMomentHook(PlantLinkLate);
+        FileReplacement file(g_lateLinkTo);
+        const bool opened = file.Open() && file.Write("the listing") && file.Commit();
+        struct stat st;
+        if (::lstat(g_lateLinkTo.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 3;
+        if (opened)
+            return 1;
+        return file.Reason() == std::strerror(EACCES) ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Names(home), std::set<std::string>{});
+}
+
 // A file its user may not write is refused as the shell and cp refuse it, before any content is
 // made, and so is any file on a read-only file system; root may still write a read-only file.
 TEST_F(FileReplaceTest, FileThatCannotBeWrittenIsRefusedBeforeAnyContent) {
