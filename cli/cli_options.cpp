@@ -363,7 +363,7 @@ std::string UsageText() {
            "\n"
            "Exit status:\n"
            "  0 done, 1 wrong input, 2 the results could not be saved, 128 + the signal\n"
-           "  number when interrupted (the listing so far is saved).\n";
+           "  number when interrupted during the walk (the listing so far is saved).\n";
 }
 
 }  // namespace vellicor::cli

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,19 @@ using vellicor::cli::CliRequest;
 class StdoutSink : public vellicor::LineSink {
   public:
     void WriteLine(std::string_view line) override {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fwrite("\r\n", 1, 2, stdout);
+        if (error_ != 0)
+            return;
+        errno = 0;
+        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+            std::fwrite("\r\n", 1, 2, stdout) != 2) {
+            error_ = errno != 0 ? errno : EIO;
+        }
     }
+    // The reason the first write failed; 0 while none has.
+    int Error() const { return error_; }
+
+  private:
+    int error_ = 0;
 };
 
 // ---- Progress ---------------------------------------------------------------------------------
@@ -70,12 +81,18 @@ class CliHost : public vellicor::RunHost {
     CliHost(vellicor::RunState& state, const TrackingFolderSource& source)
         : state_(state), source_(source), terminal_(::isatty(STDERR_FILENO) == 1) {}
 
+    // Whether the output has failed: the walk stops at the first failed write instead of going
+    // on for nothing (a closed pipe with SIGPIPE ignored, a full disk).
+    void StopWhenOutputFails(std::function<bool()> failed) { outputFailed_ = std::move(failed); }
+
     void RunStarting() override {
         // The run has just cleared the stop flag: an interrupt that came earlier still counts.
         if (vellicor::cli::StopSignals::Requested())
             state_.StopRequested = true;
     }
     void BeforeEntry() override {
+        if (outputFailed_ && outputFailed_())
+            state_.StopRequested = true;
         ++entries_;
         if (!terminal_ || (entries_ & 1023) != 0)
             return;
@@ -127,6 +144,7 @@ class CliHost : public vellicor::RunHost {
 
     vellicor::RunState& state_;
     const TrackingFolderSource& source_;
+    std::function<bool()> outputFailed_;
     bool terminal_;
     std::uint64_t entries_ = 0;
     bool shown_ = false;
@@ -219,18 +237,26 @@ int RunListing(const CliRequest& request) {
         vellicor::cli::StopSignals::SetAbortCleanup(writer->TempPath());
         sink = writer.get();
     }
+    if (writer)
+        host.StopWhenOutputFails([&writer] { return !writer->Ok(); });
+    else
+        host.StopWhenOutputFails([&stdoutSink] { return stdoutSink.Error() != 0; });
 
     // The classic listing's lines stream out of the result list; a structured format's writer
     // writes to the sink itself.
     std::unique_ptr<vellicor::ListingWriter> format =
         vellicor::MakeListingWriter(options.Format(), *sink);
+    bool stopped = false;
     if (format) {
-        vellicor::FrameRun(options, state, source, host, *format);
+        stopped = vellicor::FrameRun(options, state, source, host, *format);
     } else {
         state.Results.SetSink(sink);
-        vellicor::FrameRun(options, state, source, host);
+        stopped = vellicor::FrameRun(options, state, source, host);
     }
     host.Finish();
+    // The reading threads end here, so a stop signal that comes while the file is saved meets
+    // this thread, which holds it back while the file is half-made.
+    posix.reset();
     state.Results.FlushAll();
 
     int status = 0;
@@ -241,11 +267,15 @@ int RunListing(const CliRequest& request) {
             SaveFailed(outcome.error);
             status = 2;
         }
+    } else if (stdoutSink.Error() != 0) {
+        SaveFailed(std::strerror(stdoutSink.Error()));
+        status = 2;
     } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         SaveFailed(std::strerror(errno));
         status = 2;
     }
-    if (status == 0 && vellicor::cli::StopSignals::Requested())
+    // A listing that was whole when the stop came is a finished run.
+    if (status == 0 && stopped && vellicor::cli::StopSignals::Requested())
         status = 128 + vellicor::cli::StopSignals::Signal();
     return status;
 }

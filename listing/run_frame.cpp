@@ -33,7 +33,7 @@ std::string HeaderLine2(const RunOptions& options) {
     return line;
 }
 
-void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
               const platform::LocalTime& now) {
     PrepareRunState(options, state);
     state.Results.Clear();
@@ -46,11 +46,14 @@ void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& sour
     host.WalkStarting();
     state.RootFolder = options.Folder();
     WalkFolder(state.RootFolder, options, state, source, host);
+    // Read once: a stop that comes after this point finds a whole listing.
+    const bool stopped = state.StopRequested;
     state.Results.Add("");
-    state.Results.Add(state.StopRequested ? kStopFooter : kEndFooter);
+    state.Results.Add(stopped ? kStopFooter : kEndFooter);
+    return stopped;
 }
 
-void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
               ListingWriter& writer, std::optional<std::int64_t> madeSeconds) {
     PrepareRunState(options, state);
     state.Results.Clear();
@@ -62,7 +65,9 @@ void FrameRun(RunOptions& options, RunState& state, platform::FolderSource& sour
     host.WalkStarting();
     state.RootFolder = options.Folder();
     WalkFolder(state.RootFolder, options, state, source, host, &writer);
-    writer.End(state.StopRequested);
+    const bool stopped = state.StopRequested;
+    writer.End(stopped);
+    return stopped;
 }
 
 }  // namespace vellicor

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -28,20 +30,83 @@ constexpr int kFifoPollMilliseconds = 20;
 constexpr int kMaxSymlinks = 40;
 // How much new content is gathered before its write-back to the disk is started.
 constexpr std::uint64_t kEarlyWritebackBytes = 4u << 20;
+// How often the path is looked at again when it changes while it is opened.
+constexpr int kOpenAttempts = 8;
+// How the file the user named is opened to check that it can be written.
+constexpr int kWriteFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// The extended attribute that holds a file's access ACL.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+void (*g_momentHook)(ReplaceMoment) = nullptr;
+
+void AtMoment(ReplaceMoment moment) {
+    if (g_momentHook != nullptr)
+        g_momentHook(moment);
+}
+
+// Holds back the stop signals in this thread for as long as it lives; one that comes meanwhile
+// is delivered when it ends.
+class StopSignalsHeld {
+  public:
+    StopSignalsHeld() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+            sigaddset(&stops, signal);
+        ::pthread_sigmask(SIG_BLOCK, &stops, &old_);
+    }
+    ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+  private:
+    sigset_t old_;
+};
 
 std::string SystemReason(int code) {
     return std::strerror(code);
 }
 
-// Follows `path` through its symlinks to the file they lead to. A link whose target does not
-// exist yet leads to that target (it is the file that will be made). Fails only on a loop or on a
-// link that cannot be read.
+// Whether the kernel refuses to follow links in shared sticky folders (fs.protected_symlinks);
+// taken as on where the setting cannot be read.
+bool LinksProtected() {
+    const int fd = ::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char value = '1';
+    const bool read = ::read(fd, &value, 1) == 1;
+    ::close(fd);
+    return !read || value != '0';
+}
+
+// The kernel's rule for following the link `path` (described by `st`): in a sticky folder that
+// everyone may write, only a link of this user's or of the folder's owner is followed.
+bool MayFollow(const std::string& path, const struct stat& st) {
+    if (st.st_uid == ::geteuid())
+        return true;
+    struct stat folder;
+    const std::string parent = ExtractFilePath(path);
+    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || folder.st_uid == st.st_uid || !LinksProtected();
+}
+
+// Follows `path` through its symlinks to the file they lead to, by the kernel's rule for links in
+// shared folders (the name may have changed since the kernel looked). A link whose target does
+// not exist yet leads to that target (it is the file that will be made). Fails on a loop, on a
+// link that cannot be read and on one the kernel would not follow.
 bool FollowLinks(std::string path, std::string& out, int& code) {
     for (int hops = 0; hops <= kMaxSymlinks; ++hops) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             out = std::move(path);
             return true;
+        }
+        if (!MayFollow(path, st)) {
+            code = EACCES;
+            return false;
         }
         std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         for (;;) {
@@ -144,6 +209,10 @@ std::string OpenableFolder(const std::string& folder) {
 
 }  // namespace
 
+void SetReplaceMomentHook(void (*hook)(ReplaceMoment)) {
+    g_momentHook = hook;
+}
+
 FileReplacement::FileReplacement(std::string path, unsigned newFileMode)
     : path_(std::move(path)), newFileMode_(newFileMode) {}
 
@@ -174,24 +243,92 @@ bool FileReplacement::Fail(const char* what, int code) {
 bool FileReplacement::Open() {
     if (path_.empty())
         return Fail(kCannotCreateFile, ENOENT);
-    int code = 0;
-    if (!FollowLinks(path_, target_, code))
-        return Fail(kCannotCreateFile, code);
-    folder_ = ExtractFilePath(target_);
-
-    struct stat st;
-    if (::stat(target_.c_str(), &st) != 0) {
-        if (errno != ENOENT)
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        // The kernel follows the path as given, with its checks for links in shared folders and
+        // the file's own permission, as for the shell's ">".
+        int fd = ::open(path_.c_str(), kWriteFlags);
+        if (fd < 0 && errno == ENOENT) {
+            // Nothing there yet (the path, or the target of the links the kernel accepted).
+            AtMoment(ReplaceMoment::NothingFound);
+            int code = 0;
+            if (!FollowLinks(path_, target_, code))
+                return Fail(kCannotCreateFile, code);
+            folder_ = ExtractFilePath(target_);
+            struct stat st;
+            if (::lstat(target_.c_str(), &st) == 0)
+                continue;  // made meanwhile: look again
+            if (errno != ENOENT)
+                return Fail(kCannotCreateFile, errno);
+            mode_ = Mode::Replace;
+            return OpenStagingBeside(code) || Fail(kCannotCreateFile, code);
+        }
+        if (fd < 0 && errno != ENXIO)
             return Fail(kCannotCreateFile, errno);
-        mode_ = Mode::Replace;
-        return OpenStagingBeside(code) || Fail(kCannotCreateFile, code);
+        // The name exists. Opened once more with O_CREAT, which creates nothing here, the kernel
+        // also applies its checks for a FIFO or a file another user planted in a shared sticky
+        // folder (fs.protected_fifos, fs.protected_regular), as it does for the shell.
+        const int checked = ::open(path_.c_str(), kWriteFlags | O_CREAT, newFileMode_);
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (checked < 0 && code == ENOENT)
+            continue;  // gone meanwhile
+        if (checked < 0 && code != ENXIO)
+            return Fail(kCannotCreateFile, code);
+        if (checked < 0) {
+            // A FIFO without a reader, or a socket.
+            struct stat st;
+            if (::stat(path_.c_str(), &st) != 0)
+                return Fail(kCannotCreateFile, errno);
+            if (!S_ISFIFO(st.st_mode))
+                return Fail(kCannotCreateFile, ENXIO);
+            mode_ = Mode::Direct;
+            return OpenDirect(path_, true);
+        }
+        bool again = false;
+        const bool ok = OpenFound(checked, again);
+        if (!again)
+            return ok;
     }
-    if (S_ISDIR(st.st_mode))
-        return Fail(kCannotCreateFile, EISDIR);
+    // The name kept changing under us.
+    return Fail(kCannotCreateFile, EAGAIN);
+}
+
+// Takes over `fd`, the existing file the path leads to, opened for writing.
+bool FileReplacement::OpenFound(int fd, bool& again) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return Fail(kCannotCreateFile, code);
+    }
     if (!S_ISREG(st.st_mode)) {
+        // A device, a FIFO with a reader: written directly; writes may wait for a slow reader
+        // like any other program's.
         mode_ = Mode::Direct;
-        return OpenDirect(target_, S_ISFIFO(st.st_mode));
+        pipe_ = true;
+        fd_ = fd;
+        const int current = ::fcntl(fd_, F_GETFL);
+        if (current >= 0)
+            ::fcntl(fd_, F_SETFL, current & ~O_NONBLOCK);
+        return true;
     }
+    // The replacement needs the file's folder: the links are followed by name, and the name they
+    // end at must still be the file the kernel opened.
+    int code = 0;
+    struct stat named;
+    if (!FollowLinks(path_, target_, code)) {
+        ::close(fd);
+        return Fail(kCannotCreateFile, code);
+    }
+    if (::lstat(target_.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+        ::close(fd);
+        again = true;
+        return false;
+    }
+    folder_ = ExtractFilePath(target_);
+    targetFd_ = fd;
     existed_ = true;
     modeBits_ = st.st_mode & 07777;
     owner_ = st.st_uid;
@@ -204,10 +341,7 @@ bool FileReplacement::Open() {
     mode_ = Mode::Replace;
     if (OpenStagingBeside(code))
         return true;
-    // The folder takes no new file; the file itself may still be writable.
-    targetFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (targetFd_ < 0)
-        return Fail(kCannotCreateFile, code);
+    // The folder takes no new file; the file itself is writable.
     mode_ = Mode::InPlace;
     return OpenStagingElsewhere(code) || Fail(kCannotCreateFile, code);
 }
@@ -336,10 +470,14 @@ bool FileReplacement::Commit() {
 }
 
 bool FileReplacement::CommitReplace() {
+    // From the moment the new content has a name in the folder until it has the target's, a stop
+    // would leave that name behind.
+    std::optional<StopSignalsHeld> held;
     if (copyAtCommit_) {
         struct stat staged;
         if (::fstat(fd_, &staged) != 0)
             return Fail(kCannotWriteFile, errno);
+        held.emplace();
         int named = -1;
         for (int attempt = 0; attempt < 100 && named < 0; ++attempt) {
             std::string name = folder_ + RandomTemporaryName();
@@ -360,10 +498,13 @@ bool FileReplacement::CommitReplace() {
             return Fail(kCannotWriteFile, code);
     }
     if (existed_) {
-        // The owner first: changing it clears the set-user-ID and set-group-ID bits.
+        // The owner first: changing it clears the set-user-ID and set-group-ID bits. The mode
+        // last, as it sets the ACL's mask to the old file's.
         if (::fchown(fd_, owner_, group_) != 0) {
             [[maybe_unused]] int groupOnly = ::fchown(fd_, static_cast<uid_t>(-1), group_);
         }
+        if (!CopyAttributes(fd_))
+            return false;
         if (::fchmod(fd_, modeBits_) != 0)
             return Fail(kCannotWriteFile, errno);
     }
@@ -371,6 +512,7 @@ bool FileReplacement::CommitReplace() {
         return Fail(kCannotWriteFile, errno);
     if (unnamed_) {
         // The unnamed file gets a short name for the moment before the rename.
+        held.emplace();
         const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = folder_ + RandomTemporaryName();
@@ -385,6 +527,7 @@ bool FileReplacement::CommitReplace() {
         if (visibleTemporary_.empty())
             return Fail(kCannotWriteFile, EEXIST);
     }
+    AtMoment(ReplaceMoment::TemporaryNamed);
     if (::close(fd_) != 0) {
         fd_ = -1;
         return Fail(kCannotWriteFile, errno);
@@ -393,6 +536,7 @@ bool FileReplacement::CommitReplace() {
     if (::rename(visibleTemporary_.c_str(), target_.c_str()) != 0)
         return Fail(kCannotWriteFile, errno);
     visibleTemporary_.clear();
+    held.reset();
     // The rename itself is made durable as well as can be.
     const int folder = ::open(OpenableFolder(folder_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -402,25 +546,88 @@ bool FileReplacement::CommitReplace() {
     return true;
 }
 
+// Gives `to` the old file's extended attributes. The access ACL must come along (without it the
+// mode's group bits, which are the ACL's mask, would give its named users and groups' rights to
+// the whole group); others the system does not let this user set are left out, as editors do.
+bool FileReplacement::CopyAttributes(int to) {
+    if (targetFd_ < 0)
+        return true;
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(targetFd_, nullptr, 0);
+        if (size <= 0)
+            break;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(targetFd_, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            names.clear();
+            break;
+        }
+    }
+    bool accessAcl = false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size();) {
+        const char* name = names.data() + at;
+        const std::size_t length = ::strnlen(name, names.size() - at);
+        at += length + 1;
+        const bool isAccessAcl = std::strcmp(name, kAccessAcl) == 0;
+        accessAcl = accessAcl || isAccessAcl;
+        ssize_t size = -1;
+        for (int tries = 0; tries < 4; ++tries) {
+            const ssize_t needed = ::fgetxattr(targetFd_, name, nullptr, 0);
+            if (needed < 0)
+                break;
+            value.resize(static_cast<std::size_t>(needed) + 1);
+            size = ::fgetxattr(targetFd_, name, value.data(), value.size());
+            if (size >= 0 || errno != ERANGE)
+                break;  // read, or failed for good; ERANGE: it grew meanwhile
+        }
+        if (size < 0) {
+            if (isAccessAcl)
+                return Fail(kCannotWriteFile, errno);
+            continue;
+        }
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0 &&
+            isAccessAcl) {
+            return Fail(kCannotWriteFile, errno);
+        }
+    }
+    // Nor does the new file keep an ACL the old one did not have (one the folder gives to what
+    // is made in it).
+    if (!accessAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP &&
+        errno != EOPNOTSUPP) {
+        return Fail(kCannotWriteFile, errno);
+    }
+    return true;
+}
+
 bool FileReplacement::CommitInPlace() {
     struct stat staged;
     if (::fstat(fd_, &staged) != 0)
         return Fail(kCannotWriteFile, errno);
-    if (targetFd_ < 0) {
-        targetFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (targetFd_ < 0)
-            return Fail(kCannotWriteFile, errno);
-    }
+    if (targetFd_ < 0)
+        return Fail(kCannotWriteFile, EBADF);
     const off_t size = staged.st_size;
     // Room for the whole content first, so a full disk leaves the old content as it was.
     if (size > 0 && ::fallocate(targetFd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         return Fail(kCannotWriteFile, errno);
     }
-    int code = 0;
-    if (!CopyContent(fd_, targetFd_, size, code))
-        return Fail(kCannotWriteFile, code);
-    if (::ftruncate(targetFd_, size) != 0 || !SyncOrNotNeeded(targetFd_))
+    {
+        // A stop between the new content and its length would leave old lines after new ones.
+        StopSignalsHeld held;
+        int code = 0;
+        if (!CopyContent(fd_, targetFd_, size, code))
+            return Fail(kCannotWriteFile, code);
+        AtMoment(ReplaceMoment::InPlaceWritten);
+        if (::ftruncate(targetFd_, size) != 0)
+            return Fail(kCannotWriteFile, errno);
+    }
+    if (!SyncOrNotNeeded(targetFd_))
         return Fail(kCannotWriteFile, errno);
     return true;
 }

@@ -2,7 +2,11 @@
 #pragma once
 // Writing a file the user named without ever destroying what the name points at.
 //
-//  - A symlink is followed; the file it leads to is what gets written, in that file's folder.
+//  - The path is opened as the shell's ">" opens it, so the kernel follows its symlinks with its
+//    own checks: a link, FIFO or file another user planted in a shared sticky folder is refused
+//    where the system refuses it, and so is a file this user may not write (a read-only file, a
+//    read-only file system), before any content is made. The file the links lead to is what
+//    gets written, in that file's folder.
 //  - Something that is not a regular file (a device, a FIFO, a socket) is opened and written
 //    directly; it is never replaced. A FIFO without a reader is an error after a short wait
 //    rather than a process blocked for ever.
@@ -10,8 +14,13 @@
 //    content is ready, so its links stay one file. The same happens when the folder does not
 //    allow a new file but the file itself is writable.
 //  - Otherwise the content goes to a new file in the same folder that is synced and renamed
-//    over the old one; it keeps the old file's mode, and its owner and group where the system
-//    permits. A new file gets 0666 less the umask.
+//    over the old one; it keeps the old file's mode, its extended attributes (its ACL among
+//    them), and its owner and group where the system permits. A new file gets 0666 less the
+//    umask.
+//  - The stop signals (SIGHUP, SIGINT, SIGQUIT, SIGTERM) are held back in the calling thread
+//    while the content is copied in place and cut to its length, and from the moment the new
+//    content has a name in the folder until it is renamed, so an interrupt never leaves a
+//    half-written file or a stray temporary one; it is delivered right after.
 //  - The new content is kept in an unnamed file while it is written, so no temporary file is
 //    seen in the folder and a crash leaves nothing behind. It gets a short name, whatever the
 //    target's name, only for the moment before the rename. (Where the file system has no
@@ -33,6 +42,16 @@ inline constexpr const char* kCannotWriteFile =
     VELLICOR_TRANSLATE_NOOP("FileReplacement", "Cannot write file");
 inline constexpr const char* kNoFifoReader =
     VELLICOR_TRANSLATE_NOOP("FileReplacement", "No program reads from the FIFO");
+
+// For tests: the moments at which a stop would leave a half-made file behind, and the one at
+// which a link planted in a shared folder would meet only the program's own check.
+enum class ReplaceMoment {
+    NothingFound,    // the path led to nothing; its links are about to be followed by name
+    InPlaceWritten,  // in place: the new content written over the old, not yet cut to its length
+    TemporaryNamed,  // the new content named beside the target, not yet renamed over it
+};
+// Calls `hook` (nullptr: nothing) at each of those moments, in the thread that saves.
+void SetReplaceMomentHook(void (*hook)(ReplaceMoment));
 
 class FileReplacement {
   public:
@@ -67,6 +86,8 @@ class FileReplacement {
 
     bool Fail(const char* what, int code);
     bool OpenDirect(const std::string& path, bool fifo);
+    bool OpenFound(int fd, bool& again);
+    bool CopyAttributes(int to);
     bool OpenStagingBeside(int& code);
     bool OpenStagingElsewhere(int& code);
     bool CommitReplace();
@@ -84,7 +105,7 @@ class FileReplacement {
     unsigned group_ = 0;
     bool pipe_ = false;          // writes may meet a closed reader (FIFO, socket)
     int fd_ = -1;                // where the content goes
-    int targetFd_ = -1;          // in place: the target, opened while checking it can be written
+    int targetFd_ = -1;          // the existing target, opened while checking it can be written
     bool unnamed_ = false;       // fd_ is an unnamed file in the target's folder
     bool copyAtCommit_ = false;  // fd_ is elsewhere; the content is copied beside the target
     std::uint64_t written_ = 0;  // bytes written to fd_

@@ -2,6 +2,8 @@
 // vellicor-cli end to end: the built program on real folder trees.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -370,6 +372,31 @@ TEST_F(CliRun, ResultsFileThatCannotBeWritten) {
         EXPECT_EQ(FolderNames(out), before) << "nothing left behind";
         EXPECT_EQ(FolderNames(out / "taken"), std::vector<std::string>{"keep"});
     }
+}
+
+// A results file its user may not write (mode 0444, as cp and the shell's ">" see it) is refused
+// with the system's reason before the walk, and stays as it was.
+TEST_F(CliRun, ResultsFileTheUserMayNotWriteIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the program must run as another user: the test must start as root";
+    if (RunProgram({"setpriv", "--version"}).status != 0)
+        GTEST_SKIP() << "setpriv (util-linux) is missing";
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    const fs::path out = temp_.path() / "out";
+    fs::create_directories(out);
+    const fs::path results = out / "list.txt";
+    std::ofstream(results, std::ios::binary) << "old\r\n";
+    for (const fs::path& owned : {out, results})
+        ASSERT_EQ(chown(owned.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(results.c_str(), 0444), 0);
+    const Outcome run = RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                    VELLICOR_CLI_PATH, "-o", results.string(), work_.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vellicor-cli: Fail to save the results! Cannot create file \"" +
+                           results.string() + "\": " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(ReadFile(results.string()), "old\r\n");
+    EXPECT_EQ(FolderNames(out), std::vector<std::string>{"list.txt"});
 }
 
 TEST_F(CliRun, ResultsFileTargetStaysWhatTheUserNamed) {
@@ -779,6 +806,148 @@ TEST(CliInterrupt, LaterSecondInterruptEndsAtOnceWithoutAResultsFile) {
     EXPECT_EQ(ReadFile(results), "old results\r\n");
     EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"results.txt"})
         << "the unfinished file is removed";
+}
+
+// A stop that comes while a whole listing is being saved does not make it a stopped run: the file
+// is written to its end and the program ends as after any finished run.
+TEST(CliInterrupt, StopDuringTheSaveOfAWholeListingEndsAsAFinishedRun) {
+    TempFolder temp;
+    const fs::path tree = temp.path() / "tree";
+    fs::create_directory(tree);
+    // About 20 KB of listing: all of it waits in the program until the save, so nothing reaches
+    // the FIFO before the walk has ended.
+    for (int i = 0; i < 300; ++i)
+        MakeFile(tree / ("a file with a fairly long name, number " + std::to_string(i)), 10,
+                 kWriteTime);
+    const fs::path fifo = temp.path() / "results.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        // One page of room: the save blocks on the full FIFO with most of the listing unwritten.
+        const int room = fcntl(reader, F_SETPIPE_SZ, 4096);
+        ASSERT_GT(room, 0);
+        const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t pid = StartProgram(Cli({"-o", fifo.string(), tree.string()}), devnull, devnull);
+        close(devnull);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitFor([&] {
+            int waiting = 0;
+            std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+            long number = -1;
+            syscall >> number;
+            return ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= room && number == SYS_write;
+        }));
+        kill(pid, signal);
+        ASSERT_TRUE(WaitFor([&] {
+            return !SignalBit(pid, "SigPnd:", signal) && !SignalBit(pid, "ShdPnd:", signal);
+        }));
+        std::string received;
+        const int blocking = fcntl(reader, F_GETFL);
+        fcntl(reader, F_SETFL, blocking & ~O_NONBLOCK);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(reader, buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+        close(reader);
+        EXPECT_EQ(WaitStatus(pid), 0);
+        const std::vector<std::string> lines = AfterLine1(received);
+        ASSERT_GE(lines.size(), 303u);
+        EXPECT_EQ(lines.back(), "______  END  ______");
+    }
+}
+
+// The walk ends at the first write that fails (a reader gone with SIGPIPE ignored), not after
+// the whole tree: the folders after that point are never opened.
+TEST(CliOutput, WalkEndsAtTheFirstFailedWrite) {
+    TempFolder temp;
+    const fs::path tree = temp.path() / "tree";
+    // About 200 KB of listing in the folders "a00" to "a39", then the folder "z".
+    for (int folder = 0; folder < 40; ++folder) {
+        const fs::path sub = tree / ((folder < 10 ? "a0" : "a") + std::to_string(folder));
+        fs::create_directories(sub);
+        for (int i = 0; i < 80; ++i)
+            MakeFile(sub / ("a file with a fairly long name, number " + std::to_string(i)), 10,
+                     kWriteTime);
+    }
+    fs::create_directory(tree / "z");
+    MakeFile(tree / "z" / "last.txt", 10, kWriteTime);
+    struct Case {
+        const char* name;
+        bool toFifo;  // else standard output
+    };
+    for (const Case& c : {Case{"standard output", false}, Case{"a FIFO", true}}) {
+        SCOPED_TRACE(c.name);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        const int first = inotify_add_watch(watch, (tree / "a00").c_str(), IN_OPEN);
+        const int last = inotify_add_watch(watch, (tree / "z").c_str(), IN_OPEN);
+        ASSERT_GE(first, 0);
+        ASSERT_GE(last, 0);
+
+        const fs::path fifo = temp.path() / "results.fifo";
+        int pipeEnds[2] = {-1, -1};
+        int reader = -1;
+        int out = -1;
+        if (c.toFifo) {
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        } else {
+            ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            close(pipeEnds[0]);  // nobody reads
+            out = pipeEnds[1];
+        }
+        const fs::path errFile = temp.path() / "err.txt";
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(err, 0);
+        Args args{"--threads", "1"};
+        if (c.toFifo) {
+            args.push_back("-o");
+            args.push_back(fifo.string());
+        }
+        args.push_back(tree.string());
+        // An ignored SIGPIPE is passed on to the program.
+        struct sigaction ignore {};
+        struct sigaction old {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &old);
+        const pid_t pid = StartProgram(Cli(args), out, err);
+        sigaction(SIGPIPE, &old, nullptr);
+        close(out);
+        close(err);
+        ASSERT_GT(pid, 0);
+        if (c.toFifo) {
+            // The reader goes once the first of the listing has come.
+            ASSERT_TRUE(WaitFor([&] {
+                int waiting = 0;
+                return ioctl(reader, FIONREAD, &waiting) == 0 && waiting > 0;
+            }));
+            close(reader);
+        }
+        EXPECT_EQ(WaitStatus(pid), 2);
+        const std::string message = ReadFile(errFile);
+        EXPECT_NE(message.find(std::strerror(EPIPE)), std::string::npos) << message;
+
+        bool firstOpened = false;
+        bool lastOpened = false;
+        alignas(inotify_event) char events[4096];
+        ssize_t n;
+        while ((n = read(watch, events, sizeof events)) > 0) {
+            for (char* at = events; at < events + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                firstOpened = firstOpened || event->wd == first;
+                lastOpened = lastOpened || event->wd == last;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        close(watch);
+        EXPECT_TRUE(firstOpened) << "the walk must have begun";
+        EXPECT_FALSE(lastOpened) << "the walk went on after the write failed";
+        fs::remove(fifo);
+    }
 }
 
 }  // namespace

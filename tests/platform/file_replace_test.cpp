@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 
 namespace vellicor::platform {
 namespace {
@@ -150,6 +153,226 @@ TEST_F(FileReplaceTest, SymlinksAreFollowedAndTheirTargetReplaced) {
     EXPECT_NE(error.find(std::strerror(ELOOP)), std::string::npos) << error;
 }
 
+// A setting of the kernel under /proc/sys/fs; -1 when it cannot be read.
+int KernelFsSetting(const std::string& name) {
+    std::ifstream in("/proc/sys/fs/" + name);
+    int value = -1;
+    in >> value;
+    return in ? value : -1;
+}
+
+// What another user plants in a shared sticky folder (a link to the victim's file, a FIFO, a
+// file of their own) must not take the victim's listing: the save is refused where the shell's
+// ">" is refused, before any content is made.
+TEST_F(FileReplaceTest, WhatAnotherUserPlantedInASharedFolderIsRefusedAsTheSystemRefusesIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users are needed: the test must start as root";
+    for (const char* setting : {"protected_symlinks", "protected_fifos", "protected_regular"}) {
+        if (KernelFsSetting(setting) < 1)
+            GTEST_SKIP() << "fs." << setting << " is off: the system itself follows such files";
+    }
+    using test_support::AsUser;
+    using test_support::kNobody;
+    using test_support::kOtherUser;
+    // A shared folder like /tmp, and the victim's home with her own file.
+    const std::string shared = Path("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string home = Path("home");
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+    const std::string profile = home + "/.profile";
+    WriteBytes(profile, "the victim's own", 0644);
+    ASSERT_EQ(::chown(profile.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(AsUser(kOtherUser,
+                     [&] {
+                         ::umask(0);
+                         const std::string planted = shared + "/planted.txt";
+                         const std::string linked = shared + "/linked.txt";
+                         bool ok =
+                             ::symlink(profile.c_str(), (shared + "/list.txt").c_str()) == 0 &&
+                             ::symlink((home + "/new.txt").c_str(),
+                                       (shared + "/dangling.txt").c_str()) == 0 &&
+                             ::mkfifo((shared + "/pipe").c_str(), 0666) == 0;
+                         for (const std::string& file : {planted, linked}) {
+                             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0666);
+                             ok = ok && fd >= 0 && ::write(fd, "theirs", 6) == 6;
+                             ::close(fd);
+                         }
+                         ok = ok && ::link(linked.c_str(), (shared + "/linked-2.txt").c_str()) == 0;
+                         return ok ? 0 : 1;
+                     }),
+              0);
+    ASSERT_EQ(AsUser(kNobody,
+                     [&] {
+                         return ::symlink(profile.c_str(), (shared + "/mine.txt").c_str()) == 0 ? 0
+                                                                                                : 1;
+                     }),
+              0);
+
+    struct Case {
+        const char* name;
+        const char* file;  // in the shared folder
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another user's link to the victim's file", "list.txt", true},
+        {"another user's dangling link into the victim's folder", "dangling.txt", true},
+        {"another user's FIFO", "pipe", true},
+        {"another user's file", "planted.txt", true},
+        {"another user's hard-linked file", "linked.txt", true},
+        {"the victim's own link", "mine.txt", false},
+    };
+    for (const Case& c : cases) {
+        // 0: as expected, 1: opened though refused, 2: not the system's reason, 3: refused though
+        // allowed, 4: not written.
+        const int result = AsUser(kNobody, [&] {
+            FileReplacement file(shared + "/" + c.file);
+            const bool opened = file.Open();
+            if (c.refused) {
+                if (opened)
+                    return 1;
+                return file.Reason() == std::strerror(EACCES) ? 0 : 2;
+            }
+            if (!opened)
+                return 3;
+            return file.Write("the listing") && file.Commit() ? 0 : 4;
+        });
+        EXPECT_EQ(result, 0) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(ReadFile(profile), "the victim's own") << c.name;
+        }
+    }
+    EXPECT_EQ(ReadFile(profile), "the listing") << "the victim's own link is followed";
+    EXPECT_FALSE(fs::exists(home + "/new.txt"));
+    EXPECT_EQ(ReadFile(shared + "/planted.txt"), "theirs");
+    EXPECT_EQ(ReadFile(shared + "/linked.txt"), "theirs");
+    EXPECT_TRUE(S_ISFIFO(Lstat(shared + "/pipe").st_mode));
+    EXPECT_EQ(Names(shared),
+              (std::set<std::string>{"dangling.txt", "linked-2.txt", "linked.txt", "list.txt",
+                                     "mine.txt", "pipe", "planted.txt"}));
+    EXPECT_EQ(Names(home), (std::set<std::string>{".profile"}));
+}
+
+// The link a test moves into place just after the kernel found nothing at the path.
+std::string g_lateLinkFrom;
+std::string g_lateLinkTo;
+
+void PlantLinkLate(ReplaceMoment moment) {
+    if (moment == ReplaceMoment::NothingFound)
+        ::rename(g_lateLinkFrom.c_str(), g_lateLinkTo.c_str());
+}
+
+// A link another user plants in a shared folder just after the kernel found nothing there is
+// refused all the same: the program follows links by the kernel's rule.
+TEST_F(FileReplaceTest, LinkPlantedJustAfterTheKernelLookedIsRefusedToo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users are needed: the test must start as root";
+    if (KernelFsSetting("protected_symlinks") < 1)
+        GTEST_SKIP() << "fs.protected_symlinks is off: the system itself follows such links";
+    using test_support::AsUser;
+    using test_support::kNobody;
+    using test_support::kOtherUser;
+    const std::string shared = Path("shared");
+    const std::string staging = Path("staging");  // the other user's link waits here
+    const std::string home = Path("home");
+    for (const std::string& folder : {shared, staging, home})
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(staging.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+    g_lateLinkFrom = staging + "/list.txt";
+    g_lateLinkTo = shared + "/list.txt";
+    ASSERT_EQ(AsUser(kOtherUser,
+                     [&] {
+                         return ::symlink((home + "/authorized_keys").c_str(),
+                                          g_lateLinkFrom.c_str()) == 0
+                                    ? 0
+                                    : 1;
+                     }),
+              0);
+    // 1: opened, 2: not the system's reason, 3: the link was not planted.
+    const int result = AsUser(kNobody, [&] {
+        SetReplaceMomentHook(PlantLinkLate);
+        FileReplacement file(g_lateLinkTo);
+        const bool opened = file.Open() && file.Write("the listing") && file.Commit();
+        struct stat st;
+        if (::lstat(g_lateLinkTo.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 3;
+        if (opened)
+            return 1;
+        return file.Reason() == std::strerror(EACCES) ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Names(home), std::set<std::string>{});
+}
+
+// A file its user may not write is refused as the shell and cp refuse it, before any content is
+// made, and so is any file on a read-only file system; root may still write a read-only file.
+TEST_F(FileReplaceTest, FileThatCannotBeWrittenIsRefusedBeforeAnyContent) {
+    const std::string own = Path("own-read-only.txt");
+    const std::string theirs = Path("root-owned.txt");
+    WriteBytes(own, "keep me", 0444);
+    ASSERT_EQ(::chown(own.c_str(), test_support::kNobody, test_support::kNobody), 0);
+    WriteBytes(theirs, "keep me too", 0644);
+    // The folder is the user's, so a new file could be renamed over either.
+    ASSERT_EQ(::chown(dir_.c_str(), test_support::kNobody, test_support::kNobody), 0);
+    for (const std::string& path : {own, theirs}) {
+        // 1: opened, 2: not the system's reason.
+        const int result = test_support::AsUnprivileged([&] {
+            FileReplacement file(path);
+            if (file.Open())
+                return 1;
+            return file.Reason() == std::strerror(EACCES) ? 0 : 2;
+        });
+        EXPECT_EQ(result, 0) << path;
+    }
+    EXPECT_EQ(ReadFile(own), "keep me");
+    EXPECT_EQ(ReadFile(theirs), "keep me too");
+    EXPECT_EQ(Lstat(own).st_uid, test_support::kNobody);
+    EXPECT_EQ(Names(), (std::set<std::string>{"own-read-only.txt", "root-owned.txt"}));
+}
+
+TEST_F(FileReplaceTest, ReadOnlyFileSystemIsRefusedBeforeAnyContent) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    const std::string mountPoint = Path("ro");
+    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+    // 1: no private mount, 2: Open succeeded, 3: wrong reason.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string plain = mountPoint + "/plain.txt";
+        const std::string linked = mountPoint + "/linked.txt";
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            ::_exit(1);
+        }
+        {
+            std::ofstream(plain) << "old";
+            std::ofstream(linked) << "old";
+        }
+        if (::link(linked.c_str(), (mountPoint + "/second").c_str()) != 0 ||
+            ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::_exit(1);
+        }
+        for (const std::string& path : {plain, linked}) {
+            FileReplacement file(path);
+            if (file.Open())
+                ::_exit(2);
+            if (file.Reason() != std::strerror(EROFS))
+                ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(FileReplaceTest, HardLinkedFileIsWrittenInPlaceAndStaysOneFile) {
     const std::string first = Path("first.txt");
     const std::string second = Path("second.txt");
@@ -164,6 +387,137 @@ TEST_F(FileReplaceTest, HardLinkedFileIsWrittenInPlaceAndStaysOneFile) {
         EXPECT_EQ(Lstat(first).st_nlink, 2u);
     }
     EXPECT_EQ(Names(), (std::set<std::string>{"first.txt", "second.txt"}));
+}
+
+// The signal a test raises, and the moment of the save it raises it at.
+ReplaceMoment g_raiseAt = ReplaceMoment::InPlaceWritten;
+int g_raiseSignal = 0;
+
+void RaiseAtMoment(ReplaceMoment moment) {
+    if (moment == g_raiseAt)
+        ::raise(g_raiseSignal);
+}
+
+// A stop signal that comes in the middle of the save takes effect only once the file is whole:
+// never old lines after the new ones, never a temporary file left beside the target.
+TEST_F(FileReplaceTest, StopSignalDuringTheSaveWaitsUntilTheFileIsWhole) {
+    struct Case {
+        const char* name;
+        bool hardLinked;  // written in place
+        bool hideProc;    // the content waits elsewhere and is copied beside the target
+        ReplaceMoment moment;
+        int signal;
+    };
+    const Case cases[] = {
+        {"in place, Ctrl+C", true, false, ReplaceMoment::InPlaceWritten, SIGINT},
+        {"in place, kill", true, false, ReplaceMoment::InPlaceWritten, SIGTERM},
+        {"renamed, Ctrl+C", false, false, ReplaceMoment::TemporaryNamed, SIGINT},
+        {"renamed, hang-up", false, false, ReplaceMoment::TemporaryNamed, SIGHUP},
+        {"renamed, quit", false, false, ReplaceMoment::TemporaryNamed, SIGQUIT},
+        {"copied beside, kill", false, true, ReplaceMoment::TemporaryNamed, SIGTERM},
+    };
+    const std::string fresh = "the new listing\r\n";
+    for (const Case& c : cases) {
+        if (c.hideProc && ::geteuid() != 0)
+            continue;  // hiding /proc needs root
+        const std::string path = Path("out.txt");
+        const std::string second = Path("second.txt");
+        ::unlink(path.c_str());
+        ::unlink(second.c_str());
+        WriteBytes(path, std::string(5000, 'o'), 0640);
+        if (c.hardLinked) {
+            ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // No core file for the quit signal.
+            ::prctl(PR_SET_DUMPABLE, 0);
+            if (c.hideProc && (::unshare(CLONE_NEWNS) != 0 ||
+                               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                               ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") != 0)) {
+                ::_exit(1);
+            }
+            g_raiseAt = c.moment;
+            g_raiseSignal = c.signal;
+            SetReplaceMomentHook(RaiseAtMoment);
+            std::string error;
+            ::_exit(ReplaceFileContents(path, fresh, error) ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << c.name;
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name << ": the signal was not raised in the save";
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+        EXPECT_EQ(ReadFile(path), fresh) << c.name;
+        EXPECT_EQ(Lstat(path).st_mode & 07777, 0640u) << c.name;
+        EXPECT_EQ(Names(), c.hardLinked ? (std::set<std::string>{"out.txt", "second.txt"})
+                                        : (std::set<std::string>{"out.txt"}))
+            << c.name;
+    }
+}
+
+// getfacl's view of a file's ACL, without the line that names it.
+std::string Acl(const std::string& path) {
+    const test::Outcome got = test::RunProgram({"getfacl", "--omit-header", "-n", path});
+    EXPECT_EQ(got.status, 0) << got.err;
+    return got.out;
+}
+
+std::string UserAttribute(const std::string& path) {
+    char value[64];
+    const ssize_t n = ::getxattr(path.c_str(), "user.vellicor-test", value, sizeof value);
+    return n < 0 ? std::string("(none: ") + std::strerror(errno) + ")"
+                 : std::string(value, static_cast<std::size_t>(n));
+}
+
+// The replacement keeps the old file's ACL and extended attributes, and gets no ACL the old one
+// did not have.
+TEST_F(FileReplaceTest, ReplacementKeepsTheAclAndExtendedAttributes) {
+    if (test::RunProgram({"setfacl", "--version"}).status != 0)
+        GTEST_SKIP() << "setfacl is missing (Debian package acl)";
+    struct Case {
+        const char* name;
+        const char* fileAcl;    // given to the old file (nullptr: none)
+        const char* folderAcl;  // the folder's default ACL, given when the file is there
+        const char* attribute;  // a user attribute of the old file (nullptr: none)
+    };
+    const Case cases[] = {
+        {"a named user and a closed group", "u:65532:rw-,g::---,m::rw-", nullptr, nullptr},
+        {"a named group beside the owner only", "g:65532:r--,g::---,o::---", nullptr, nullptr},
+        {"a user attribute", nullptr, nullptr, "kept"},
+        {"both", "u:65534:r--,g::---", nullptr, "also kept"},
+        {"no ACL in a folder that gives one", nullptr, "u:65532:rwx", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = Path(std::string("f-") + std::to_string(&c - cases));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "/out.txt";
+        WriteBytes(path, "old", 0640);
+        if (c.fileAcl) {
+            ASSERT_EQ(test::RunProgram({"setfacl", "-m", c.fileAcl, path}).status, 0) << c.name;
+        }
+        if (c.folderAcl) {
+            ASSERT_EQ(test::RunProgram({"setfacl", "-d", "-m", c.folderAcl, folder}).status, 0)
+                << c.name;
+        }
+        if (c.attribute) {
+            ASSERT_EQ(::setxattr(path.c_str(), "user.vellicor-test", c.attribute,
+                                 std::strlen(c.attribute), 0),
+                      0)
+                << c.name << ": " << std::strerror(errno);
+        }
+        const std::string aclBefore = Acl(path);
+        const std::string attributeBefore = UserAttribute(path);
+        const mode_t modeBefore = Lstat(path).st_mode & 07777;
+        const ino_t inode = Lstat(path).st_ino;
+        std::string error;
+        ASSERT_TRUE(Replace(path, "new", &error)) << c.name << ": " << error;
+        EXPECT_NE(Lstat(path).st_ino, inode) << c.name << ": the file was to be replaced";
+        EXPECT_EQ(ReadFile(path), "new") << c.name;
+        EXPECT_EQ(Acl(path), aclBefore) << c.name;
+        EXPECT_EQ(UserAttribute(path), attributeBefore) << c.name;
+        EXPECT_EQ(Lstat(path).st_mode & 07777, modeBefore) << c.name;
+    }
 }
 
 TEST_F(FileReplaceTest, SpecialFilesAreWrittenNeverReplaced) {
