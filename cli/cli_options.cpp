@@ -41,6 +41,8 @@ struct Choice {
     int index;
 };
 constexpr Choice kMarks[] = {{"brackets", 0}, {"angle", 1}, {"braces", 2}, {"none", 3}};
+constexpr Choice kLineEnds[] = {{"lf", static_cast<int>(LineEnds::Lf)},
+                                {"crlf", static_cast<int>(LineEnds::Crlf)}};
 constexpr Choice kDates[] = {{"creation", 0}, {"access", 1}, {"write", 2}};
 constexpr Choice kSorts[] = {{"name", static_cast<int>(SortOrder::Name)},
                              {"size", static_cast<int>(SortOrder::Size)},
@@ -134,6 +136,8 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                 inlineValue = arg.substr(equals + 1);
         } else if (arg == "-h") {
             name = "help";
+        } else if (arg == "-q") {
+            name = "quiet";
         } else if (arg[1] == 'o') {
             name = "output";
             if (arg.size() > 2)
@@ -173,6 +177,10 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
             if (!noValue())
                 return UsageError("option '--help' takes no value");
             help = true;
+        } else if (name == "quiet") {
+            if (!noValue())
+                return UsageError("option '--quiet' takes no value");
+            request.quiet = true;
         } else if (name == "version") {
             if (!noValue())
                 return UsageError("option '--version' takes no value");
@@ -212,6 +220,13 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                                   value + "'");
             }
             options.Foldermark = *picked;
+        } else if (name == "line-ends") {
+            if (!takeValue(value))
+                return UsageError("option '--line-ends' needs a value");
+            std::optional<int> picked = Pick(kLineEnds, value);
+            if (!picked)
+                return UsageError("option '--line-ends' takes lf or crlf, not '" + value + "'");
+            request.lineEnds = static_cast<LineEnds>(*picked);
         } else if (name == "threads") {
             if (!takeValue(value))
                 return UsageError("option '--threads' needs a number");
@@ -299,6 +314,28 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     return request;
 }
 
+std::string LineEndOf(const CliRequest& request) {
+    switch (request.lineEnds) {
+        case LineEnds::Lf:
+            return "\n";
+        case LineEnds::Crlf:
+            return "\r\n";
+        case LineEnds::Usual:
+            break;
+    }
+    switch (ListingFormatOf(request.options.Format)) {
+        case ListingFormat::Text:
+            return request.ToStandardOutput() ? "\n" : "\r\n";
+        case ListingFormat::Csv:
+            return "\r\n";
+        case ListingFormat::Html:
+        case ListingFormat::Json:
+        case ListingFormat::Markdown:
+            break;
+    }
+    return "\n";
+}
+
 std::string UsageLine() {
     return "Usage: vellicor-cli [OPTIONS] FOLDER";
 }
@@ -355,8 +392,12 @@ std::string UsageText() {
            "                          the format of the results: the listing drawn as a tree\n"
            "                          (text, the default), a web page, JSON, a Markdown list or\n"
            "                          CSV rows; every format lists the same entries\n"
+           "  --line-ends=lf|crlf     how lines end (by default CR LF for text in a results\n"
+           "                          file and for CSV, LF for the rest and for text on\n"
+           "                          standard output)\n"
            "  --picture FILE          draw the text file FILE into FILE.jpg instead\n"
            "  --dpi N                 the picture's dots per inch (96 by default)\n"
+           "  -q, --quiet             no progress line and no notices on standard error\n"
            "  -h, --help              show this help\n"
            "  --version               show the version\n"
            "  --                      end of the options: what follows is FOLDER\n"

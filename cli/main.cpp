@@ -3,18 +3,22 @@
 // results file; an interrupt is the stop command (cli/stop_signals.h).
 #include <malloc.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/stop_signals.h"
+#include "cli/terminal.h"
 #include "listing/format_writers.h"
 #include "listing/run_frame.h"
 #include "platform/folder_source.h"
@@ -31,12 +35,51 @@ using vellicor::cli::CliRequest;
 
 // ---- Output -----------------------------------------------------------------------------------
 
+// Standard output, written in whole lines: before each write the progress line is cleared, so
+// listing text never lands after it on the same terminal.
 class StdoutSink : public vellicor::LineSink {
   public:
+    StdoutSink(std::string lineEnd, std::function<void()> beforeWrite)
+        : lineEnd_(std::move(lineEnd)), beforeWrite_(std::move(beforeWrite)) {}
+
     void WriteLine(std::string_view line) override {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fwrite("\r\n", 1, 2, stdout);
+        buffer_.append(line);
+        buffer_.append(lineEnd_);
+        if (buffer_.size() >= (1u << 16))
+            Drain();
     }
+    // Writes what is left; gives the system's reason of the first failed write, empty when all
+    // went out.
+    std::string Finish() {
+        Drain();
+        return error_;
+    }
+
+  private:
+    void Drain() {
+        if (buffer_.empty() || !error_.empty()) {
+            buffer_.clear();
+            return;
+        }
+        beforeWrite_();
+        std::size_t done = 0;
+        while (done < buffer_.size()) {
+            ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error_ = std::strerror(n < 0 ? errno : EIO);
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+    }
+
+    std::string lineEnd_;
+    std::function<void()> beforeWrite_;
+    std::string buffer_;
+    std::string error_;
 };
 
 // ---- Progress ---------------------------------------------------------------------------------
@@ -63,12 +106,13 @@ class TrackingFolderSource : public vellicor::platform::FolderSource {
     std::string current_;
 };
 
-// Shows the entries read so far and the current folder on a terminal, at most ten times a
-// second; nothing when standard error is not a terminal.
+// Shows the entries read so far and the current folder on standard error, at most ten times a
+// second, when the progress line is wanted (cli/terminal.h).
 class CliHost : public vellicor::RunHost {
   public:
-    CliHost(vellicor::RunState& state, const TrackingFolderSource& source)
-        : state_(state), source_(source), terminal_(::isatty(STDERR_FILENO) == 1) {}
+    CliHost(vellicor::RunState& state, const TrackingFolderSource& source, bool progress,
+            bool quiet)
+        : state_(state), source_(source), terminal_(progress), quiet_(quiet) {}
 
     void RunStarting() override {
         // The run has just cleared the stop flag: an interrupt that came earlier still counts.
@@ -88,15 +132,17 @@ class CliHost : public vellicor::RunHost {
     }
     bool OptionsFixed() const override { return true; }
     void Notice(const std::string& text) override {
-        if (shown_)
-            Write("\r\x1b[K");
+        if (quiet_)
+            return;
+        Clear();
         std::fprintf(stderr, "vellicor-cli: %s\n", text.c_str());
     }
 
-    // Clears the progress line.
-    void Finish() {
-        if (shown_)
+    // Erases the progress line while it is on the screen; it comes back with the next step.
+    void Clear() {
+        if (visible_)
             Write("\r\x1b[K");
+        visible_ = false;
     }
 
   private:
@@ -119,6 +165,7 @@ class CliHost : public vellicor::RunHost {
             folder = (room > 3 ? "..." : "") + folder.substr(cut);
         }
         Write("\r" + text + folder + "\x1b[K");
+        visible_ = true;
     }
     static void Write(const std::string& text) {
         // Progress is best effort: a failed write is not an error of the run.
@@ -128,8 +175,10 @@ class CliHost : public vellicor::RunHost {
     vellicor::RunState& state_;
     const TrackingFolderSource& source_;
     bool terminal_;
+    bool quiet_;
     std::uint64_t entries_ = 0;
-    bool shown_ = false;
+    bool shown_ = false;    // shown at least once: later steps wait for lastShown_
+    bool visible_ = false;  // on the screen now
     std::chrono::steady_clock::time_point lastShown_;
 };
 
@@ -202,16 +251,26 @@ int RunListing(const CliRequest& request) {
     std::unique_ptr<vellicor::platform::FolderSource> posix =
         vellicor::platform::MakePosixFolderSource(reading);
     TrackingFolderSource source(*posix);
-    CliHost host(state, source);
+    CliHost host(state, source,
+                 vellicor::cli::ProgressWanted(request.quiet, ::isatty(STDERR_FILENO) == 1,
+                                               std::getenv("TERM")),
+                 request.quiet);
 
     std::unique_ptr<vellicor::StreamingResultsFile> writer;
-    StdoutSink stdoutSink;
+    // Listing text may reach the progress line's terminal through a terminal or a pipe (a pager,
+    // tee); a regular file or a device such as /dev/null shows nothing.
+    struct stat out {};
+    const bool outputMayShow = ::isatty(STDOUT_FILENO) == 1 ||
+                               (::fstat(STDOUT_FILENO, &out) == 0 && !S_ISREG(out.st_mode) &&
+                                !S_ISCHR(out.st_mode) && !S_ISBLK(out.st_mode));
+    const std::string lineEnd = vellicor::cli::LineEndOf(request);
+    StdoutSink stdoutSink(lineEnd, [&host, outputMayShow] {
+        if (outputMayShow)
+            host.Clear();
+    });
     vellicor::LineSink* sink = &stdoutSink;
-    if (request.ToStandardOutput()) {
-        static char buffer[1 << 16];
-        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    } else {
-        writer = std::make_unique<vellicor::StreamingResultsFile>(request.output);
+    if (!request.ToStandardOutput()) {
+        writer = std::make_unique<vellicor::StreamingResultsFile>(request.output, lineEnd);
         if (!writer->Ok()) {
             SaveFailed(writer->Error());
             return 2;
@@ -230,8 +289,8 @@ int RunListing(const CliRequest& request) {
         state.Results.SetSink(sink);
         vellicor::FrameRun(options, state, source, host);
     }
-    host.Finish();
     state.Results.FlushAll();
+    host.Clear();
 
     int status = 0;
     if (writer) {
@@ -241,8 +300,8 @@ int RunListing(const CliRequest& request) {
             SaveFailed(outcome.error);
             status = 2;
         }
-    } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        SaveFailed(std::strerror(errno));
+    } else if (std::string error = stdoutSink.Finish(); !error.empty()) {
+        SaveFailed(error);
         status = 2;
     }
     if (status == 0 && vellicor::cli::StopSignals::Requested())

@@ -112,8 +112,10 @@ def nasty_tree(root):
 
 def text_entries(data):
     """(kind, name, depth) of a classic listing of a tame tree."""
-    lines = data.decode("utf-8", "surrogateescape").split("\r\n")
-    assert lines[-1] == "", "the listing ends with CR LF"
+    text = data.decode("utf-8", "surrogateescape")
+    assert "\r" not in text, "the listing on standard output ends its lines with LF"
+    lines = text.split("\n")
+    assert lines[-1] == "", "the listing ends with LF"
     body = lines[3:-3]
     entries = []
     for line in body:
@@ -401,12 +403,12 @@ def stopped(work):
                 fail("json: %d of %d entries after the stop" % (len(entries), full))
         elif fmt == "html":
             parser, entries = html_entries(data)
-            if parser.depth != 0 or not data.endswith(b"</html>\r\n") or \
+            if parser.depth != 0 or not data.endswith(b"</html>\n") or \
                     b'<footer class="stopped">' not in data:
                 fail("html: not a complete page after the stop")
         elif fmt == "markdown":
             _, entries = markdown_entries(data)
-            if not data.endswith(b"**STOPPED by User**\r\n") or not entries:
+            if not data.endswith(b"**STOPPED by User**\n") or not entries:
                 fail("markdown: not complete after the stop")
         else:
             csv_entries(data, root)
