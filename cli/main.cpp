@@ -223,6 +223,15 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "vellicor-cli: %s\n", message.c_str());
 }
 
+// Why FOLDER cannot be listed, naming it: it does not exist, it is something else than a
+// folder, or the system's reason (a folder on the way that cannot be searched, a link loop).
+std::string FolderProblem(const std::string& folder, const std::string& missing) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return folder + ": " + (S_ISDIR(st.st_mode) ? missing : "The target is not a folder!");
+    return folder + ": " + (errno == ENOENT ? missing : std::string(std::strerror(errno)));
+}
+
 void SaveFailed(const std::string& reason) {
     Complain("Fail to save the results! " + reason);
 }
@@ -231,7 +240,9 @@ int RunListing(const CliRequest& request) {
     const vellicor::InputCheck check = vellicor::CheckRunInput(
         request.options.Folder, request.output, !request.ToStandardOutput());
     if (!check.ok()) {
-        Complain(check.message);
+        Complain(check.problem == vellicor::InputProblem::FolderMissing
+                     ? FolderProblem(request.options.Folder, check.message)
+                     : check.message);
         return 1;
     }
     const vellicor::InputCheck patterns = vellicor::CheckExcludeInput(request.options.Exclude);

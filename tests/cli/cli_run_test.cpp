@@ -285,6 +285,7 @@ TEST_F(CliRun, LineEndsOfEachFormatAndPlace) {
 
 TEST_F(CliRun, InputChecks) {
     MakeFile(temp_.path() / "plain", 1, kWriteTime);
+    fs::create_symlink("loop", temp_.path() / "loop");
     const std::string w = work_.string();
     struct Case {
         Args args;
@@ -296,11 +297,18 @@ TEST_F(CliRun, InputChecks) {
         {{" \t\x01\x1f "}, "vellicor-cli: The target folder is void!\n"},
         {{"-o", "out.txt", "  "}, "vellicor-cli: The target folder is void!\n"},
         {{(temp_.path() / "missing").string()},
-         "vellicor-cli: The target folder does not exist!\n"},
-        {{(temp_.path() / "plain").string()}, "vellicor-cli: The target folder does not exist!\n"},
+         "vellicor-cli: " + (temp_.path() / "missing").string() +
+             ": The target folder does not exist!\n"},
+        {{(temp_.path() / "plain").string()},
+         "vellicor-cli: " + (temp_.path() / "plain").string() + ": The target is not a folder!\n"},
+        {{(temp_.path() / "plain" / "sub").string()},
+         "vellicor-cli: " + (temp_.path() / "plain" / "sub").string() + ": Not a directory\n"},
+        {{(temp_.path() / "loop").string()},
+         "vellicor-cli: " + (temp_.path() / "loop").string() +
+             ": Too many levels of symbolic links\n"},
         // Checked as typed: blanks around an existing folder make another name.
-        {{" " + w}, "vellicor-cli: The target folder does not exist!\n"},
-        {{w + " "}, "vellicor-cli: The target folder does not exist!\n"},
+        {{" " + w}, "vellicor-cli:  " + w + ": The target folder does not exist!\n"},
+        {{w + " "}, "vellicor-cli: " + w + " : The target folder does not exist!\n"},
         {{"-o", "  ", w}, "vellicor-cli: You do not specify the file for save results!\n"},
     };
     for (const Case& c : cases) {
