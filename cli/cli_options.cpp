@@ -177,6 +177,10 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
             if (!noValue())
                 return UsageError("option '--help' takes no value");
             help = true;
+        } else if (name == "csv-raw") {
+            if (!noValue())
+                return UsageError("option '--csv-raw' takes no value");
+            request.csvRaw = true;
         } else if (name == "quiet") {
             if (!noValue())
                 return UsageError("option '--quiet' takes no value");
@@ -392,6 +396,9 @@ std::string UsageText() {
            "                          the format of the results: the listing drawn as a tree\n"
            "                          (text, the default), a web page, JSON, a Markdown list or\n"
            "                          CSV rows; every format lists the same entries\n"
+           "  --csv-raw               CSV names byte for byte, for programs (by default a\n"
+           "                          path a spreadsheet would take for a formula gets a\n"
+           "                          leading ')\n"
            "  --line-ends=lf|crlf     how lines end (by default CR LF for text in a results\n"
            "                          file and for CSV, LF for the rest and for text on\n"
            "                          standard output)\n"

@@ -29,6 +29,8 @@ struct CliRequest {
     // No progress line and no notices on standard error.
     bool quiet = false;
     LineEnds lineEnds = LineEnds::Usual;
+    // CSV names byte for byte, without the guard against formulas.
+    bool csvRaw = false;
     // What is wrong, for a usage error.
     std::string error;
 

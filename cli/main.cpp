@@ -293,7 +293,7 @@ int RunListing(const CliRequest& request) {
     // The classic listing's lines stream out of the result list; a structured format's writer
     // writes to the sink itself.
     std::unique_ptr<vellicor::ListingWriter> format =
-        vellicor::MakeListingWriter(options.Format(), *sink);
+        vellicor::MakeListingWriter(options.Format(), *sink, {.csvRaw = request.csvRaw});
     if (format) {
         vellicor::FrameRun(options, state, source, host, *format);
     } else {

@@ -207,12 +207,32 @@ bool CsvNeedsQuotes(std::string_view text) {
     return false;
 }
 
-void AppendCsvField(std::string& out, std::string_view text) {
+bool CsvNeedsGuard(std::string_view text) {
+    if (text.empty())
+        return false;
+    switch (text.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        default:
+            return false;
+    }
+}
+
+void AppendCsvField(std::string& out, std::string_view text, bool guard) {
     if (!CsvNeedsQuotes(text)) {
+        if (guard)
+            out += '\'';
         out.append(text);
         return;
     }
     out += '"';
+    if (guard)
+        out += '\'';
     std::size_t start = 0;
     for (std::size_t quote = text.find('"'); quote != std::string_view::npos;
          quote = text.find('"', start)) {
@@ -775,10 +795,11 @@ class MarkdownWriter final : public WriterBase {
 
 // RFC 4180: a header row, then one row per entry with its path from the top folder ("." for the
 // top folder itself). With folder info a folder's row follows its content, when its counts and
-// total are known.
+// total are known. A path that a spreadsheet would take for a formula gets a leading "'" (the
+// usual safe form of CSV for spreadsheets), unless the names are asked for byte for byte.
 class CsvWriter final : public WriterBase {
   public:
-    using WriterBase::WriterBase;
+    CsvWriter(LineSink& sink, bool raw) : WriterBase(sink), raw_(raw) {}
 
     void Begin(const RunOptions& options, std::int64_t madeSeconds) override {
         static_cast<void>(madeSeconds);
@@ -808,9 +829,10 @@ class CsvWriter final : public WriterBase {
     }
 
     void File(const ListedEntry& file) override {
+        const bool guard = !raw_ && format_text::CsvNeedsGuard(path_.empty() ? file.name : path_);
         if (path_.empty()) {
-            format_text::AppendCsvField(line_, file.name);
-        } else if (!pathQuoted_ && !format_text::CsvNeedsQuotes(file.name)) {
+            format_text::AppendCsvField(line_, file.name, guard);
+        } else if (!pathQuoted_ && !guard && !format_text::CsvNeedsQuotes(file.name)) {
             line_ += path_;
             line_ += '/';
             line_ += file.name;
@@ -818,7 +840,7 @@ class CsvWriter final : public WriterBase {
             std::string path = path_;
             path += '/';
             path += file.name;
-            format_text::AppendCsvField(line_, path);
+            format_text::AppendCsvField(line_, path, guard);
         }
         line_ += ",file";
         if (size_) {
@@ -858,7 +880,7 @@ class CsvWriter final : public WriterBase {
         if (path_.empty()) {
             line_ += '.';
         } else {
-            format_text::AppendCsvField(line_, path_);
+            format_text::AppendCsvField(line_, path_, !raw_ && format_text::CsvNeedsGuard(path_));
         }
         line_ += ",folder";
         if (size_)
@@ -883,6 +905,7 @@ class CsvWriter final : public WriterBase {
         Flush();
     }
 
+    bool raw_;
     bool size_ = false;
     bool time_ = false;
     bool info_ = false;
@@ -893,7 +916,8 @@ class CsvWriter final : public WriterBase {
 
 }  // namespace
 
-std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink& sink) {
+std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink& sink,
+                                                 const WriterChoices& choices) {
     switch (format) {
         case ListingFormat::Text:
             return nullptr;
@@ -904,7 +928,7 @@ std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink&
         case ListingFormat::Markdown:
             return std::make_unique<MarkdownWriter>(sink);
         case ListingFormat::Csv:
-            return std::make_unique<CsvWriter>(sink);
+            return std::make_unique<CsvWriter>(sink, choices.csvRaw);
     }
     return nullptr;
 }

@@ -119,7 +119,8 @@ struct Document {
 };
 
 // A whole run in `format` over the in-memory tree; `stopAfter` entries stops it (0: never).
-Document Write(ListingFormat format, MemNode& root, RunOptionValues values, int stopAfter = 0) {
+Document Write(ListingFormat format, MemNode& root, RunOptionValues values, int stopAfter = 0,
+               const WriterChoices& choices = {}) {
     values.Folder = "/w";
     PlainRunOptions options(values);
     RunState state;
@@ -130,7 +131,7 @@ Document Write(ListingFormat format, MemNode& root, RunOptionValues values, int 
             state.StopRequested.store(true);
     };
     VectorSink sink;
-    std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, sink);
+    std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, sink, choices);
     EXPECT_TRUE(writer);
     FrameRun(options, state, source, host, *writer, LocalTime(2026, 1, 2, 3, 4, 5));
     EXPECT_EQ(state.Results.Count(), 0u);
@@ -294,6 +295,59 @@ TEST(CsvWriter, PathsFromTheTopFolderAndColumnsByOption) {
     EXPECT_EQ(rows, (Lines{"path,kind,size", ".,folder,", "\"a,b\",folder,", "\"a,b/deep\",folder,",
                            "\"a,b/deep/x\",file,7", "\"a,b/say \"\"hi\"\".txt\",file,5",
                            "top.txt,file,3"}));
+}
+
+TEST(CsvWriter, PathsASpreadsheetWouldTakeForFormulasGetALeadingQuoteUnlessRaw) {
+    MemNode root;
+    root.AddFile("=1+1", 1);
+    root.AddFile("+41", 1);
+    root.AddFile("-2", 1);
+    root.AddFile("@SUM(A1)", 1);
+    root.AddFile("\tTab", 1);
+    root.AddFile("\rCR", 1);
+    root.AddFile("=HYPERLINK(\"http://x\",\"y\")", 1);
+    root.AddFile("a=1", 1);
+    root.AddFile("'quoted", 1);
+    root.AddFolder("=f").AddFile("in", 1);
+    root.AddFolder("ok").AddFile("=x", 1);
+    RunOptionValues v;
+    v.Folderinfo = true;
+    const Lines safe = Write(ListingFormat::Csv, root, v).lines;
+    EXPECT_EQ(safe, (Lines{
+                        "path,kind,folders,files,bytes",
+                        "'=f/in,file,,,",
+                        "'=f,folder,0,1,1",
+                        "ok/=x,file,,,",
+                        "ok,folder,0,1,1",
+                        "'\tTab,file,,,",
+                        "\"'\rCR\",file,,,",
+                        "'quoted,file,,,",
+                        "'+41,file,,,",
+                        "'-2,file,,,",
+                        "'=1+1,file,,,",
+                        "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",file,,,",
+                        "'@SUM(A1),file,,,",
+                        "a=1,file,,,",
+                        ".,folder,2,9,11",
+                    }));
+    const Lines raw = Write(ListingFormat::Csv, root, v, 0, {.csvRaw = true}).lines;
+    EXPECT_EQ(raw, (Lines{
+                       "path,kind,folders,files,bytes",
+                       "=f/in,file,,,",
+                       "=f,folder,0,1,1",
+                       "ok/=x,file,,,",
+                       "ok,folder,0,1,1",
+                       "\tTab,file,,,",
+                       "\"\rCR\",file,,,",
+                       "'quoted,file,,,",
+                       "+41,file,,,",
+                       "-2,file,,,",
+                       "=1+1,file,,,",
+                       "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",file,,,",
+                       "@SUM(A1),file,,,",
+                       "a=1,file,,,",
+                       ".,folder,2,9,11",
+                   }));
 }
 
 TEST(MarkdownWriter, NestedBulletsWithNamesInCodeSpans) {

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks vellicor-cli's structured formats with independent readers: Python's json and csv
-modules, jq, a CommonMark parser (markdown-it) and a headless Chromium.
+modules, jq, a CommonMark parser (markdown-it), a headless Chromium and a headless LibreOffice.
 
     check_formats.py CLI GROUP
 
-GROUP is one of: equivalence, escaping, stopped, chromium. Exit status 0 passed, 1 failed,
+GROUP is one of: equivalence, escaping, stopped, chromium, spreadsheet. Exit status 0 passed, 1 failed,
 77 skipped (a reader that cannot run here, with the reason on standard output).
 """
 import base64
@@ -451,11 +451,82 @@ def chromium(work):
         print("ok: chromium %s: %d folders, %d files" % (options, folders, files))
 
 
+FORMULA_NAMES = ["=1+1", "+41", "-2", "@SUM(1;2)", '=HYPERLINK("file:x";"y")', "=1,2",
+                 "\tTab", "=cmd|' -C calc'!A0", "plain=1", "'quoted"]
+
+
+def guarded(path):
+    """The path as the safe CSV holds it: a leading "'" where a spreadsheet would see a
+    formula."""
+    return "'" + path if path[:1] in ("=", "+", "-", "@", "\t", "\r") else path
+
+
+def paragraph_text(element, text):
+    """The text of an OpenDocument paragraph, its tabs and runs of blanks included."""
+    out = element.text or ""
+    for child in element:
+        if child.tag == text + "tab":
+            out += "\t"
+        elif child.tag == text + "s":
+            out += " " * int(child.get(text + "c", "1"))
+        else:
+            out += paragraph_text(child, text)
+        out += child.tail or ""
+    return out
+
+
+def spreadsheet(work):
+    office = shutil.which("soffice") or shutil.which("libreoffice")
+    if not office:
+        skip("LibreOffice is not installed (Debian package libreoffice-calc-nogui)")
+    import xml.etree.ElementTree as ElementTree
+    root = os.path.join(work, "tree")
+    os.makedirs(os.path.join(root, "=f"))
+    write(os.path.join(root, "=f", "in.txt"))
+    for name in FORMULA_NAMES:
+        write(os.path.join(root, name))
+    table = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+    text = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+    sheets = {}
+    for label, options in (("safe", []), ("raw", ["--csv-raw"])):
+        source = os.path.join(work, label + ".csv")
+        run(options + ["--format=csv", "-o", source, root])
+        result = subprocess.run(
+            [office, "-env:UserInstallation=file://" + os.path.join(work, "office-profile"),
+             "--headless", "--infilter=CSV:44,34,76,1", "--convert-to", "fods", "--outdir",
+             os.path.join(work, "converted"), source],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
+        converted = os.path.join(work, "converted", label + ".fods")
+        if result.returncode != 0 or not os.path.exists(converted):
+            fail("LibreOffice did not convert %s: %s" % (label, result.stderr.decode()[-400:]))
+            return
+        rows = []
+        for row in ElementTree.parse(converted).iter(table + "table-row"):
+            cells = list(row.iter(table + "table-cell"))
+            rows.append((["\n".join(paragraph_text(p, text) for p in cell.iter(text + "p"))
+                          for cell in cells],
+                         [cell for cell in cells if cell.get(table + "formula") is not None or
+                          any(True for _ in cell.iter(text + "a"))]))
+        sheets[label] = rows
+
+    paths = ["=f", "=f/in.txt"] + FORMULA_NAMES
+    live = [cells for _, cells in sheets["safe"] if cells]
+    if live:
+        fail("safe CSV: LibreOffice made formulas or links of %d row(s)" % len(live))
+    got = sorted(values[0] for values, _ in sheets["safe"][2:] if values)
+    if got != sorted(guarded(p) for p in paths):
+        fail("safe CSV: the path cells are %r" % got)
+    # The same file without the guard does turn names into formulas: the check above can fail.
+    if not any(cells for _, cells in sheets["raw"]):
+        fail("raw CSV: no formula seen, so the reading of the sheets is broken")
+    print("ok: spreadsheet (%d names, no formula in the safe CSV)" % len(paths))
+
+
 def main():
-    if not CLI or GROUP not in ("equivalence", "escaping", "stopped", "chromium"):
+    if not CLI or GROUP not in ("equivalence", "escaping", "stopped", "chromium", "spreadsheet"):
         print(__doc__)
         return 2
-    if GROUP != "chromium":
+    if GROUP not in ("chromium", "spreadsheet"):
         # The readers are installed with the build's dependencies (scripts/install-deps.sh).
         if not shutil.which("jq"):
             print("FAIL: jq is not installed (Debian package jq)")
