@@ -35,15 +35,32 @@ using vellicor::cli::CliRequest;
 
 // ---- Output -----------------------------------------------------------------------------------
 
+// Every message on standard error starts with the program's name, as other tools' do. On a
+// terminal its control bytes are shown escaped, so a name in it cannot drive the terminal.
+void Complain(const std::string& message) {
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    std::string text = "vellicor-cli: ";
+    if (terminal)
+        vellicor::cli::AppendTerminalSafe(text, message);
+    else
+        text += message;
+    text += '\n';
+    std::fputs(text.c_str(), stderr);
+}
+
 // Standard output, written in whole lines: before each write the progress line is cleared, so
 // listing text never lands after it on the same terminal.
 class StdoutSink : public vellicor::LineSink {
   public:
-    StdoutSink(std::string lineEnd, std::function<void()> beforeWrite)
-        : lineEnd_(std::move(lineEnd)), beforeWrite_(std::move(beforeWrite)) {}
+    // `terminal`: standard output is a terminal, where control bytes are shown escaped.
+    StdoutSink(std::string lineEnd, bool terminal, std::function<void()> beforeWrite)
+        : lineEnd_(std::move(lineEnd)), terminal_(terminal), beforeWrite_(std::move(beforeWrite)) {}
 
     void WriteLine(std::string_view line) override {
-        buffer_.append(line);
+        if (terminal_)
+            vellicor::cli::AppendTerminalSafe(buffer_, line);
+        else
+            buffer_.append(line);
         buffer_.append(lineEnd_);
         if (buffer_.size() >= (1u << 16))
             Drain();
@@ -77,6 +94,7 @@ class StdoutSink : public vellicor::LineSink {
     }
 
     std::string lineEnd_;
+    bool terminal_;
     std::function<void()> beforeWrite_;
     std::string buffer_;
     std::string error_;
@@ -135,7 +153,7 @@ class CliHost : public vellicor::RunHost {
         if (quiet_)
             return;
         Clear();
-        std::fprintf(stderr, "vellicor-cli: %s\n", text.c_str());
+        Complain(text);
     }
 
     // Erases the progress line while it is on the screen; it comes back with the next step.
@@ -148,7 +166,8 @@ class CliHost : public vellicor::RunHost {
   private:
     void Show() {
         std::string text = std::to_string(entries_) + " entries  ";
-        std::string folder = vellicor::platform::ListingSafeName(source_.Current());
+        std::string folder;
+        vellicor::cli::AppendTerminalSafe(folder, source_.Current());
         winsize size{};
         std::size_t columns = 80;
         if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
@@ -218,11 +237,6 @@ int RunPictureHelper(char** argv) {
 
 // ---- The run ----------------------------------------------------------------------------------
 
-// Every message on standard error starts with the program's name, as other tools' do.
-void Complain(const std::string& message) {
-    std::fprintf(stderr, "vellicor-cli: %s\n", message.c_str());
-}
-
 // Why FOLDER cannot be listed, naming it: it does not exist, it is something else than a
 // folder, or the system's reason (a folder on the way that cannot be searched, a link loop).
 std::string FolderProblem(const std::string& folder, const std::string& missing) {
@@ -275,7 +289,7 @@ int RunListing(const CliRequest& request) {
                                (::fstat(STDOUT_FILENO, &out) == 0 && !S_ISREG(out.st_mode) &&
                                 !S_ISCHR(out.st_mode) && !S_ISBLK(out.st_mode));
     const std::string lineEnd = vellicor::cli::LineEndOf(request);
-    StdoutSink stdoutSink(lineEnd, [&host, outputMayShow] {
+    StdoutSink stdoutSink(lineEnd, ::isatty(STDOUT_FILENO) == 1, [&host, outputMayShow] {
         if (outputMayShow)
             host.Clear();
     });

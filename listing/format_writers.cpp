@@ -128,6 +128,12 @@ std::int32_t OffsetOf(std::int64_t seconds) {
 
 }  // namespace
 
+std::size_t Utf8SequenceLength(std::string_view text) {
+    return text.empty()
+               ? 0
+               : SequenceLength(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
 bool IsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
@@ -795,8 +801,9 @@ class MarkdownWriter final : public WriterBase {
 
 // RFC 4180: a header row, then one row per entry with its path from the top folder ("." for the
 // top folder itself). With folder info a folder's row follows its content, when its counts and
-// total are known. A path that a spreadsheet would take for a formula gets a leading "'" (the
-// usual safe form of CSV for spreadsheets), unless the names are asked for byte for byte.
+// total are known; a stopped run ends with a row whose kind is "stopped". A path that a spreadsheet
+// would take for a formula gets a leading "'" (the usual safe form of CSV for spreadsheets), unless
+// the names are asked for byte for byte.
 class CsvWriter final : public WriterBase {
   public:
     CsvWriter(LineSink& sink, bool raw) : WriterBase(sink), raw_(raw) {}
@@ -866,7 +873,20 @@ class CsvWriter final : public WriterBase {
         folders_.pop_back();
     }
 
-    void End(bool stopped) override { static_cast<void>(stopped); }
+    // A stopped run ends with a row of its own, so a program sees that the rows (and the totals
+    // of the folders open at the stop) are not the whole tree.
+    void End(bool stopped) override {
+        if (!stopped)
+            return;
+        line_ += ",stopped";
+        if (size_)
+            line_ += ',';
+        if (time_)
+            line_ += ',';
+        if (info_)
+            line_ += ",,,";
+        Flush();
+    }
 
   private:
     struct OpenFolder {

@@ -73,6 +73,8 @@ class LocalTimes {
 };
 
 bool IsValidUtf8(std::string_view text);
+// The length of the valid UTF-8 sequence that `text` starts with, 0 when it starts with none.
+std::size_t Utf8SequenceLength(std::string_view text);
 // A JSON string with its quotes; bytes that are not valid UTF-8 become U+FFFD. Gives whether
 // the text was valid UTF-8.
 bool AppendJsonString(std::string& out, std::string_view text);

@@ -211,4 +211,128 @@ TEST_F(TerminalTree, ProgressIsErasedBeforeTheListingAndOnlyWhereWanted) {
     }
 }
 
+TEST(TerminalSafe, CommandBytesAreShownEscapedAndTextIsKept) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x81", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x81"},
+        {"\x1b[31mred\x07", "\\x1B[31mred\\x07"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"tab\tcr\rlf\n", "tab\\x09cr\\x0Dlf\\x0A"},
+        {"del\x7f", "del\\x7F"},
+        {"csi\x9b"
+         "31m",
+         "csi\\x9B31m"},
+        {"\x80\x9f", "\\x80\\x9F"},
+        {"u+009b \xC2\x9B"
+         "1m",
+         "u+009b \\u009B1m"},
+        {"u+0085 \xC2\x85 u+00a0 \xC2\xA0", "u+0085 \\u0085 u+00a0 \xC2\xA0"},
+        {"latin-1 caf\xE9 \xA0\xFF", "latin-1 caf\xE9 \xA0\xFF"},
+        {"cut \xC2", "cut \xC2"},
+        {"back\\slash", "back\\slash"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "> ";
+        vellicor::cli::AppendTerminalSafe(out, c.text);
+        EXPECT_EQ(out, "> " + c.shown) << c.text;
+    }
+}
+
+// Whether `bytes` holds something a terminal would take as a command, apart from the line ends
+// and the progress line's own "\r" and erase sequence.
+std::string FirstCommandByte(const std::string& bytes) {
+    std::string rest;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 4, "\r\x1b[K") == 0) {
+            i += 3;
+            continue;
+        }
+        if (bytes.compare(i, 3, "\x1b[K") == 0) {
+            i += 2;
+            continue;
+        }
+        if (bytes.compare(i, 2, "\r\n") == 0 || bytes[i] == '\r') {
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const bool c1Character = c == 0xC2 && i + 1 < bytes.size() &&
+                                 static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
+                                 static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
+        const bool c1Byte =
+            c >= 0x80 && c <= 0x9F && (i == 0 || static_cast<unsigned char>(bytes[i - 1]) < 0xC2);
+        if ((c < 0x20 && c != '\n') || c == 0x7F || c1Character || c1Byte)
+            return "byte " + std::to_string(c) + " at " + std::to_string(i) + ": " +
+                   bytes.substr(i >= 20 ? i - 20 : 0, 40);
+    }
+    return "";
+}
+
+// Names that would drive a terminal: colours, a title, a bell, CSI as one byte and as U+009B.
+const char* const kHostileNames[] = {"\x1b[31mred\x1b[0m.txt", "\x1b]0;title\x07.txt",
+                                     "csi\x9b"
+                                     "2J.txt",
+                                     "u\xC2\x9B"
+                                     "2J.txt",
+                                     "bell\x07.csv"};
+
+TEST(TerminalOutput, ControlBytesOfNamesNeverReachTheTerminalButFilesKeepThem) {
+    vellicor::test::TempDir dir;
+    for (const char* name : kHostileNames)
+        vellicor::test::WriteFile(dir / name, "x");
+    const std::string results = dir.path() + ".results";
+    const char* const formats[] = {"text", "csv", "json", "html", "markdown"};
+    for (const char* format : formats) {
+        SCOPED_TRACE(format);
+        const Args args = {"--format=" + std::string(format), "--size", dir.path()};
+        const TerminalRun run = RunOnTerminal(args, "xterm");
+        ASSERT_EQ(run.status, 0) << run.bytes;
+        EXPECT_EQ(FirstCommandByte(run.bytes), "");
+        EXPECT_NE(run.bytes.find("red"), std::string::npos);
+
+        // The same run into a file, and through a pipe, keeps what the format keeps.
+        Args toFile = args;
+        toFile.insert(toFile.begin(), {"-o", results, "--line-ends=lf"});
+        const TerminalRun filed = RunOnTerminal(toFile, "xterm");
+        ASSERT_EQ(filed.status, 0) << filed.bytes;
+        const vellicor::test::Outcome piped =
+            vellicor::test::RunProgram({VELLICOR_CLI_PATH, "--line-ends=lf",
+                                        "--format=" + std::string(format), "--size", dir.path()});
+        const std::string file = vellicor::test::ReadFile(results);
+        EXPECT_EQ(file.substr(file.find('\n')), piped.out.substr(piped.out.find('\n')));
+        if (std::string(format) == "csv") {
+            EXPECT_NE(file.find("\x1b]0;title\x07"), std::string::npos);
+        }
+    }
+    unlink(results.c_str());
+
+    // Messages name what the user typed, escaped the same way.
+    const TerminalRun missing = RunOnTerminal({dir / "\x1b[2Jgone\x9b"}, "xterm");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(FirstCommandByte(missing.bytes), "");
+    EXPECT_NE(missing.bytes.find("\\x1B[2Jgone\\x9B: The target folder does not exist!"),
+              std::string::npos)
+        << missing.bytes;
+}
+
+TEST(TerminalOutput, ProgressLineShowsTheFolderEscaped) {
+    vellicor::test::TempDir dir;
+    const std::string hostile = dir /
+                                "\x1b]0;owned\x07\x9b"
+                                "2J";
+    ASSERT_EQ(mkdir(hostile.c_str(), 0755), 0);
+    for (int file = 0; file < 2000; ++file)
+        vellicor::test::WriteFile(hostile + "/f" + std::to_string(file), "");
+    const TerminalRun run = RunOnTerminal({"-o", dir / "out.txt", dir.path()}, "xterm");
+    ASSERT_EQ(run.status, 0) << run.bytes;
+    const Screen screen = TakeApart(run.bytes);
+    ASSERT_FALSE(screen.progress.empty());
+    EXPECT_NE(screen.progress.front().find("\\x1B]0;owned\\x07\\x9B2J"), std::string::npos)
+        << screen.progress.front();
+    EXPECT_EQ(FirstCommandByte(run.bytes), "");
+}
+
 }  // namespace

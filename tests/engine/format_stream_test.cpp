@@ -269,7 +269,26 @@ TEST(ListingWriters, StoppedRunEndsAsAValidDocument) {
     EXPECT_EQ(markdown.back(), "**STOPPED by User**");
     const Lines csv = Write(ListingFormat::Csv, root, v, 2).lines;
     EXPECT_EQ(csv, (Lines{"path,kind,folders,files,bytes", "a,folder,0,0,0", "b,folder,0,0,0",
-                          ".,folder,2,0,0"}));
+                          ".,folder,2,0,0", ",stopped,,,"}));
+    // Every column set ends a stopped run with a row of the header's width.
+    struct Columns {
+        bool size, date, info;
+        const char* header;
+        const char* stopped;
+    };
+    for (const Columns& c :
+         {Columns{false, false, false, "path,kind", ",stopped"},
+          Columns{true, true, false, "path,kind,size,time", ",stopped,,"},
+          Columns{true, false, true, "path,kind,size,folders,files,bytes", ",stopped,,,,"}}) {
+        RunOptionValues columns;
+        columns.Filesize = c.size;
+        columns.Filedate = c.date;
+        columns.Folderinfo = c.info;
+        const Lines rows = Write(ListingFormat::Csv, root, columns, 2).lines;
+        EXPECT_EQ(rows.front(), c.header);
+        EXPECT_EQ(rows.back(), c.stopped);
+        EXPECT_NE(Write(ListingFormat::Csv, root, columns).lines.back(), c.stopped);
+    }
 }
 
 TEST(ListingWriters, NothingListedStillMakesADocument) {

@@ -412,6 +412,9 @@ def stopped(work):
                 fail("markdown: not complete after the stop")
         else:
             csv_entries(data, root)
+            rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+            if rows[-1][:2] != ["", "stopped"] or any(r[1] == "stopped" for r in rows[:-1]):
+                fail("csv: the last row does not mark the stop: %r" % rows[-1])
         print("ok: stopped %s (%d bytes)" % (fmt, len(data)))
 
 
