@@ -319,6 +319,13 @@ void LocalTimes::AppendCivil(std::string& out, std::int64_t local, char separato
 
 void LocalTimes::AppendIso(std::string& out, std::int64_t seconds) {
     const std::int32_t offset = OffsetAt(seconds);
+    if (offset % 60 != 0) {
+        // An old local mean time (such as +00:19:32): an offset of hours and minutes would be
+        // wrong, so the time is given in UTC.
+        AppendCivil(out, seconds, 'T');
+        out += 'Z';
+        return;
+    }
     AppendCivil(out, seconds + offset, 'T');
     const unsigned magnitude = static_cast<unsigned>(offset < 0 ? -offset : offset);
     out += offset < 0 ? '-' : '+';
@@ -426,6 +433,8 @@ class JsonWriter final : public WriterBase {
 
     void Begin(const RunOptions& options, std::int64_t madeSeconds) override {
         Put("{");
+        Put("  \"format\": \"vellicor-listing\",");
+        Put("  \"version\": 1,");
         line_ = "  \"generator\": \"";
         line_ += kGenerator;
         line_ += "\",";

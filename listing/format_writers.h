@@ -56,7 +56,8 @@ namespace format_text {
 // Local times as text, the time zone's offset cached per quarter hour.
 class LocalTimes {
   public:
-    // "2008-08-01T09:05:07+02:00"
+    // "2008-08-01T09:05:07+02:00"; in UTC ("1900-01-01T00:00:00Z") where the zone's offset is
+    // not whole minutes
     void AppendIso(std::string& out, std::int64_t seconds);
     // "2008-08-01 09:05:07"
     void AppendPlain(std::string& out, std::int64_t seconds);

@@ -176,8 +176,13 @@ TEST(JsonWriter, FieldsOnlyWhereTheOptionsAskForThem) {
         v.Filesize = c.size;
         v.Filedate = c.date;
         v.Folderinfo = c.info;
-        const QJsonObject doc = ParseJson(Write(ListingFormat::Json, root, v));
+        const Document written = Write(ListingFormat::Json, root, v);
+        const QJsonObject doc = ParseJson(written);
         SCOPED_TRACE(::testing::Message() << c.size << c.date << c.info);
+        // The format and its version come first, so a reader can tell before reading on.
+        ASSERT_GE(written.lines.size(), 3u);
+        EXPECT_EQ(written.lines[1], "  \"format\": \"vellicor-listing\",");
+        EXPECT_EQ(written.lines[2], "  \"version\": 1,");
         EXPECT_EQ(doc["generator"].toString(), QStringLiteral("Vellicor " VELLICOR_VERSION_TEXT));
         EXPECT_EQ(doc["folder"].toString(), QStringLiteral("/w"));
         EXPECT_FALSE(doc["stopped"].toBool(true));
@@ -476,9 +481,12 @@ TEST(FormatText, MarkdownCodeSpans) {
 TEST(FormatText, IsoTimesMatchTheCLibrary) {
     const char* saved = std::getenv("TZ");
     const std::string before = saved ? saved : "";
+    int utcTimes = 0;
     for (const char* zone :
          {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30", "<-0330>3:30<-0230>,M3.2.0,M11.1.0",
-          "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45"}) {
+          "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45",
+          // Offsets that are not whole minutes: a POSIX zone, and old local mean times.
+          "<+001932>-0:19:32", "Europe/Amsterdam", "Africa/Monrovia", "Asia/Kolkata"}) {
         ::setenv("TZ", zone, 1);
         ::tzset();
         format_text::LocalTimes times;
@@ -498,15 +506,26 @@ TEST(FormatText, IsoTimesMatchTheCLibrary) {
             ASSERT_TRUE(localtime_r(&seconds, &tm));
             const long offset = tm.tm_gmtoff;
             char expected[64];
-            std::snprintf(expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                          tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                          tm.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 3600,
-                          std::labs(offset) / 60 % 60);
+            if (offset % 60 != 0) {
+                // An offset of whole minutes cannot say it: the time in UTC.
+                ASSERT_TRUE(gmtime_r(&seconds, &tm));
+                std::snprintf(expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02dZ",
+                              tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                              tm.tm_sec);
+                ++utcTimes;
+            } else {
+                std::snprintf(
+                    expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                    tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                    offset < 0 ? '-' : '+', std::labs(offset) / 3600, std::labs(offset) / 60 % 60);
+            }
             std::string got;
             times.AppendIso(got, t);
             ASSERT_EQ(got, expected) << zone << " " << t;
         }
     }
+    // The old local mean times were met (1900 and the random times before 1937 and 1972).
+    EXPECT_GT(utcTimes, 0);
     if (saved) {
         ::setenv("TZ", before.c_str(), 1);
     } else {

@@ -129,8 +129,29 @@ def text_entries(data):
     return entries
 
 
+SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "listing",
+                           "vellicor-listing.schema.json")
+_validator = []
+
+
+def schema_errors(document):
+    """What the JSON Schema of the format finds wrong with a document (python3-jsonschema)."""
+    if not _validator:
+        import jsonschema
+        with open(SCHEMA_PATH) as f:
+            schema = json.load(f)
+        jsonschema.Draft202012Validator.check_schema(schema)
+        _validator.append(jsonschema.Draft202012Validator(schema))
+    return [e.message for e in _validator[0].iter_errors(document)]
+
+
 def json_entries(data):
     document = json.loads(data.decode("utf-8"))
+    errors = schema_errors(document)
+    if errors:
+        fail("json: not valid under the schema: %s" % errors[:3])
+    if list(document)[:2] != ["format", "version"]:
+        fail("json: the format and its version do not come first: %s" % list(document)[:3])
     entries = []
 
     def walk(node, depth):
@@ -263,9 +284,39 @@ OPTION_SETS = [
 ]
 
 
+def schema_refuses_what_is_wrong(document):
+    """The schema is no formality: each of these changes of a good document is refused."""
+    def changed(change):
+        copy = json.loads(json.dumps(document))
+        change(copy)
+        return copy
+    tree = document["tree"]
+    cases = {
+        "no format": lambda d: d.pop("format"),
+        "another version": lambda d: d.update(version=2),
+        "a truncated offset": lambda d: d.update(made=d["made"][:-6] + "+00:1"),
+        "an offset with seconds": lambda d: d.update(made=d["made"][:-6] + "+00:19:32"),
+        "a file with children": lambda d: d["tree"]["children"].append(
+            {"name": "x", "type": "file", "children": []}),
+        "a negative size": lambda d: d["tree"]["children"].append(
+            {"name": "x", "type": "file", "size": -1}),
+        "folder info in part": lambda d: d["tree"].pop("files"),
+        "bytes that are not base64": lambda d: d["tree"].update(name_bytes="%%"),
+        "stopped as text": lambda d: d.update(stopped="no"),
+    }
+    if tree is None or "files" not in tree:
+        fail("schema check: the document needs a tree with folder info")
+        return
+    for label, change in cases.items():
+        if not schema_errors(changed(change)):
+            fail("schema: %s is accepted" % label)
+
+
 def equivalence(work):
     root = os.path.join(work, "tree")
     tame_tree(root)
+    schema_refuses_what_is_wrong(
+        json_entries(run(["--format=json", "--folder-info", "--size", "--date", root]))[0])
     for options in OPTION_SETS:
         label = " ".join(options) or "(no options)"
         text = run(["--mark=brackets"] + [o for o in options if not o.startswith("--mark")] +
@@ -538,6 +589,11 @@ def main():
             import markdown_it  # noqa: F401
         except ImportError:
             print("FAIL: markdown-it is not installed (Debian package python3-markdown-it)")
+            return 1
+        try:
+            import jsonschema  # noqa: F401
+        except ImportError:
+            print("FAIL: jsonschema is not installed (Debian package python3-jsonschema)")
             return 1
     with tempfile.TemporaryDirectory(prefix="vellicor-formats-") as work:
         globals()[GROUP](work)
