@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace vellicor::cli {
 namespace {
@@ -35,6 +36,42 @@ constexpr FlagOption kFlags[] = {
     {"gitignore", &RunOptionValues::Gitignore, true},
     {"reverse", &RunOptionValues::Reverse, true},
 };
+
+// The long options that are not flags of kFlags.
+constexpr const char* kOtherLongOptions[] = {
+    "help",    "version", "quiet",   "csv-raw", "output", "other-types", "name",    "date", "mark",
+    "threads", "depth",   "exclude", "sort",    "format", "line-ends",   "picture", "dpi",
+};
+
+// A long option as typed: its full name when it is one, or a unique start of one ("--form" for
+// "--format"), as getopt_long takes it. Gives the name as typed when no option starts so, and
+// sets `ambiguous` to the candidates when several do.
+std::string FullOptionName(const std::string& typed, std::string& ambiguous) {
+    std::vector<std::string> candidates;
+    auto consider = [&](const char* name) {
+        const std::string_view full(name);
+        if (full == typed)
+            return true;
+        if (full.substr(0, typed.size()) == typed)
+            candidates.emplace_back(full);
+        return false;
+    };
+    for (const FlagOption& flag : kFlags) {
+        if (consider(flag.name))
+            return typed;
+    }
+    for (const char* name : kOtherLongOptions) {
+        if (consider(name))
+            return typed;
+    }
+    if (candidates.size() == 1)
+        return candidates.front();
+    if (candidates.size() > 1) {
+        for (const std::string& candidate : candidates)
+            ambiguous += (ambiguous.empty() ? "'--" : " '--") + candidate + "'";
+    }
+    return typed;
+}
 
 struct Choice {
     const char* word;
@@ -134,6 +171,12 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
             name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             if (equals != std::string::npos)
                 inlineValue = arg.substr(equals + 1);
+            std::string ambiguous;
+            name = FullOptionName(name, ambiguous);
+            if (!ambiguous.empty()) {
+                return UsageError("option '--" + arg.substr(2, equals - 2) +
+                                  "' is ambiguous; possibilities: " + ambiguous);
+            }
         } else if (arg == "-h") {
             name = "help";
         } else if (arg == "-q") {

@@ -124,12 +124,15 @@ TEST(ManualPages, SectionsAndFacts) {
     std::vector<Case> cases = {
         {VELLICOR_CLI_MANPAGE,
          ".TH VELLICOR-CLI \"1\"",
-         {settings, "128 + the signal number", "--picture photos.txt", "vellicor(1)"}},
+         {settings, "128 + the signal number", "--picture photos.txt", "vellicor(1)", "FORMATS",
+          "\"format\": \"vellicor-listing\"", "TERM", "cannot be read"}},
     };
     if (std::string(VELLICOR_WINDOW_MANPAGE) != "") {
-        cases.push_back({VELLICOR_WINDOW_MANPAGE,
-                         ".TH VELLICOR \"1\"",
-                         {settings, "Vellicor 1.2", "vellicor-cli(1)", "https://"}});
+        cases.push_back(
+            {VELLICOR_WINDOW_MANPAGE,
+             ".TH VELLICOR \"1\"",
+             {settings, "Vellicor 1.2", "vellicor-cli(1)", "https://", "LANGUAGE", "LC_MESSAGES",
+              "More options...", "Results format", "JSON", "cannot be read"}});
     }
     const Set wanted = {"NAME",  "SYNOPSIS", "DESCRIPTION", "OPTIONS",
                         "FILES", "EXAMPLES", "SEE ALSO",    "EXIT STATUS"};
@@ -149,6 +152,14 @@ TEST(ManualPages, SectionsAndFacts) {
             EXPECT_NE(text.find(fact), std::string::npos) << fact;
         EXPECT_EQ(roff.find('@'), std::string::npos) << "a setting left unfilled";
     }
+    // DESCRIPTION is the page's own text; the help's one-line summary (already the NAME) does
+    // not trail after it.
+    const std::string cli = ReadFile(VELLICOR_CLI_MANPAGE);
+    const std::size_t description = cli.find(".SH DESCRIPTION");
+    ASSERT_NE(description, std::string::npos);
+    const std::string section =
+        cli.substr(description, cli.find(".SH ", description + 1) - description);
+    EXPECT_EQ(section.find("Writes the folder tree of FOLDER"), std::string::npos) << section;
 }
 
 // ---- Completions ------------------------------------------------------------------------------
@@ -301,6 +312,8 @@ TEST_F(Completion, FishCompletesOptionsValuesAndFolders) {
         {"vellicor-cli --mark=",
          {"--mark=brackets", "--mark=angle", "--mark=braces", "--mark=none"}},
         {"vellicor-cli --date=c", {"--date=creation"}},
+        {"vellicor-cli --date=", {"--date=creation", "--date=access", "--date=write"}},
+        {"vellicor-cli --line-ends=", {"--line-ends=lf", "--line-ends=crlf"}},
         {"vellicor-cli --folders-o", {"--folders-only"}},
         {"vellicor-cli P", {"Photos/", "Projects/"}},
         {"vellicor-cli n", {}},
@@ -393,6 +406,29 @@ TEST_F(Completion, NewOptionsOfTheHelpAreCompleted) {
     EXPECT_EQ(Fish(scripts[2], "vellicor-cli --sort="),
               (Set{"--sort=name", "--sort=size", "--sort=time"}));
     EXPECT_EQ(Fish(scripts[2], "vellicor-cli --thr"), (Set{"--threads"}));
+}
+
+TEST(CompletionInstall, ZshReadsTheFolderOfAnInstallInUsrAndUsrLocal) {
+    Outcome fpath = RunProgram({"zsh", "-fc", "print -l $fpath"});
+    ASSERT_EQ(fpath.status, 0) << fpath.err;
+    const Set folders = Lines(fpath.out);
+    struct Case {
+        std::string prefix;  // the install's
+        std::string system;  // the prefix zsh sees it under
+    };
+    for (const Case& c : {Case{"/usr", "/usr"}, Case{"/usr/local", "/usr/local"},
+                          Case{"/tmp/_CPack_Packages/Linux/DEB/vellicor/usr", "/usr"}}) {
+        const std::string& prefix = c.prefix;
+        SCOPED_TRACE(prefix);
+        Outcome folder =
+            RunProgram({VELLICOR_CMAKE, "-DPREFIX=" + prefix, "-P", VELLICOR_ZSH_DIR_SCRIPT});
+        ASSERT_EQ(folder.status, 0) << folder.err;
+        const Set lines = Lines(folder.out);
+        ASSERT_EQ(lines.size(), 1u) << folder.out;
+        const std::string installed = c.system + "/share/" + *lines.begin();
+        EXPECT_EQ(folders.count(installed), 1u) << installed << " is not in zsh's fpath:\n"
+                                                << fpath.out;
+    }
 }
 
 TEST(CompletionScript, RefusesAHelpWithoutOptions) {
