@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -160,6 +161,95 @@ TEST(ManualPages, SectionsAndFacts) {
     const std::string section =
         cli.substr(description, cli.find(".SH ", description + 1) - description);
     EXPECT_EQ(section.find("Writes the folder tree of FOLDER"), std::string::npos) << section;
+}
+
+// ---- Desktop entry and AppStream data ---------------------------------------------------------
+
+// The keys of a desktop entry's [Desktop Entry] group.
+std::map<std::string, std::string> DesktopKeys(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    std::istringstream in(text);
+    std::string line;
+    bool group = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            group = line == "[Desktop Entry]";
+        } else if (group && line.find('=') != std::string::npos) {
+            keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        }
+    }
+    return keys;
+}
+
+// The width and height a PNG file's header gives.
+std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
+    auto word = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    return {word(16), word(20)};
+}
+
+TEST(DesktopMetadata, LanguagesOpenWithAFolderAndScreenshots) {
+    const std::string packaging = VELLICOR_PACKAGING_DIR;
+    const std::string desktopPath = packaging + "/org.example.vellicor.desktop";
+    const std::string metainfoPath = packaging + "/org.example.vellicor.metainfo.xml";
+    const std::map<std::string, std::string> keys = DesktopKeys(ReadFile(desktopPath));
+    // "Open with" on a folder: the entry takes one path and says it opens folders.
+    EXPECT_EQ(keys.count("Exec") ? keys.at("Exec") : "", "vellicor %f");
+    EXPECT_NE((keys.count("MimeType") ? keys.at("MimeType") : "").find("inode/directory;"),
+              std::string::npos);
+    const std::string metainfo = ReadFile(metainfoPath);
+    for (const std::string language : {"de", "fr"}) {
+        SCOPED_TRACE(language);
+        for (const std::string key : {"Name", "GenericName", "Comment", "Keywords"}) {
+            const std::string localized = key + "[" + language + "]";
+            ASSERT_EQ(keys.count(localized), 1u) << localized;
+            EXPECT_FALSE(keys.at(localized).empty());
+            if (key != "Name") {
+                EXPECT_NE(keys.at(localized), keys.at(key)) << localized << " is not translated";
+            }
+        }
+        EXPECT_NE(metainfo.find("<name xml:lang=\"" + language + "\">"), std::string::npos);
+        const std::size_t summary = metainfo.find("<summary xml:lang=\"" + language + "\">");
+        ASSERT_NE(summary, std::string::npos);
+        // The software centre's summary says what the desktop entry's comment says.
+        const std::size_t start = metainfo.find('>', summary) + 1;
+        std::string text = metainfo.substr(start, metainfo.find('<', start) - start);
+        std::string comment = keys.at("Comment[" + language + "]");
+        for (std::string* s : {&text, &comment})
+            *s = std::regex_replace(*s, std::regex("\u2019"), "'");
+        EXPECT_EQ(text, comment);
+    }
+
+    // Every screenshot is a file of the repository, of the size the data gives; the HTML page's
+    // is among them.
+    const std::regex image(
+        R"re(<image type="source" width="(\d+)" height="(\d+)">[^<]*/([^/<]+)</image>)re");
+    Set shown;
+    for (auto it = std::sregex_iterator(metainfo.begin(), metainfo.end(), image);
+         it != std::sregex_iterator(); ++it) {
+        const std::string file = (*it)[3];
+        shown.insert(file);
+        const std::string png = ReadFile(packaging + "/screenshots/" + file);
+        ASSERT_FALSE(png.empty()) << file;
+        const auto size = PngSize(png);
+        EXPECT_EQ(size.first, static_cast<unsigned>(std::stoul((*it)[1]))) << file;
+        EXPECT_EQ(size.second, static_cast<unsigned>(std::stoul((*it)[2]))) << file;
+    }
+    EXPECT_EQ(shown, (Set{"main-window.png", "html-listing.png"}));
+
+    // The validators the package check runs (Debian's appstream and desktop-file-utils).
+    Outcome desktop = RunProgram({"desktop-file-validate", desktopPath});
+    EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
+    EXPECT_EQ(desktop.out + desktop.err, "");
+    Outcome appstream =
+        RunProgram({"appstreamcli", "validate", "--no-net", "--pedantic", metainfoPath});
+    EXPECT_EQ(appstream.status, 0) << appstream.out << appstream.err;
 }
 
 // ---- Completions ------------------------------------------------------------------------------
