@@ -593,11 +593,17 @@ constexpr const char* kHtmlStyle[] = {
     ".time{width:10.5rem;text-align:right;font-variant-numeric:tabular-nums;color:var(--muted)}",
     ".info{color:var(--muted);font-style:italic}",
     "details details,details>.file,details>.info{margin-left:1.25rem}",
+    // An open section's rows are laid out only when they come near the screen.
+    "details details,details>.file{content-visibility:auto;contain-intrinsic-size:auto 1.45em}",
     "footer{border-top:1px solid var(--line);margin-top:.5rem;padding-top:.5rem;"
     "color:var(--muted)}",
+    // On paper every folder shows its content, closed or not.
     "@media print{:root{--bg:#fff;--fg:#000;--muted:#444;--folder:#000;--line:#999}"
     "body{max-width:none;padding:0;font-size:10pt}"
-    "summary,.file,.info{break-inside:avoid}summary:hover,.file:hover{background:none}}",
+    "summary,.file,.info{break-inside:avoid}summary:hover,.file:hover{background:none}"
+    "details::details-content{content-visibility:visible;display:block}"
+    "details details,details>.file{content-visibility:visible}"
+    "summary>.name::before,details[open]>summary>.name::before{content:''}}",
     "</style>",
 };
 
@@ -663,7 +669,10 @@ class HtmlWriter final : public WriterBase {
     }
 
     void BeginFolder(const ListedEntry& folder) override {
-        line_ = "<details class=\"folder\" open><summary><span class=\"name\">";
+        // Only the top folder starts open: a closed section costs the browser no layout, so a
+        // large page shows at once, and each folder opens on a click.
+        line_ = folder.depth == 0 ? "<details class=\"folder\" open><summary><span class=\"name\">"
+                                  : "<details class=\"folder\"><summary><span class=\"name\">";
         format_text::AppendHtmlText(line_, folder.name);
         line_ += "</span>";
         Columns(folder);

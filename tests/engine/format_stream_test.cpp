@@ -374,6 +374,23 @@ TEST(CsvWriter, PathsASpreadsheetWouldTakeForFormulasGetALeadingQuoteUnlessRaw) 
                    }));
 }
 
+TEST(HtmlWriter, OnlyTheTopFolderStartsOpen) {
+    MemNode root;
+    WorkedTree(root);
+    const std::string page = Write(ListingFormat::Html, root, RunOptionValues{}).Joined();
+    auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = page.find(text); at != std::string::npos;
+             at = page.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<details class=\"folder\" open><summary><span class=\"name\">/w</span>"), 1u);
+    EXPECT_EQ(count(" open>"), 1u);
+    EXPECT_EQ(count("<details class=\"folder\"><summary>"), 3u);  // Photos, Projects, Alpha
+    EXPECT_EQ(count("<script"), 0u);
+}
+
 TEST(MarkdownWriter, NestedBulletsWithNamesInCodeSpans) {
     MemNode root;
     WorkedTree(root);

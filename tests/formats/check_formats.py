@@ -503,6 +503,53 @@ def chromium(work):
         if "<img" in dom or "<i>" in dom:
             fail("chromium: a name became an element")
         print("ok: chromium %s: %d folders, %d files" % (options, folders, files))
+    opens_fast_and_prints_whole(browser, work, root)
+
+
+def opens_fast_and_prints_whole(browser, work, root):
+    """On screen only the top folder is open, so the rows below its first level take no room;
+    printed, every row is there."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from chromium_pipe import Chromium
+    page = os.path.join(work, "closed.html")
+    with open(page, "wb") as f:
+        f.write(run(["--format=html", "--size", root]))
+    chromium = Chromium(browser, os.path.join(work, "pipe-profile"))
+    try:
+        chromium.page("Page.enable")
+        chromium.page("Page.navigate", url="file://" + page)
+        deadline = time.time() + 60
+        while chromium.evaluate("document.readyState") != "complete":
+            if time.time() > deadline:
+                fail("chromium: the page did not load")
+                return
+            time.sleep(0.1)
+        # [name, depth, shown] of every file row and folder line; a row in a closed section is
+        # skipped by the renderer (checkVisibility).
+        rows = """JSON.stringify([...document.querySelectorAll('.file, summary')].map(e => {
+            let depth = 0;
+            for (let p = e.parentElement.closest('details'); p; p = p.parentElement.closest('details'))
+                depth++;
+            return [e.querySelector('.name').textContent, depth, e.checkVisibility() ? 1 : 0];
+        }))"""
+        for media in ("screen", "print"):
+            chromium.page("Emulation.setEmulatedMedia", media=media)
+            shown = json.loads(chromium.evaluate(rows))
+            if media == "screen":
+                # The top folder's line and its entries (depth 1, 2 for a subfolder's line) show.
+                wrong = [r for r in shown if (r[2] > 0) != (r[1] <= 1 or
+                                                            (r[1] == 2 and r[0] in
+                                                             ("Photos", "Projects", "Music")))]
+            else:
+                wrong = [r for r in shown if r[2] <= 0]
+            if wrong or not shown:
+                fail("chromium %s: rows shown wrongly: %s" % (media, wrong[:5]))
+            print("ok: chromium %s: %d rows, %d shown" %
+                  (media, len(shown), sum(1 for r in shown if r[2] > 0)))
+        if chromium.evaluate("document.scripts.length") != 0:
+            fail("chromium: the page has a script")
+    finally:
+        chromium.close()
 
 
 FORMULA_NAMES = ["=1+1", "+41", "-2", "@SUM(1;2)", '=HYPERLINK("file:x";"y")', "=1,2",
