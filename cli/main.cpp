@@ -65,16 +65,14 @@ class StdoutSink : public vellicor::LineSink {
         if (buffer_.size() >= (1u << 16))
             Drain();
     }
-    // Writes what is left; gives the system's reason of the first failed write, empty when all
-    // went out.
-    std::string Finish() {
-        Drain();
-        return error_;
-    }
+    // Writes what is left.
+    void Flush() { Drain(); }
+    // The reason the first write failed; 0 while none has.
+    int Error() const { return error_; }
 
   private:
     void Drain() {
-        if (buffer_.empty() || !error_.empty()) {
+        if (buffer_.empty() || error_ != 0) {
             buffer_.clear();
             return;
         }
@@ -85,7 +83,7 @@ class StdoutSink : public vellicor::LineSink {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                error_ = std::strerror(n < 0 ? errno : EIO);
+                error_ = n < 0 ? errno : EIO;
                 break;
             }
             done += static_cast<std::size_t>(n);
@@ -97,7 +95,7 @@ class StdoutSink : public vellicor::LineSink {
     bool terminal_;
     std::function<void()> beforeWrite_;
     std::string buffer_;
-    std::string error_;
+    int error_ = 0;
 };
 
 // ---- Progress ---------------------------------------------------------------------------------
@@ -162,6 +160,8 @@ class CliHost : public vellicor::RunHost {
             Write("\r\x1b[K");
         visible_ = false;
     }
+    // Clears the progress line at the end of the walk.
+    void Finish() { Clear(); }
 
   private:
     void Show() {
@@ -314,8 +314,9 @@ int RunListing(const CliRequest& request) {
         state.Results.SetSink(sink);
         vellicor::FrameRun(options, state, source, host);
     }
+    host.Finish();
     state.Results.FlushAll();
-    host.Clear();
+    stdoutSink.Flush();
 
     int status = 0;
     if (writer) {
@@ -325,8 +326,8 @@ int RunListing(const CliRequest& request) {
             SaveFailed(outcome.error);
             status = 2;
         }
-    } else if (std::string error = stdoutSink.Finish(); !error.empty()) {
-        SaveFailed(error);
+    } else if (stdoutSink.Error() != 0) {
+        SaveFailed(std::strerror(stdoutSink.Error()));
         status = 2;
     }
     if (status == 0 && vellicor::cli::StopSignals::Requested())

@@ -35,14 +35,15 @@ class Chromium:
             # The browser reads commands on its descriptor 3 and answers on 4.
             os.dup2(commands_in, 3)
             os.dup2(answers_out, 4)
-        # Its messages go to a file: a full pipe would stop the browser.
+        # Its messages go to a file: a full pipe would stop the browser. In a session of its own,
+        # so what it sends its process group on the way out reaches only its own processes.
         self._log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
             [browser, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--disable-dev-shm-usage", "--disable-extensions", "--user-data-dir=" + profile,
              "--remote-debugging-pipe", "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self._log,
-            preexec_fn=arrange, pass_fds=(3, 4))
+            preexec_fn=arrange, pass_fds=(3, 4), start_new_session=True)
         os.close(commands_in)
         os.close(answers_out)
         self._out, self._in = commands_out, answers_in
