@@ -38,17 +38,18 @@ def say(text):
     print("[html] " + text, file=sys.stderr, flush=True)
 
 
-def make_tree(make, seed, entries, folder):
+def make_tree(make, start_value, entries, folder):
     with open(os.path.join(HERE, "make_tree.cpp"), "rb") as f:
         generator = hashlib.sha1(f.read()).hexdigest()[:12]
-    want = "seed=%s entries=%d generator=%s" % (seed, entries, generator)
+    # The stamp run.sh writes, so each script uses the trees the other made.
+    want = "seed=%s entries=%d generator=%s" % (start_value, entries, generator)
     stamp = folder + ".stamp"
     if os.path.exists(stamp) and open(stamp).read().strip() == want:
         return
     say("making the tree of %d entries in %s" % (entries, folder))
     subprocess.run(["rm", "-rf", folder, stamp], check=True)
     with open(folder + ".log", "wb") as log:
-        subprocess.run([make, seed, str(entries), folder], stdout=log, check=True)
+        subprocess.run([make, start_value, str(entries), folder], stdout=log, check=True)
     with open(stamp, "w") as f:
         f.write(want + "\n")
 
@@ -97,7 +98,7 @@ def main():
     args = parser.parse_args()
 
     bench = os.environ.get("VELLICOR_BENCH_DIR", "/var/tmp/vellicor-bench")
-    seed = os.environ.get("VELLICOR_BENCH_SEED", "20240611")
+    start_value = os.environ.get("VELLICOR_BENCH_SEED", "20240611")
     build = os.environ.get("VELLICOR_BENCH_BUILD", os.path.join(REPO, "build-bench"))
     cli = os.path.join(build, "cli", "vellicor-cli")
     make = os.path.join(build, "bench", "listing", "listing_make_tree")
@@ -117,7 +118,7 @@ def main():
     rows = []
     for entries in args.entries:
         tree = os.path.join(bench, "tree-%d" % entries)
-        make_tree(make, seed, entries, tree)
+        make_tree(make, start_value, entries, tree)
         pages = {
             "vellicor-cli": os.path.join(bench, "out", "html-%d.vellicor.html" % entries),
             "tree -H": os.path.join(bench, "out", "html-%d.tree.html" % entries),
