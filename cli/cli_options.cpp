@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace vellicor::cli {
 namespace {
@@ -36,11 +37,49 @@ constexpr FlagOption kFlags[] = {
     {"reverse", &RunOptionValues::Reverse, true},
 };
 
+// The long options that are not flags of kFlags.
+constexpr const char* kOtherLongOptions[] = {
+    "help",    "version", "quiet",   "csv-raw", "output", "other-types", "name",    "date", "mark",
+    "threads", "depth",   "exclude", "sort",    "format", "line-ends",   "picture", "dpi",
+};
+
+// A long option as typed: its full name when it is one, or a unique start of one ("--form" for
+// "--format"), as getopt_long takes it. Gives the name as typed when no option starts so, and
+// sets `ambiguous` to the candidates when several do.
+std::string FullOptionName(const std::string& typed, std::string& ambiguous) {
+    std::vector<std::string> candidates;
+    auto consider = [&](const char* name) {
+        const std::string_view full(name);
+        if (full == typed)
+            return true;
+        if (full.substr(0, typed.size()) == typed)
+            candidates.emplace_back(full);
+        return false;
+    };
+    for (const FlagOption& flag : kFlags) {
+        if (consider(flag.name))
+            return typed;
+    }
+    for (const char* name : kOtherLongOptions) {
+        if (consider(name))
+            return typed;
+    }
+    if (candidates.size() == 1)
+        return candidates.front();
+    if (candidates.size() > 1) {
+        for (const std::string& candidate : candidates)
+            ambiguous += (ambiguous.empty() ? "'--" : " '--") + candidate + "'";
+    }
+    return typed;
+}
+
 struct Choice {
     const char* word;
     int index;
 };
 constexpr Choice kMarks[] = {{"brackets", 0}, {"angle", 1}, {"braces", 2}, {"none", 3}};
+constexpr Choice kLineEnds[] = {{"lf", static_cast<int>(LineEnds::Lf)},
+                                {"crlf", static_cast<int>(LineEnds::Crlf)}};
 constexpr Choice kDates[] = {{"creation", 0}, {"access", 1}, {"write", 2}};
 constexpr Choice kSorts[] = {{"name", static_cast<int>(SortOrder::Name)},
                              {"size", static_cast<int>(SortOrder::Size)},
@@ -132,8 +171,16 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
             name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             if (equals != std::string::npos)
                 inlineValue = arg.substr(equals + 1);
+            std::string ambiguous;
+            name = FullOptionName(name, ambiguous);
+            if (!ambiguous.empty()) {
+                return UsageError("option '--" + arg.substr(2, equals - 2) +
+                                  "' is ambiguous; possibilities: " + ambiguous);
+            }
         } else if (arg == "-h") {
             name = "help";
+        } else if (arg == "-q") {
+            name = "quiet";
         } else if (arg[1] == 'o') {
             name = "output";
             if (arg.size() > 2)
@@ -173,6 +220,14 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
             if (!noValue())
                 return UsageError("option '--help' takes no value");
             help = true;
+        } else if (name == "csv-raw") {
+            if (!noValue())
+                return UsageError("option '--csv-raw' takes no value");
+            request.csvRaw = true;
+        } else if (name == "quiet") {
+            if (!noValue())
+                return UsageError("option '--quiet' takes no value");
+            request.quiet = true;
         } else if (name == "version") {
             if (!noValue())
                 return UsageError("option '--version' takes no value");
@@ -212,6 +267,13 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                                   value + "'");
             }
             options.Foldermark = *picked;
+        } else if (name == "line-ends") {
+            if (!takeValue(value))
+                return UsageError("option '--line-ends' needs a value");
+            std::optional<int> picked = Pick(kLineEnds, value);
+            if (!picked)
+                return UsageError("option '--line-ends' takes lf or crlf, not '" + value + "'");
+            request.lineEnds = static_cast<LineEnds>(*picked);
         } else if (name == "threads") {
             if (!takeValue(value))
                 return UsageError("option '--threads' needs a number");
@@ -299,6 +361,28 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     return request;
 }
 
+std::string LineEndOf(const CliRequest& request) {
+    switch (request.lineEnds) {
+        case LineEnds::Lf:
+            return "\n";
+        case LineEnds::Crlf:
+            return "\r\n";
+        case LineEnds::Usual:
+            break;
+    }
+    switch (ListingFormatOf(request.options.Format)) {
+        case ListingFormat::Text:
+            return request.ToStandardOutput() ? "\n" : "\r\n";
+        case ListingFormat::Csv:
+            return "\r\n";
+        case ListingFormat::Html:
+        case ListingFormat::Json:
+        case ListingFormat::Markdown:
+            break;
+    }
+    return "\n";
+}
+
 std::string UsageLine() {
     return "Usage: vellicor-cli [OPTIONS] FOLDER";
 }
@@ -355,8 +439,15 @@ std::string UsageText() {
            "                          the format of the results: the listing drawn as a tree\n"
            "                          (text, the default), a web page, JSON, a Markdown list or\n"
            "                          CSV rows; every format lists the same entries\n"
+           "  --csv-raw               CSV names byte for byte, for programs (by default a\n"
+           "                          path a spreadsheet would take for a formula gets a\n"
+           "                          leading ')\n"
+           "  --line-ends=lf|crlf     how lines end (by default CR LF for text in a results\n"
+           "                          file and for CSV, LF for the rest and for text on\n"
+           "                          standard output)\n"
            "  --picture FILE          draw the text file FILE into FILE.jpg instead\n"
            "  --dpi N                 the picture's dots per inch (96 by default)\n"
+           "  -q, --quiet             no progress line and no notices on standard error\n"
            "  -h, --help              show this help\n"
            "  --version               show the version\n"
            "  --                      end of the options: what follows is FOLDER\n"

@@ -12,6 +12,9 @@ namespace vellicor::cli {
 
 enum class CliAction { Run, Help, Version, Picture, UsageError };
 
+// How lines end: as the format and the place usually want (UsualLineEnd), or forced.
+enum class LineEnds { Usual, Lf, Crlf };
+
 struct CliRequest {
     CliAction action = CliAction::UsageError;
     // The run's choices; Folder is the FOLDER argument as typed.
@@ -23,6 +26,11 @@ struct CliRequest {
     double dpi = kDefaultDpi;
     // Threads reading the folders: 0 chooses by itself, 1 reads on one thread only.
     int threads = 0;
+    // No progress line and no notices on standard error.
+    bool quiet = false;
+    LineEnds lineEnds = LineEnds::Usual;
+    // CSV names byte for byte, without the guard against formulas.
+    bool csvRaw = false;
     // What is wrong, for a usage error.
     std::string error;
 
@@ -36,6 +44,11 @@ struct CliRequest {
 // "--" ends the options. Options with a value take it as the next argument or after "="
 // ("--name=a*", "-oFILE" for the short form); "--date" takes its value only after "=".
 CliRequest ParseCommandLine(const std::vector<std::string>& args);
+
+// The end of each line of the results: CR LF for the classic text in a file (its format) and for
+// CSV (RFC 4180), LF for JSON, HTML, Markdown and the text on standard output; --line-ends
+// forces either.
+std::string LineEndOf(const CliRequest& request);
 
 // The usage text, ending with a newline; its first line is UsageLine().
 std::string UsageText();

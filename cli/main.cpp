@@ -3,11 +3,13 @@
 // results file; an interrupt is the stop command (cli/stop_signals.h).
 #include <malloc.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/stop_signals.h"
+#include "cli/terminal.h"
 #include "listing/format_writers.h"
 #include "listing/run_frame.h"
 #include "platform/folder_source.h"
@@ -32,21 +35,66 @@ using vellicor::cli::CliRequest;
 
 // ---- Output -----------------------------------------------------------------------------------
 
+// Every message on standard error starts with the program's name, as other tools' do. On a
+// terminal its control bytes are shown escaped, so a name in it cannot drive the terminal.
+void Complain(const std::string& message) {
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    std::string text = "vellicor-cli: ";
+    if (terminal)
+        vellicor::cli::AppendTerminalSafe(text, message);
+    else
+        text += message;
+    text += '\n';
+    std::fputs(text.c_str(), stderr);
+}
+
+// Standard output, written in whole lines: before each write the progress line is cleared, so
+// listing text never lands after it on the same terminal.
 class StdoutSink : public vellicor::LineSink {
   public:
+    // `terminal`: standard output is a terminal, where control bytes are shown escaped.
+    StdoutSink(std::string lineEnd, bool terminal, std::function<void()> beforeWrite)
+        : lineEnd_(std::move(lineEnd)), terminal_(terminal), beforeWrite_(std::move(beforeWrite)) {}
+
     void WriteLine(std::string_view line) override {
-        if (error_ != 0)
-            return;
-        errno = 0;
-        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
-            std::fwrite("\r\n", 1, 2, stdout) != 2) {
-            error_ = errno != 0 ? errno : EIO;
-        }
+        if (terminal_)
+            vellicor::cli::AppendTerminalSafe(buffer_, line);
+        else
+            buffer_.append(line);
+        buffer_.append(lineEnd_);
+        if (buffer_.size() >= (1u << 16))
+            Drain();
     }
+    // Writes what is left.
+    void Flush() { Drain(); }
     // The reason the first write failed; 0 while none has.
     int Error() const { return error_; }
 
   private:
+    void Drain() {
+        if (buffer_.empty() || error_ != 0) {
+            buffer_.clear();
+            return;
+        }
+        beforeWrite_();
+        std::size_t done = 0;
+        while (done < buffer_.size()) {
+            ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : EIO;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+    }
+
+    std::string lineEnd_;
+    bool terminal_;
+    std::function<void()> beforeWrite_;
+    std::string buffer_;
     int error_ = 0;
 };
 
@@ -74,12 +122,13 @@ class TrackingFolderSource : public vellicor::platform::FolderSource {
     std::string current_;
 };
 
-// Shows the entries read so far and the current folder on a terminal, at most ten times a
-// second; nothing when standard error is not a terminal.
+// Shows the entries read so far and the current folder on standard error, at most ten times a
+// second, when the progress line is wanted (cli/terminal.h).
 class CliHost : public vellicor::RunHost {
   public:
-    CliHost(vellicor::RunState& state, const TrackingFolderSource& source)
-        : state_(state), source_(source), terminal_(::isatty(STDERR_FILENO) == 1) {}
+    CliHost(vellicor::RunState& state, const TrackingFolderSource& source, bool progress,
+            bool quiet)
+        : state_(state), source_(source), terminal_(progress), quiet_(quiet) {}
 
     // Whether the output has failed: the walk stops at the first failed write instead of going
     // on for nothing (a closed pipe with SIGPIPE ignored, a full disk).
@@ -105,21 +154,26 @@ class CliHost : public vellicor::RunHost {
     }
     bool OptionsFixed() const override { return true; }
     void Notice(const std::string& text) override {
-        if (shown_)
-            Write("\r\x1b[K");
-        std::fprintf(stderr, "vellicor-cli: %s\n", text.c_str());
+        if (quiet_)
+            return;
+        Clear();
+        Complain(text);
     }
 
-    // Clears the progress line.
-    void Finish() {
-        if (shown_)
+    // Erases the progress line while it is on the screen; it comes back with the next step.
+    void Clear() {
+        if (visible_)
             Write("\r\x1b[K");
+        visible_ = false;
     }
+    // Clears the progress line at the end of the walk.
+    void Finish() { Clear(); }
 
   private:
     void Show() {
         std::string text = std::to_string(entries_) + " entries  ";
-        std::string folder = vellicor::platform::ListingSafeName(source_.Current());
+        std::string folder;
+        vellicor::cli::AppendTerminalSafe(folder, source_.Current());
         winsize size{};
         std::size_t columns = 80;
         if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
@@ -136,6 +190,7 @@ class CliHost : public vellicor::RunHost {
             folder = (room > 3 ? "..." : "") + folder.substr(cut);
         }
         Write("\r" + text + folder + "\x1b[K");
+        visible_ = true;
     }
     static void Write(const std::string& text) {
         // Progress is best effort: a failed write is not an error of the run.
@@ -146,8 +201,10 @@ class CliHost : public vellicor::RunHost {
     const TrackingFolderSource& source_;
     std::function<bool()> outputFailed_;
     bool terminal_;
+    bool quiet_;
     std::uint64_t entries_ = 0;
-    bool shown_ = false;
+    bool shown_ = false;    // shown at least once: later steps wait for lastShown_
+    bool visible_ = false;  // on the screen now
     std::chrono::steady_clock::time_point lastShown_;
 };
 
@@ -187,9 +244,13 @@ int RunPictureHelper(char** argv) {
 
 // ---- The run ----------------------------------------------------------------------------------
 
-// Every message on standard error starts with the program's name, as other tools' do.
-void Complain(const std::string& message) {
-    std::fprintf(stderr, "vellicor-cli: %s\n", message.c_str());
+// Why FOLDER cannot be listed, naming it: it does not exist, it is something else than a
+// folder, or the system's reason (a folder on the way that cannot be searched, a link loop).
+std::string FolderProblem(const std::string& folder, const std::string& missing) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return folder + ": " + (S_ISDIR(st.st_mode) ? missing : "The target is not a folder!");
+    return folder + ": " + (errno == ENOENT ? missing : std::string(std::strerror(errno)));
 }
 
 void SaveFailed(const std::string& reason) {
@@ -200,7 +261,9 @@ int RunListing(const CliRequest& request) {
     const vellicor::InputCheck check = vellicor::CheckRunInput(
         request.options.Folder, request.output, !request.ToStandardOutput());
     if (!check.ok()) {
-        Complain(check.message);
+        Complain(check.problem == vellicor::InputProblem::FolderMissing
+                     ? FolderProblem(request.options.Folder, check.message)
+                     : check.message);
         return 1;
     }
     const vellicor::InputCheck patterns = vellicor::CheckExcludeInput(request.options.Exclude);
@@ -220,16 +283,26 @@ int RunListing(const CliRequest& request) {
     std::unique_ptr<vellicor::platform::FolderSource> posix =
         vellicor::platform::MakePosixFolderSource(reading);
     TrackingFolderSource source(*posix);
-    CliHost host(state, source);
+    CliHost host(state, source,
+                 vellicor::cli::ProgressWanted(request.quiet, ::isatty(STDERR_FILENO) == 1,
+                                               std::getenv("TERM")),
+                 request.quiet);
 
     std::unique_ptr<vellicor::StreamingResultsFile> writer;
-    StdoutSink stdoutSink;
+    // Listing text may reach the progress line's terminal through a terminal or a pipe (a pager,
+    // tee); a regular file or a device such as /dev/null shows nothing.
+    struct stat out {};
+    const bool outputMayShow = ::isatty(STDOUT_FILENO) == 1 ||
+                               (::fstat(STDOUT_FILENO, &out) == 0 && !S_ISREG(out.st_mode) &&
+                                !S_ISCHR(out.st_mode) && !S_ISBLK(out.st_mode));
+    const std::string lineEnd = vellicor::cli::LineEndOf(request);
+    StdoutSink stdoutSink(lineEnd, ::isatty(STDOUT_FILENO) == 1, [&host, outputMayShow] {
+        if (outputMayShow)
+            host.Clear();
+    });
     vellicor::LineSink* sink = &stdoutSink;
-    if (request.ToStandardOutput()) {
-        static char buffer[1 << 16];
-        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    } else {
-        writer = std::make_unique<vellicor::StreamingResultsFile>(request.output);
+    if (!request.ToStandardOutput()) {
+        writer = std::make_unique<vellicor::StreamingResultsFile>(request.output, lineEnd);
         if (!writer->Ok()) {
             SaveFailed(writer->Error());
             return 2;
@@ -245,7 +318,7 @@ int RunListing(const CliRequest& request) {
     // The classic listing's lines stream out of the result list; a structured format's writer
     // writes to the sink itself.
     std::unique_ptr<vellicor::ListingWriter> format =
-        vellicor::MakeListingWriter(options.Format(), *sink);
+        vellicor::MakeListingWriter(options.Format(), *sink, {.csvRaw = request.csvRaw});
     bool stopped = false;
     if (format) {
         stopped = vellicor::FrameRun(options, state, source, host, *format);
@@ -258,6 +331,7 @@ int RunListing(const CliRequest& request) {
     // this thread, which holds it back while the file is half-made.
     posix.reset();
     state.Results.FlushAll();
+    stdoutSink.Flush();
 
     int status = 0;
     if (writer) {
@@ -269,9 +343,6 @@ int RunListing(const CliRequest& request) {
         }
     } else if (stdoutSink.Error() != 0) {
         SaveFailed(std::strerror(stdoutSink.Error()));
-        status = 2;
-    } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        SaveFailed(std::strerror(errno));
         status = 2;
     }
     // A listing that was whole when the stop came is a finished run.

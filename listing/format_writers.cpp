@@ -128,6 +128,12 @@ std::int32_t OffsetOf(std::int64_t seconds) {
 
 }  // namespace
 
+std::size_t Utf8SequenceLength(std::string_view text) {
+    return text.empty()
+               ? 0
+               : SequenceLength(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
 bool IsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
@@ -207,12 +213,32 @@ bool CsvNeedsQuotes(std::string_view text) {
     return false;
 }
 
-void AppendCsvField(std::string& out, std::string_view text) {
+bool CsvNeedsGuard(std::string_view text) {
+    if (text.empty())
+        return false;
+    switch (text.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        default:
+            return false;
+    }
+}
+
+void AppendCsvField(std::string& out, std::string_view text, bool guard) {
     if (!CsvNeedsQuotes(text)) {
+        if (guard)
+            out += '\'';
         out.append(text);
         return;
     }
     out += '"';
+    if (guard)
+        out += '\'';
     std::size_t start = 0;
     for (std::size_t quote = text.find('"'); quote != std::string_view::npos;
          quote = text.find('"', start)) {
@@ -293,6 +319,13 @@ void LocalTimes::AppendCivil(std::string& out, std::int64_t local, char separato
 
 void LocalTimes::AppendIso(std::string& out, std::int64_t seconds) {
     const std::int32_t offset = OffsetAt(seconds);
+    if (offset % 60 != 0) {
+        // An old local mean time (such as +00:19:32): an offset of hours and minutes would be
+        // wrong, so the time is given in UTC.
+        AppendCivil(out, seconds, 'T');
+        out += 'Z';
+        return;
+    }
     AppendCivil(out, seconds + offset, 'T');
     const unsigned magnitude = static_cast<unsigned>(offset < 0 ? -offset : offset);
     out += offset < 0 ? '-' : '+';
@@ -400,6 +433,8 @@ class JsonWriter final : public WriterBase {
 
     void Begin(const RunOptions& options, std::int64_t madeSeconds) override {
         Put("{");
+        Put("  \"format\": \"vellicor-listing\",");
+        Put("  \"version\": 1,");
         line_ = "  \"generator\": \"";
         line_ += kGenerator;
         line_ += "\",";
@@ -558,11 +593,17 @@ constexpr const char* kHtmlStyle[] = {
     ".time{width:10.5rem;text-align:right;font-variant-numeric:tabular-nums;color:var(--muted)}",
     ".info{color:var(--muted);font-style:italic}",
     "details details,details>.file,details>.info{margin-left:1.25rem}",
+    // An open section's rows are laid out only when they come near the screen.
+    "details details,details>.file{content-visibility:auto;contain-intrinsic-size:auto 1.45em}",
     "footer{border-top:1px solid var(--line);margin-top:.5rem;padding-top:.5rem;"
     "color:var(--muted)}",
+    // On paper every folder shows its content, closed or not.
     "@media print{:root{--bg:#fff;--fg:#000;--muted:#444;--folder:#000;--line:#999}"
     "body{max-width:none;padding:0;font-size:10pt}"
-    "summary,.file,.info{break-inside:avoid}summary:hover,.file:hover{background:none}}",
+    "summary,.file,.info{break-inside:avoid}summary:hover,.file:hover{background:none}"
+    "details::details-content{content-visibility:visible;display:block}"
+    "details details,details>.file{content-visibility:visible}"
+    "summary>.name::before,details[open]>summary>.name::before{content:''}}",
     "</style>",
 };
 
@@ -628,7 +669,10 @@ class HtmlWriter final : public WriterBase {
     }
 
     void BeginFolder(const ListedEntry& folder) override {
-        line_ = "<details class=\"folder\" open><summary><span class=\"name\">";
+        // Only the top folder starts open: a closed section costs the browser no layout, so a
+        // large page shows at once, and each folder opens on a click.
+        line_ = folder.depth == 0 ? "<details class=\"folder\" open><summary><span class=\"name\">"
+                                  : "<details class=\"folder\"><summary><span class=\"name\">";
         format_text::AppendHtmlText(line_, folder.name);
         line_ += "</span>";
         Columns(folder);
@@ -775,10 +819,12 @@ class MarkdownWriter final : public WriterBase {
 
 // RFC 4180: a header row, then one row per entry with its path from the top folder ("." for the
 // top folder itself). With folder info a folder's row follows its content, when its counts and
-// total are known.
+// total are known; a stopped run ends with a row whose kind is "stopped". A path that a spreadsheet
+// would take for a formula gets a leading "'" (the usual safe form of CSV for spreadsheets), unless
+// the names are asked for byte for byte.
 class CsvWriter final : public WriterBase {
   public:
-    using WriterBase::WriterBase;
+    CsvWriter(LineSink& sink, bool raw) : WriterBase(sink), raw_(raw) {}
 
     void Begin(const RunOptions& options, std::int64_t madeSeconds) override {
         static_cast<void>(madeSeconds);
@@ -808,9 +854,10 @@ class CsvWriter final : public WriterBase {
     }
 
     void File(const ListedEntry& file) override {
+        const bool guard = !raw_ && format_text::CsvNeedsGuard(path_.empty() ? file.name : path_);
         if (path_.empty()) {
-            format_text::AppendCsvField(line_, file.name);
-        } else if (!pathQuoted_ && !format_text::CsvNeedsQuotes(file.name)) {
+            format_text::AppendCsvField(line_, file.name, guard);
+        } else if (!pathQuoted_ && !guard && !format_text::CsvNeedsQuotes(file.name)) {
             line_ += path_;
             line_ += '/';
             line_ += file.name;
@@ -818,7 +865,7 @@ class CsvWriter final : public WriterBase {
             std::string path = path_;
             path += '/';
             path += file.name;
-            format_text::AppendCsvField(line_, path);
+            format_text::AppendCsvField(line_, path, guard);
         }
         line_ += ",file";
         if (size_) {
@@ -844,7 +891,20 @@ class CsvWriter final : public WriterBase {
         folders_.pop_back();
     }
 
-    void End(bool stopped) override { static_cast<void>(stopped); }
+    // A stopped run ends with a row of its own, so a program sees that the rows (and the totals
+    // of the folders open at the stop) are not the whole tree.
+    void End(bool stopped) override {
+        if (!stopped)
+            return;
+        line_ += ",stopped";
+        if (size_)
+            line_ += ',';
+        if (time_)
+            line_ += ',';
+        if (info_)
+            line_ += ",,,";
+        Flush();
+    }
 
   private:
     struct OpenFolder {
@@ -858,7 +918,7 @@ class CsvWriter final : public WriterBase {
         if (path_.empty()) {
             line_ += '.';
         } else {
-            format_text::AppendCsvField(line_, path_);
+            format_text::AppendCsvField(line_, path_, !raw_ && format_text::CsvNeedsGuard(path_));
         }
         line_ += ",folder";
         if (size_)
@@ -883,6 +943,7 @@ class CsvWriter final : public WriterBase {
         Flush();
     }
 
+    bool raw_;
     bool size_ = false;
     bool time_ = false;
     bool info_ = false;
@@ -893,7 +954,8 @@ class CsvWriter final : public WriterBase {
 
 }  // namespace
 
-std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink& sink) {
+std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink& sink,
+                                                 const WriterChoices& choices) {
     switch (format) {
         case ListingFormat::Text:
             return nullptr;
@@ -904,7 +966,7 @@ std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink&
         case ListingFormat::Markdown:
             return std::make_unique<MarkdownWriter>(sink);
         case ListingFormat::Csv:
-            return std::make_unique<CsvWriter>(sink);
+            return std::make_unique<CsvWriter>(sink, choices.csvRaw);
     }
     return nullptr;
 }

@@ -27,9 +27,17 @@ class ListingWriter : public EntryStream {
     virtual void End(bool stopped) = 0;
 };
 
+// How a writer writes, beyond the run's options.
+struct WriterChoices {
+    // CSV names byte for byte, for programs: no leading "'" before a name that a spreadsheet
+    // would take for a formula.
+    bool csvRaw = false;
+};
+
 // The writer of a structured format; nullptr for the classic text, which the walker's own lines
 // make.
-std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink& sink);
+std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink& sink,
+                                                 const WriterChoices& choices = {});
 
 // Lines into a result list that keeps them all (the window keeps the whole document, as it
 // keeps the classic listing).
@@ -48,7 +56,8 @@ namespace format_text {
 // Local times as text, the time zone's offset cached per quarter hour.
 class LocalTimes {
   public:
-    // "2008-08-01T09:05:07+02:00"
+    // "2008-08-01T09:05:07+02:00"; in UTC ("1900-01-01T00:00:00Z") where the zone's offset is
+    // not whole minutes
     void AppendIso(std::string& out, std::int64_t seconds);
     // "2008-08-01 09:05:07"
     void AppendPlain(std::string& out, std::int64_t seconds);
@@ -65,6 +74,8 @@ class LocalTimes {
 };
 
 bool IsValidUtf8(std::string_view text);
+// The length of the valid UTF-8 sequence that `text` starts with, 0 when it starts with none.
+std::size_t Utf8SequenceLength(std::string_view text);
 // A JSON string with its quotes; bytes that are not valid UTF-8 become U+FFFD. Gives whether
 // the text was valid UTF-8.
 bool AppendJsonString(std::string& out, std::string_view text);
@@ -77,8 +88,12 @@ void AppendHtmlText(std::string& out, std::string_view text);
 // bytes as "?", bytes that are not valid UTF-8 as U+FFFD.
 void AppendMarkdownCode(std::string& out, std::string_view text);
 // An RFC 4180 field: quoted when it holds a comma, a double quote, CR or LF; bytes unchanged.
-void AppendCsvField(std::string& out, std::string_view text);
+// With `guard` the text is preceded by "'" inside the field.
+void AppendCsvField(std::string& out, std::string_view text, bool guard = false);
 bool CsvNeedsQuotes(std::string_view text);
+// Whether a spreadsheet would read a field beginning as `text` does as a formula: it begins with
+// "=", "+", "-", "@", a tab or a carriage return.
+bool CsvNeedsGuard(std::string_view text);
 void AppendDecimal(std::string& out, std::int64_t value);
 
 }  // namespace format_text

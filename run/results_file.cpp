@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/results_file.h"
 
+#include <utility>
+
 namespace vellicor {
 
 SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path) {
@@ -14,7 +16,8 @@ SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path) {
     return file.Commit();
 }
 
-StreamingResultsFile::StreamingResultsFile(const std::string& path) : file_(path) {
+StreamingResultsFile::StreamingResultsFile(const std::string& path, std::string lineEnd)
+    : file_(path), lineEnd_(std::move(lineEnd)) {
     if (!file_.Open())
         error_ = file_.Error();
 }
@@ -31,7 +34,7 @@ void StreamingResultsFile::WriteLine(std::string_view line) {
     if (!error_.empty())
         return;
     buffer_.append(line);
-    buffer_.append("\r\n");
+    buffer_.append(lineEnd_);
     if (buffer_.size() >= (1u << 16))
         Drain();
 }

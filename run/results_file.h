@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Writing the results file: plain 8-bit text, CR LF after every line, no byte-order mark. The
+// Writing the results file: plain 8-bit text, CR LF after every line (the streaming writer can be
+// given another line end), no byte-order mark. The
 // file is written through the platform's safe replacement, so a failed write never leaves a
 // half-written or destroyed results file, and a symlink, a device or a hard-linked file the user
 // named stays what it is.
@@ -27,8 +28,9 @@ SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path);
 // writer) an existing file of the target's name is left as it was.
 class StreamingResultsFile : public LineSink {
   public:
-    // Prepares the new content for `path`; check Ok() before use.
-    explicit StreamingResultsFile(const std::string& path);
+    // Prepares the new content for `path`, each line ended with `lineEnd`; check Ok() before
+    // use.
+    explicit StreamingResultsFile(const std::string& path, std::string lineEnd = "\r\n");
     ~StreamingResultsFile() override;
     StreamingResultsFile(const StreamingResultsFile&) = delete;
     StreamingResultsFile& operator=(const StreamingResultsFile&) = delete;
@@ -45,6 +47,7 @@ class StreamingResultsFile : public LineSink {
     void Drain();
 
     platform::FileReplacement file_;
+    std::string lineEnd_;
     std::string buffer_;
     std::string error_;
 };

@@ -198,8 +198,10 @@ function emitFish(    g, i, word, line) {
     print "# SPDX-License-Identifier: GPL-3.0-or-later"
     print "# Made from `vellicor-cli --help` by packaging/completions/make-completion.sh."
     print ""
+    # The folder argument, but not in a word that starts like an option ("--date=" would
+    # otherwise be offered folders beside its values).
     if (positional == "dir")
-        print "complete -c vellicor-cli -f -a \x27(__fish_complete_directories (commandline -ct))\x27"
+        print "complete -c vellicor-cli -f -n \x27not string match -qr -- \"^-\" (commandline -ct)\x27 -a \x27(__fish_complete_directories (commandline -ct))\x27"
     for (g = 1; g <= groups; g++) {
         line = "complete -c vellicor-cli"
         for (i = 1; i <= count[g]; i++) {

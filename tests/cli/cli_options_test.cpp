@@ -3,6 +3,8 @@
 // wrong command lines are usage errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -209,6 +211,97 @@ TEST(CliOptions, ReadingThreads) {
     }
     CliRequest request = ParseCommandLine({"--threads", "0", "DIR"});
     EXPECT_NE(request.error.find("from 1 to 64"), std::string::npos) << request.error;
+}
+
+TEST(CliOptions, UniqueStartsOfLongOptionsAsGetoptLongTakesThem) {
+    struct Case {
+        Args args;
+        std::function<void(const CliRequest&)> check;
+    };
+    const Case cases[] = {
+        {{"--form=json", "DIR"},
+         [](const CliRequest& r) {
+             EXPECT_EQ(r.options.Format, static_cast<int>(ListingFormat::Json));
+         }},
+        {{"--form", "csv", "DIR"},
+         [](const CliRequest& r) {
+             EXPECT_EQ(r.options.Format, static_cast<int>(ListingFormat::Csv));
+         }},
+        {{"--folder-i", "DIR"}, [](const CliRequest& r) { EXPECT_TRUE(r.options.Folderinfo); }},
+        {{"--folders", "DIR"}, [](const CliRequest& r) { EXPECT_TRUE(r.options.Onlyfolders); }},
+        {{"--si", "DIR"}, [](const CliRequest& r) { EXPECT_TRUE(r.options.Filesize); }},
+        {{"--da=access", "DIR"},
+         [](const CliRequest& r) {
+             EXPECT_TRUE(r.options.Filedate);
+             EXPECT_EQ(r.options.Filedatetype, 1);
+         }},
+        {{"--out", "f.txt", "DIR"}, [](const CliRequest& r) { EXPECT_EQ(r.output, "f.txt"); }},
+        {{"--q", "DIR"}, [](const CliRequest& r) { EXPECT_TRUE(r.quiet); }},
+        {{"--line=crlf", "DIR"},
+         [](const CliRequest& r) { EXPECT_EQ(r.lineEnds, LineEnds::Crlf); }},
+        {{"--csv", "DIR"}, [](const CliRequest& r) { EXPECT_TRUE(r.csvRaw); }},
+        // A whole name wins over the longer names it starts.
+        {{"--exclude", "x", "DIR"}, [](const CliRequest& r) { EXPECT_EQ(r.options.Exclude, "x"); }},
+        {{"--name", "n", "DIR"}, [](const CliRequest& r) { EXPECT_EQ(r.options.Inputname, "n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const CliRequest request = ParseCommandLine(c.args);
+        ASSERT_EQ(request.action, CliAction::Run) << request.error;
+        EXPECT_EQ(request.options.Folder, "DIR");
+        c.check(request);
+    }
+    EXPECT_EQ(ParseCommandLine({"--h"}).action, CliAction::Help);
+    EXPECT_EQ(ParseCommandLine({"--vers"}).action, CliAction::Version);
+
+    // Starts of several names are refused, naming them.
+    struct Refused {
+        std::string arg;
+        std::string error;
+    };
+    const Refused refused[] = {
+        {"--fo",
+         "option '--fo' is ambiguous; possibilities: '--folder-info' '--folders-only' "
+         "'--format'"},
+        {"--s=1", "option '--s' is ambiguous; possibilities: '--size' '--sort'"},
+        {"--exclude-",
+         "option '--exclude-' is ambiguous; possibilities: '--exclude-empty' "
+         "'--exclude-readonly'"},
+        {"--sizes", "unknown option '--sizes'"},
+    };
+    for (const Refused& r : refused) {
+        const CliRequest request = ParseCommandLine({r.arg, "DIR"});
+        EXPECT_EQ(request.action, CliAction::UsageError) << r.arg;
+        EXPECT_EQ(request.error, r.error);
+    }
+
+    // Every long option of the help is taken from any start that no other option of the help
+    // shares.
+    std::vector<std::string> names;
+    const std::string help = UsageText();
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.size() &&
+               (std::isalnum(static_cast<unsigned char>(help[end])) || help[end] == '-'))
+            ++end;
+        if (end > at + 2 && help[at + 2] != '-' &&
+            std::find(names.begin(), names.end(), help.substr(at + 2, end - at - 2)) == names.end())
+            names.push_back(help.substr(at + 2, end - at - 2));
+    }
+    ASSERT_GT(names.size(), 20u);
+    for (const std::string& name : names) {
+        for (std::size_t length = 1; length < name.size(); ++length) {
+            const std::string start = name.substr(0, length);
+            const bool unique =
+                std::count_if(names.begin(), names.end(),
+                              [&](const std::string& n) { return n.rfind(start, 0) == 0; }) == 1;
+            if (!unique)
+                continue;
+            const CliRequest request = ParseCommandLine({"--" + start, "--", "DIR"});
+            EXPECT_EQ(request.error.find("unknown option"), std::string::npos)
+                << "--" << start << " for --" << name << ": " << request.error;
+        }
+    }
 }
 
 TEST(CliOptions, UsageErrors) {

@@ -52,24 +52,33 @@ Outcome RunCli(const Args& args, const std::string& cwd = {}) {
     return RunProgram(Cli(args), {.cwd = cwd});
 }
 
-// The lines of a results text, each without its CR LF; false when a line lacks its CR LF.
-bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
+// A results file's lines end with CR LF; the text on standard output with LF.
+constexpr const char* kFileEnd = "\r\n";
+constexpr const char* kOutputEnd = "\n";
+
+// The lines of a results text, each without its line end; false when a line lacks it, or holds
+// a CR of a CR LF where LF alone is the end.
+bool SplitLines(const std::string& text, std::vector<std::string>& lines,
+                const std::string& lineEnd = kFileEnd) {
     lines.clear();
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
+        std::size_t end = text.find(lineEnd, start);
         if (end == std::string::npos)
             return false;
         lines.push_back(text.substr(start, end - start));
-        start = end + 2;
+        if (lineEnd == kOutputEnd && lines.back().find('\r') != std::string::npos)
+            return false;
+        start = end + lineEnd.size();
     }
     return true;
 }
 
 // Everything after line 1 (its date and time change from run to run).
-std::vector<std::string> AfterLine1(const std::string& text) {
+std::vector<std::string> AfterLine1(const std::string& text,
+                                    const std::string& lineEnd = kFileEnd) {
     std::vector<std::string> lines;
-    EXPECT_TRUE(SplitLines(text, lines)) << "every line ends with CR LF";
+    EXPECT_TRUE(SplitLines(text, lines, lineEnd)) << "every line ends with its line end";
     EXPECT_FALSE(lines.empty());
     if (lines.empty())
         return lines;
@@ -159,7 +168,7 @@ TEST_F(CliRun, ListingsOfTheSmallTree) {
         Outcome run = RunCli(c.args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(AfterLine1(run.out), c.lines);
+        EXPECT_EQ(AfterLine1(run.out, kOutputEnd), c.lines);
     }
 }
 
@@ -206,7 +215,11 @@ TEST_F(CliRun, FileAndStandardOutputMatchTheWindowsRun) {
 
         Outcome toStdout = RunCli(args);
         EXPECT_EQ(toStdout.status, 0) << toStdout.err;
-        EXPECT_EQ(AfterLine1(toStdout.out), expected);
+        EXPECT_EQ(AfterLine1(toStdout.out, kOutputEnd), expected);
+        Args crlf = args;
+        crlf.insert(crlf.begin(), "--line-ends=crlf");
+        Outcome crlfStdout = RunCli(crlf);
+        EXPECT_EQ(AfterLine1(crlfStdout.out, kFileEnd), expected);
 
         args.insert(args.begin(), {"-o", results.string()});
         Outcome toFile = RunCli(args);
@@ -216,8 +229,65 @@ TEST_F(CliRun, FileAndStandardOutputMatchTheWindowsRun) {
     }
 }
 
+// Whether every line of `text` ends with `lineEnd` ("\n" alone or "\r\n"), the last included.
+bool EveryLineEndsWith(const std::string& text, const std::string& lineEnd) {
+    if (text.empty() || text.back() != '\n')
+        return false;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        const bool crlf = at > 0 && text[at - 1] == '\r';
+        if (crlf != (lineEnd == "\r\n"))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(CliRun, LineEndsOfEachFormatAndPlace) {
+    const fs::path results = temp_.path() / "results.out";
+    struct Case {
+        std::string format;
+        Args lineEnds;
+        bool toFile;
+        std::string end;
+    };
+    const Case cases[] = {
+        {"text", {}, true, "\r\n"},
+        {"text", {}, false, "\n"},
+        {"csv", {}, true, "\r\n"},
+        {"csv", {}, false, "\r\n"},
+        {"json", {}, true, "\n"},
+        {"json", {}, false, "\n"},
+        {"html", {}, true, "\n"},
+        {"html", {}, false, "\n"},
+        {"markdown", {}, true, "\n"},
+        {"markdown", {}, false, "\n"},
+        {"text", {"--line-ends=lf"}, true, "\n"},
+        {"text", {"--line-ends", "crlf"}, false, "\r\n"},
+        {"csv", {"--line-ends=lf"}, false, "\n"},
+        {"json", {"--line-ends=crlf"}, true, "\r\n"},
+        {"markdown", {"--line-ends=crlf"}, false, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + (c.toFile ? " to a file " : " to standard output ") +
+                     (c.lineEnds.empty() ? "" : c.lineEnds.back()));
+        Args args = c.lineEnds;
+        args.insert(args.end(), {"--format=" + c.format, "--size", work_.string()});
+        if (c.toFile)
+            args.insert(args.begin(), {"-o", results.string()});
+        Outcome run = RunCli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = c.toFile ? ReadFile(results) : run.out;
+        EXPECT_TRUE(EveryLineEndsWith(text, c.end)) << text.substr(0, 200);
+    }
+    Outcome wrong = RunCli({"--line-ends=cr", work_.string()});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err.rfind("vellicor-cli: option '--line-ends' takes lf or crlf, not 'cr'\n", 0),
+              0u)
+        << wrong.err;
+}
+
 TEST_F(CliRun, InputChecks) {
     MakeFile(temp_.path() / "plain", 1, kWriteTime);
+    fs::create_symlink("loop", temp_.path() / "loop");
     const std::string w = work_.string();
     struct Case {
         Args args;
@@ -229,11 +299,18 @@ TEST_F(CliRun, InputChecks) {
         {{" \t\x01\x1f "}, "vellicor-cli: The target folder is void!\n"},
         {{"-o", "out.txt", "  "}, "vellicor-cli: The target folder is void!\n"},
         {{(temp_.path() / "missing").string()},
-         "vellicor-cli: The target folder does not exist!\n"},
-        {{(temp_.path() / "plain").string()}, "vellicor-cli: The target folder does not exist!\n"},
+         "vellicor-cli: " + (temp_.path() / "missing").string() +
+             ": The target folder does not exist!\n"},
+        {{(temp_.path() / "plain").string()},
+         "vellicor-cli: " + (temp_.path() / "plain").string() + ": The target is not a folder!\n"},
+        {{(temp_.path() / "plain" / "sub").string()},
+         "vellicor-cli: " + (temp_.path() / "plain" / "sub").string() + ": Not a directory\n"},
+        {{(temp_.path() / "loop").string()},
+         "vellicor-cli: " + (temp_.path() / "loop").string() +
+             ": Too many levels of symbolic links\n"},
         // Checked as typed: blanks around an existing folder make another name.
-        {{" " + w}, "vellicor-cli: The target folder does not exist!\n"},
-        {{w + " "}, "vellicor-cli: The target folder does not exist!\n"},
+        {{" " + w}, "vellicor-cli:  " + w + ": The target folder does not exist!\n"},
+        {{w + " "}, "vellicor-cli: " + w + " : The target folder does not exist!\n"},
         {{"-o", "  ", w}, "vellicor-cli: You do not specify the file for save results!\n"},
     };
     for (const Case& c : cases) {
@@ -251,7 +328,7 @@ TEST_F(CliRun, LaterOptionsAndTheirErrors) {
     Outcome run = RunCli({"--depth", "1", "--exclude", "photos", "--sort=size", "--reverse",
                           "--size", "--gitignore", w});
     EXPECT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> lines = AfterLine1(run.out);
+    std::vector<std::string> lines = AfterLine1(run.out, kOutputEnd);
     EXPECT_EQ(lines,
               (std::vector<std::string>{"File type: No special types", "", "[" + w + "]",
                                         "  |- [Projects]", "  |- notes.txt  1.2KB",
@@ -341,7 +418,7 @@ TEST_F(CliRun, DoubleDashEndsTheOptions) {
         Outcome run = RunCli(c.args, temp_.path().string());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(AfterLine1(run.out), c.lines);
+        EXPECT_EQ(AfterLine1(run.out, kOutputEnd), c.lines);
     }
     // Without "--" the name is the option, and no FOLDER is left.
     Outcome run = RunCli({"--size"}, temp_.path().string());
@@ -458,7 +535,7 @@ TEST_F(CliRun, LinksBackIntoTheTreeAreListedWithoutContent) {
     Outcome run = RunCli({work_.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines;
-    ASSERT_TRUE(SplitLines(run.out, lines));
+    ASSERT_TRUE(SplitLines(run.out, lines, kOutputEnd));
     const std::vector<std::string> expected = {
         "[" + work_.string() + "]", "  |- [Photos]",
         "  |    |- a.jpg",          "  |    *- b.jpg",

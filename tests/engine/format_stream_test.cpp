@@ -119,7 +119,8 @@ struct Document {
 };
 
 // A whole run in `format` over the in-memory tree; `stopAfter` entries stops it (0: never).
-Document Write(ListingFormat format, MemNode& root, RunOptionValues values, int stopAfter = 0) {
+Document Write(ListingFormat format, MemNode& root, RunOptionValues values, int stopAfter = 0,
+               const WriterChoices& choices = {}) {
     values.Folder = "/w";
     PlainRunOptions options(values);
     RunState state;
@@ -130,7 +131,7 @@ Document Write(ListingFormat format, MemNode& root, RunOptionValues values, int 
             state.StopRequested.store(true);
     };
     VectorSink sink;
-    std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, sink);
+    std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, sink, choices);
     EXPECT_TRUE(writer);
     FrameRun(options, state, source, host, *writer, LocalTime(2026, 1, 2, 3, 4, 5));
     EXPECT_EQ(state.Results.Count(), 0u);
@@ -175,8 +176,13 @@ TEST(JsonWriter, FieldsOnlyWhereTheOptionsAskForThem) {
         v.Filesize = c.size;
         v.Filedate = c.date;
         v.Folderinfo = c.info;
-        const QJsonObject doc = ParseJson(Write(ListingFormat::Json, root, v));
+        const Document written = Write(ListingFormat::Json, root, v);
+        const QJsonObject doc = ParseJson(written);
         SCOPED_TRACE(::testing::Message() << c.size << c.date << c.info);
+        // The format and its version come first, so a reader can tell before reading on.
+        ASSERT_GE(written.lines.size(), 3u);
+        EXPECT_EQ(written.lines[1], "  \"format\": \"vellicor-listing\",");
+        EXPECT_EQ(written.lines[2], "  \"version\": 1,");
         EXPECT_EQ(doc["generator"].toString(), QStringLiteral("Vellicor " VELLICOR_VERSION_TEXT));
         EXPECT_EQ(doc["folder"].toString(), QStringLiteral("/w"));
         EXPECT_FALSE(doc["stopped"].toBool(true));
@@ -268,7 +274,26 @@ TEST(ListingWriters, StoppedRunEndsAsAValidDocument) {
     EXPECT_EQ(markdown.back(), "**STOPPED by User**");
     const Lines csv = Write(ListingFormat::Csv, root, v, 2).lines;
     EXPECT_EQ(csv, (Lines{"path,kind,folders,files,bytes", "a,folder,0,0,0", "b,folder,0,0,0",
-                          ".,folder,2,0,0"}));
+                          ".,folder,2,0,0", ",stopped,,,"}));
+    // Every column set ends a stopped run with a row of the header's width.
+    struct Columns {
+        bool size, date, info;
+        const char* header;
+        const char* stopped;
+    };
+    for (const Columns& c :
+         {Columns{false, false, false, "path,kind", ",stopped"},
+          Columns{true, true, false, "path,kind,size,time", ",stopped,,"},
+          Columns{true, false, true, "path,kind,size,folders,files,bytes", ",stopped,,,,"}}) {
+        RunOptionValues columns;
+        columns.Filesize = c.size;
+        columns.Filedate = c.date;
+        columns.Folderinfo = c.info;
+        const Lines rows = Write(ListingFormat::Csv, root, columns, 2).lines;
+        EXPECT_EQ(rows.front(), c.header);
+        EXPECT_EQ(rows.back(), c.stopped);
+        EXPECT_NE(Write(ListingFormat::Csv, root, columns).lines.back(), c.stopped);
+    }
 }
 
 TEST(ListingWriters, NothingListedStillMakesADocument) {
@@ -294,6 +319,76 @@ TEST(CsvWriter, PathsFromTheTopFolderAndColumnsByOption) {
     EXPECT_EQ(rows, (Lines{"path,kind,size", ".,folder,", "\"a,b\",folder,", "\"a,b/deep\",folder,",
                            "\"a,b/deep/x\",file,7", "\"a,b/say \"\"hi\"\".txt\",file,5",
                            "top.txt,file,3"}));
+}
+
+TEST(CsvWriter, PathsASpreadsheetWouldTakeForFormulasGetALeadingQuoteUnlessRaw) {
+    MemNode root;
+    root.AddFile("=1+1", 1);
+    root.AddFile("+41", 1);
+    root.AddFile("-2", 1);
+    root.AddFile("@SUM(A1)", 1);
+    root.AddFile("\tTab", 1);
+    root.AddFile("\rCR", 1);
+    root.AddFile("=HYPERLINK(\"http://x\",\"y\")", 1);
+    root.AddFile("a=1", 1);
+    root.AddFile("'quoted", 1);
+    root.AddFolder("=f").AddFile("in", 1);
+    root.AddFolder("ok").AddFile("=x", 1);
+    RunOptionValues v;
+    v.Folderinfo = true;
+    const Lines safe = Write(ListingFormat::Csv, root, v).lines;
+    EXPECT_EQ(safe, (Lines{
+                        "path,kind,folders,files,bytes",
+                        "'=f/in,file,,,",
+                        "'=f,folder,0,1,1",
+                        "ok/=x,file,,,",
+                        "ok,folder,0,1,1",
+                        "'\tTab,file,,,",
+                        "\"'\rCR\",file,,,",
+                        "'quoted,file,,,",
+                        "'+41,file,,,",
+                        "'-2,file,,,",
+                        "'=1+1,file,,,",
+                        "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",file,,,",
+                        "'@SUM(A1),file,,,",
+                        "a=1,file,,,",
+                        ".,folder,2,9,11",
+                    }));
+    const Lines raw = Write(ListingFormat::Csv, root, v, 0, {.csvRaw = true}).lines;
+    EXPECT_EQ(raw, (Lines{
+                       "path,kind,folders,files,bytes",
+                       "=f/in,file,,,",
+                       "=f,folder,0,1,1",
+                       "ok/=x,file,,,",
+                       "ok,folder,0,1,1",
+                       "\tTab,file,,,",
+                       "\"\rCR\",file,,,",
+                       "'quoted,file,,,",
+                       "+41,file,,,",
+                       "-2,file,,,",
+                       "=1+1,file,,,",
+                       "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",file,,,",
+                       "@SUM(A1),file,,,",
+                       "a=1,file,,,",
+                       ".,folder,2,9,11",
+                   }));
+}
+
+TEST(HtmlWriter, OnlyTheTopFolderStartsOpen) {
+    MemNode root;
+    WorkedTree(root);
+    const std::string page = Write(ListingFormat::Html, root, RunOptionValues{}).Joined();
+    auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = page.find(text); at != std::string::npos;
+             at = page.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<details class=\"folder\" open><summary><span class=\"name\">/w</span>"), 1u);
+    EXPECT_EQ(count(" open>"), 1u);
+    EXPECT_EQ(count("<details class=\"folder\"><summary>"), 3u);  // Photos, Projects, Alpha
+    EXPECT_EQ(count("<script"), 0u);
 }
 
 TEST(MarkdownWriter, NestedBulletsWithNamesInCodeSpans) {
@@ -403,9 +498,12 @@ TEST(FormatText, MarkdownCodeSpans) {
 TEST(FormatText, IsoTimesMatchTheCLibrary) {
     const char* saved = std::getenv("TZ");
     const std::string before = saved ? saved : "";
+    int utcTimes = 0;
     for (const char* zone :
          {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30", "<-0330>3:30<-0230>,M3.2.0,M11.1.0",
-          "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45"}) {
+          "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45",
+          // Offsets that are not whole minutes: a POSIX zone, and old local mean times.
+          "<+001932>-0:19:32", "Europe/Amsterdam", "Africa/Monrovia", "Asia/Kolkata"}) {
         ::setenv("TZ", zone, 1);
         ::tzset();
         format_text::LocalTimes times;
@@ -425,15 +523,26 @@ TEST(FormatText, IsoTimesMatchTheCLibrary) {
             ASSERT_TRUE(localtime_r(&seconds, &tm));
             const long offset = tm.tm_gmtoff;
             char expected[64];
-            std::snprintf(expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                          tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                          tm.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 3600,
-                          std::labs(offset) / 60 % 60);
+            if (offset % 60 != 0) {
+                // An offset of whole minutes cannot say it: the time in UTC.
+                ASSERT_TRUE(gmtime_r(&seconds, &tm));
+                std::snprintf(expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02dZ",
+                              tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                              tm.tm_sec);
+                ++utcTimes;
+            } else {
+                std::snprintf(
+                    expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                    tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                    offset < 0 ? '-' : '+', std::labs(offset) / 3600, std::labs(offset) / 60 % 60);
+            }
             std::string got;
             times.AppendIso(got, t);
             ASSERT_EQ(got, expected) << zone << " " << t;
         }
     }
+    // The old local mean times were met (1900 and the random times before 1937 and 1972).
+    EXPECT_GT(utcTimes, 0);
     if (saved) {
         ::setenv("TZ", before.c_str(), 1);
     } else {

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks vellicor-cli's structured formats with independent readers: Python's json and csv
-modules, jq, a CommonMark parser (markdown-it) and a headless Chromium.
+modules, jq, a CommonMark parser (markdown-it), a headless Chromium and a headless LibreOffice.
 
     check_formats.py CLI GROUP
 
-GROUP is one of: equivalence, escaping, stopped, chromium. Exit status 0 passed, 1 failed,
+GROUP is one of: equivalence, escaping, stopped, chromium, spreadsheet. Exit status 0 passed, 1 failed,
 77 skipped (a reader that cannot run here, with the reason on standard output).
 """
 import base64
@@ -112,8 +112,10 @@ def nasty_tree(root):
 
 def text_entries(data):
     """(kind, name, depth) of a classic listing of a tame tree."""
-    lines = data.decode("utf-8", "surrogateescape").split("\r\n")
-    assert lines[-1] == "", "the listing ends with CR LF"
+    text = data.decode("utf-8", "surrogateescape")
+    assert "\r" not in text, "the listing on standard output ends its lines with LF"
+    lines = text.split("\n")
+    assert lines[-1] == "", "the listing ends with LF"
     body = lines[3:-3]
     entries = []
     for line in body:
@@ -127,8 +129,29 @@ def text_entries(data):
     return entries
 
 
+SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "listing",
+                           "vellicor-listing.schema.json")
+_validator = []
+
+
+def schema_errors(document):
+    """What the JSON Schema of the format finds wrong with a document (python3-jsonschema)."""
+    if not _validator:
+        import jsonschema
+        with open(SCHEMA_PATH) as f:
+            schema = json.load(f)
+        jsonschema.Draft202012Validator.check_schema(schema)
+        _validator.append(jsonschema.Draft202012Validator(schema))
+    return [e.message for e in _validator[0].iter_errors(document)]
+
+
 def json_entries(data):
     document = json.loads(data.decode("utf-8"))
+    errors = schema_errors(document)
+    if errors:
+        fail("json: not valid under the schema: %s" % errors[:3])
+    if list(document)[:2] != ["format", "version"]:
+        fail("json: the format and its version do not come first: %s" % list(document)[:3])
     entries = []
 
     def walk(node, depth):
@@ -261,9 +284,39 @@ OPTION_SETS = [
 ]
 
 
+def schema_refuses_what_is_wrong(document):
+    """The schema is no formality: each of these changes of a good document is refused."""
+    def changed(change):
+        copy = json.loads(json.dumps(document))
+        change(copy)
+        return copy
+    tree = document["tree"]
+    cases = {
+        "no format": lambda d: d.pop("format"),
+        "another version": lambda d: d.update(version=2),
+        "a truncated offset": lambda d: d.update(made=d["made"][:-6] + "+00:1"),
+        "an offset with seconds": lambda d: d.update(made=d["made"][:-6] + "+00:19:32"),
+        "a file with children": lambda d: d["tree"]["children"].append(
+            {"name": "x", "type": "file", "children": []}),
+        "a negative size": lambda d: d["tree"]["children"].append(
+            {"name": "x", "type": "file", "size": -1}),
+        "folder info in part": lambda d: d["tree"].pop("files"),
+        "bytes that are not base64": lambda d: d["tree"].update(name_bytes="%%"),
+        "stopped as text": lambda d: d.update(stopped="no"),
+    }
+    if tree is None or "files" not in tree:
+        fail("schema check: the document needs a tree with folder info")
+        return
+    for label, change in cases.items():
+        if not schema_errors(changed(change)):
+            fail("schema: %s is accepted" % label)
+
+
 def equivalence(work):
     root = os.path.join(work, "tree")
     tame_tree(root)
+    schema_refuses_what_is_wrong(
+        json_entries(run(["--format=json", "--folder-info", "--size", "--date", root]))[0])
     for options in OPTION_SETS:
         label = " ".join(options) or "(no options)"
         text = run(["--mark=brackets"] + [o for o in options if not o.startswith("--mark")] +
@@ -401,15 +454,18 @@ def stopped(work):
                 fail("json: %d of %d entries after the stop" % (len(entries), full))
         elif fmt == "html":
             parser, entries = html_entries(data)
-            if parser.depth != 0 or not data.endswith(b"</html>\r\n") or \
+            if parser.depth != 0 or not data.endswith(b"</html>\n") or \
                     b'<footer class="stopped">' not in data:
                 fail("html: not a complete page after the stop")
         elif fmt == "markdown":
             _, entries = markdown_entries(data)
-            if not data.endswith(b"**STOPPED by User**\r\n") or not entries:
+            if not data.endswith(b"**STOPPED by User**\n") or not entries:
                 fail("markdown: not complete after the stop")
         else:
             csv_entries(data, root)
+            rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+            if rows[-1][:2] != ["", "stopped"] or any(r[1] == "stopped" for r in rows[:-1]):
+                fail("csv: the last row does not mark the stop: %r" % rows[-1])
         print("ok: stopped %s (%d bytes)" % (fmt, len(data)))
 
 
@@ -447,13 +503,131 @@ def chromium(work):
         if "<img" in dom or "<i>" in dom:
             fail("chromium: a name became an element")
         print("ok: chromium %s: %d folders, %d files" % (options, folders, files))
+    opens_fast_and_prints_whole(browser, work, root)
+
+
+def opens_fast_and_prints_whole(browser, work, root):
+    """On screen only the top folder is open, so the rows below its first level take no room;
+    printed, every row is there."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from chromium_pipe import Chromium
+    page = os.path.join(work, "closed.html")
+    with open(page, "wb") as f:
+        f.write(run(["--format=html", "--size", root]))
+    chromium = Chromium(browser, os.path.join(work, "pipe-profile"))
+    try:
+        chromium.page("Page.enable")
+        chromium.page("Page.navigate", url="file://" + page)
+        deadline = time.time() + 60
+        while chromium.evaluate("document.readyState") != "complete":
+            if time.time() > deadline:
+                fail("chromium: the page did not load")
+                return
+            time.sleep(0.1)
+        # [name, depth, shown] of every file row and folder line; a row in a closed section is
+        # skipped by the renderer (checkVisibility).
+        rows = """JSON.stringify([...document.querySelectorAll('.file, summary')].map(e => {
+            let depth = 0;
+            for (let p = e.parentElement.closest('details'); p; p = p.parentElement.closest('details'))
+                depth++;
+            return [e.querySelector('.name').textContent, depth, e.checkVisibility() ? 1 : 0];
+        }))"""
+        for media in ("screen", "print"):
+            chromium.page("Emulation.setEmulatedMedia", media=media)
+            shown = json.loads(chromium.evaluate(rows))
+            if media == "screen":
+                # The top folder's line and its entries (depth 1, 2 for a subfolder's line) show.
+                wrong = [r for r in shown if (r[2] > 0) != (r[1] <= 1 or
+                                                            (r[1] == 2 and r[0] in
+                                                             ("Photos", "Projects", "Music")))]
+            else:
+                wrong = [r for r in shown if r[2] <= 0]
+            if wrong or not shown:
+                fail("chromium %s: rows shown wrongly: %s" % (media, wrong[:5]))
+            print("ok: chromium %s: %d rows, %d shown" %
+                  (media, len(shown), sum(1 for r in shown if r[2] > 0)))
+        if chromium.evaluate("document.scripts.length") != 0:
+            fail("chromium: the page has a script")
+    finally:
+        chromium.close()
+
+
+FORMULA_NAMES = ["=1+1", "+41", "-2", "@SUM(1;2)", '=HYPERLINK("file:x";"y")', "=1,2",
+                 "\tTab", "=cmd|' -C calc'!A0", "plain=1", "'quoted"]
+
+
+def guarded(path):
+    """The path as the safe CSV holds it: a leading "'" where a spreadsheet would see a
+    formula."""
+    return "'" + path if path[:1] in ("=", "+", "-", "@", "\t", "\r") else path
+
+
+def paragraph_text(element, text):
+    """The text of an OpenDocument paragraph, its tabs and runs of blanks included."""
+    out = element.text or ""
+    for child in element:
+        if child.tag == text + "tab":
+            out += "\t"
+        elif child.tag == text + "s":
+            out += " " * int(child.get(text + "c", "1"))
+        else:
+            out += paragraph_text(child, text)
+        out += child.tail or ""
+    return out
+
+
+def spreadsheet(work):
+    office = shutil.which("soffice") or shutil.which("libreoffice")
+    if not office:
+        skip("LibreOffice is not installed (Debian package libreoffice-calc-nogui)")
+    import xml.etree.ElementTree as ElementTree
+    root = os.path.join(work, "tree")
+    os.makedirs(os.path.join(root, "=f"))
+    write(os.path.join(root, "=f", "in.txt"))
+    for name in FORMULA_NAMES:
+        write(os.path.join(root, name))
+    table = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+    text = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+    sheets = {}
+    for label, options in (("safe", []), ("raw", ["--csv-raw"])):
+        source = os.path.join(work, label + ".csv")
+        run(options + ["--format=csv", "-o", source, root])
+        result = subprocess.run(
+            [office, "-env:UserInstallation=file://" + os.path.join(work, "office-profile"),
+             "--headless", "--infilter=CSV:44,34,76,1", "--convert-to", "fods", "--outdir",
+             os.path.join(work, "converted"), source],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
+        converted = os.path.join(work, "converted", label + ".fods")
+        if result.returncode != 0 or not os.path.exists(converted):
+            fail("LibreOffice did not convert %s: %s" % (label, result.stderr.decode()[-400:]))
+            return
+        rows = []
+        for row in ElementTree.parse(converted).iter(table + "table-row"):
+            cells = list(row.iter(table + "table-cell"))
+            rows.append((["\n".join(paragraph_text(p, text) for p in cell.iter(text + "p"))
+                          for cell in cells],
+                         [cell for cell in cells if cell.get(table + "formula") is not None or
+                          any(True for _ in cell.iter(text + "a"))]))
+        sheets[label] = rows
+
+    paths = ["=f", "=f/in.txt"] + FORMULA_NAMES
+    live = [cells for _, cells in sheets["safe"] if cells]
+    if live:
+        fail("safe CSV: LibreOffice made formulas or links of %d row(s)" % len(live))
+    got = sorted(values[0] for values, _ in sheets["safe"][2:] if values)
+    if got != sorted(guarded(p) for p in paths):
+        fail("safe CSV: the path cells are %r" % got)
+    # The same file without the guard does turn names into formulas: the check above can fail.
+    if not any(cells for _, cells in sheets["raw"]):
+        fail("raw CSV: no formula seen, so the reading of the sheets is broken")
+    print("ok: spreadsheet (%d names, no formula in the safe CSV)" % len(paths))
 
 
 def main():
-    if not CLI or GROUP not in ("equivalence", "escaping", "stopped", "chromium"):
+    if not CLI or GROUP not in ("equivalence", "escaping", "stopped", "chromium", "spreadsheet"):
         print(__doc__)
         return 2
-    if GROUP != "chromium":
+    if GROUP not in ("chromium", "spreadsheet"):
         # The readers are installed with the build's dependencies (scripts/install-deps.sh).
         if not shutil.which("jq"):
             print("FAIL: jq is not installed (Debian package jq)")
@@ -462,6 +636,11 @@ def main():
             import markdown_it  # noqa: F401
         except ImportError:
             print("FAIL: markdown-it is not installed (Debian package python3-markdown-it)")
+            return 1
+        try:
+            import jsonschema  # noqa: F401
+        except ImportError:
+            print("FAIL: jsonschema is not installed (Debian package python3-jsonschema)")
             return 1
     with tempfile.TemporaryDirectory(prefix="vellicor-formats-") as work:
         globals()[GROUP](work)

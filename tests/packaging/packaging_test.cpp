@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -124,12 +125,15 @@ TEST(ManualPages, SectionsAndFacts) {
     std::vector<Case> cases = {
         {VELLICOR_CLI_MANPAGE,
          ".TH VELLICOR-CLI \"1\"",
-         {settings, "128 + the signal number", "--picture photos.txt", "vellicor(1)"}},
+         {settings, "128 + the signal number", "--picture photos.txt", "vellicor(1)", "FORMATS",
+          "\"format\": \"vellicor-listing\"", "TERM", "cannot be read"}},
     };
     if (std::string(VELLICOR_WINDOW_MANPAGE) != "") {
-        cases.push_back({VELLICOR_WINDOW_MANPAGE,
-                         ".TH VELLICOR \"1\"",
-                         {settings, "Vellicor 1.2", "vellicor-cli(1)", "https://"}});
+        cases.push_back(
+            {VELLICOR_WINDOW_MANPAGE,
+             ".TH VELLICOR \"1\"",
+             {settings, "Vellicor 1.2", "vellicor-cli(1)", "https://", "LANGUAGE", "LC_MESSAGES",
+              "More options...", "Results format", "JSON", "cannot be read"}});
     }
     const Set wanted = {"NAME",  "SYNOPSIS", "DESCRIPTION", "OPTIONS",
                         "FILES", "EXAMPLES", "SEE ALSO",    "EXIT STATUS"};
@@ -149,6 +153,103 @@ TEST(ManualPages, SectionsAndFacts) {
             EXPECT_NE(text.find(fact), std::string::npos) << fact;
         EXPECT_EQ(roff.find('@'), std::string::npos) << "a setting left unfilled";
     }
+    // DESCRIPTION is the page's own text; the help's one-line summary (already the NAME) does
+    // not trail after it.
+    const std::string cli = ReadFile(VELLICOR_CLI_MANPAGE);
+    const std::size_t description = cli.find(".SH DESCRIPTION");
+    ASSERT_NE(description, std::string::npos);
+    const std::string section =
+        cli.substr(description, cli.find(".SH ", description + 1) - description);
+    EXPECT_EQ(section.find("Writes the folder tree of FOLDER"), std::string::npos) << section;
+}
+
+// ---- Desktop entry and AppStream data ---------------------------------------------------------
+
+// The keys of a desktop entry's [Desktop Entry] group.
+std::map<std::string, std::string> DesktopKeys(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    std::istringstream in(text);
+    std::string line;
+    bool group = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            group = line == "[Desktop Entry]";
+        } else if (group && line.find('=') != std::string::npos) {
+            keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        }
+    }
+    return keys;
+}
+
+// The width and height a PNG file's header gives.
+std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
+    auto word = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    return {word(16), word(20)};
+}
+
+TEST(DesktopMetadata, LanguagesOpenWithAFolderAndScreenshots) {
+    const std::string packaging = VELLICOR_PACKAGING_DIR;
+    const std::string desktopPath = packaging + "/org.example.vellicor.desktop";
+    const std::string metainfoPath = packaging + "/org.example.vellicor.metainfo.xml";
+    const std::map<std::string, std::string> keys = DesktopKeys(ReadFile(desktopPath));
+    // "Open with" on a folder: the entry takes one path and says it opens folders.
+    EXPECT_EQ(keys.count("Exec") ? keys.at("Exec") : "", "vellicor %f");
+    EXPECT_NE((keys.count("MimeType") ? keys.at("MimeType") : "").find("inode/directory;"),
+              std::string::npos);
+    const std::string metainfo = ReadFile(metainfoPath);
+    for (const std::string language : {"de", "fr"}) {
+        SCOPED_TRACE(language);
+        for (const std::string key : {"Name", "GenericName", "Comment", "Keywords"}) {
+            const std::string localized = key + "[" + language + "]";
+            ASSERT_EQ(keys.count(localized), 1u) << localized;
+            EXPECT_FALSE(keys.at(localized).empty());
+            if (key != "Name") {
+                EXPECT_NE(keys.at(localized), keys.at(key)) << localized << " is not translated";
+            }
+        }
+        EXPECT_NE(metainfo.find("<name xml:lang=\"" + language + "\">"), std::string::npos);
+        const std::size_t summary = metainfo.find("<summary xml:lang=\"" + language + "\">");
+        ASSERT_NE(summary, std::string::npos);
+        // The software centre's summary says what the desktop entry's comment says.
+        const std::size_t start = metainfo.find('>', summary) + 1;
+        std::string text = metainfo.substr(start, metainfo.find('<', start) - start);
+        std::string comment = keys.at("Comment[" + language + "]");
+        for (std::string* s : {&text, &comment})
+            *s = std::regex_replace(*s, std::regex("\u2019"), "'");
+        EXPECT_EQ(text, comment);
+    }
+
+    // Every screenshot is a file of the repository, of the size the data gives; the HTML page's
+    // is among them.
+    const std::regex image(
+        R"re(<image type="source" width="(\d+)" height="(\d+)">[^<]*/([^/<]+)</image>)re");
+    Set shown;
+    for (auto it = std::sregex_iterator(metainfo.begin(), metainfo.end(), image);
+         it != std::sregex_iterator(); ++it) {
+        const std::string file = (*it)[3];
+        shown.insert(file);
+        const std::string png = ReadFile(packaging + "/screenshots/" + file);
+        ASSERT_FALSE(png.empty()) << file;
+        const auto size = PngSize(png);
+        EXPECT_EQ(size.first, static_cast<unsigned>(std::stoul((*it)[1]))) << file;
+        EXPECT_EQ(size.second, static_cast<unsigned>(std::stoul((*it)[2]))) << file;
+    }
+    EXPECT_EQ(shown, (Set{"main-window.png", "html-listing.png"}));
+
+    // The validators the package check runs (Debian's appstream and desktop-file-utils).
+    Outcome desktop = RunProgram({"desktop-file-validate", desktopPath});
+    EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
+    EXPECT_EQ(desktop.out + desktop.err, "");
+    Outcome appstream =
+        RunProgram({"appstreamcli", "validate", "--no-net", "--pedantic", metainfoPath});
+    EXPECT_EQ(appstream.status, 0) << appstream.out << appstream.err;
 }
 
 // ---- Completions ------------------------------------------------------------------------------
@@ -301,6 +402,8 @@ TEST_F(Completion, FishCompletesOptionsValuesAndFolders) {
         {"vellicor-cli --mark=",
          {"--mark=brackets", "--mark=angle", "--mark=braces", "--mark=none"}},
         {"vellicor-cli --date=c", {"--date=creation"}},
+        {"vellicor-cli --date=", {"--date=creation", "--date=access", "--date=write"}},
+        {"vellicor-cli --line-ends=", {"--line-ends=lf", "--line-ends=crlf"}},
         {"vellicor-cli --folders-o", {"--folders-only"}},
         {"vellicor-cli P", {"Photos/", "Projects/"}},
         {"vellicor-cli n", {}},
@@ -393,6 +496,29 @@ TEST_F(Completion, NewOptionsOfTheHelpAreCompleted) {
     EXPECT_EQ(Fish(scripts[2], "vellicor-cli --sort="),
               (Set{"--sort=name", "--sort=size", "--sort=time"}));
     EXPECT_EQ(Fish(scripts[2], "vellicor-cli --thr"), (Set{"--threads"}));
+}
+
+TEST(CompletionInstall, ZshReadsTheFolderOfAnInstallInUsrAndUsrLocal) {
+    Outcome fpath = RunProgram({"zsh", "-fc", "print -l $fpath"});
+    ASSERT_EQ(fpath.status, 0) << fpath.err;
+    const Set folders = Lines(fpath.out);
+    struct Case {
+        std::string prefix;  // the install's
+        std::string system;  // the prefix zsh sees it under
+    };
+    for (const Case& c : {Case{"/usr", "/usr"}, Case{"/usr/local", "/usr/local"},
+                          Case{"/tmp/_CPack_Packages/Linux/DEB/vellicor/usr", "/usr"}}) {
+        const std::string& prefix = c.prefix;
+        SCOPED_TRACE(prefix);
+        Outcome folder =
+            RunProgram({VELLICOR_CMAKE, "-DPREFIX=" + prefix, "-P", VELLICOR_ZSH_DIR_SCRIPT});
+        ASSERT_EQ(folder.status, 0) << folder.err;
+        const Set lines = Lines(folder.out);
+        ASSERT_EQ(lines.size(), 1u) << folder.out;
+        const std::string installed = c.system + "/share/" + *lines.begin();
+        EXPECT_EQ(folders.count(installed), 1u) << installed << " is not in zsh's fpath:\n"
+                                                << fpath.out;
+    }
 }
 
 TEST(CompletionScript, RefusesAHelpWithoutOptions) {
