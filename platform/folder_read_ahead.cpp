@@ -116,10 +116,19 @@ void Pool::Cancel() {
 void Pool::ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut) {
     auto data = std::make_shared<FolderData>();
     data->key = node.key;
+    // A subfolder is opened without following a link first, so a folder reached through one is
+    // known as such; the top folder's path may hold links anywhere.
+    const int firstFlags = node.depth > 0 ? kFolderOpenFlags | O_NOFOLLOW : kFolderOpenFlags;
     int fd;
     do {
-        fd = ::openat(parentFd, node.name.c_str(), kFolderOpenFlags);
+        fd = ::openat(parentFd, node.name.c_str(), firstFlags);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && node.depth > 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        do {
+            fd = ::openat(parentFd, node.name.c_str(), kFolderOpenFlags);
+        } while (fd < 0 && errno == EINTR);
+        data->link = fd >= 0;
+    }
     struct statx st;
     if (fd < 0) {
         // A folder that cannot be opened (no permission) is still described by its parent.

@@ -77,6 +77,7 @@ struct FolderData {
 
     std::vector<std::uint32_t> key;  // place in walk order
     bool opened = false;             // the folder could be opened and read
+    bool link = false;               // its name in its parent is a symbolic link to it
     dev_t dev = 0;
     ino_t ino = 0;
     bool ownFactsRead = false;

@@ -49,9 +49,10 @@ class FolderScan {
 class FolderSource {
   public:
     virtual ~FolderSource() = default;
-    // Never fails: a folder that cannot be opened or read, or that was already opened since the
-    // last depth-0 folder (a symlink loop, or a link to a folder walked elsewhere), gives a scan
-    // without entries.
+    // Never fails: a folder that cannot be opened or read gives a scan without entries, and so
+    // does one reached through a link (its name, or a folder's above it, is a symbolic link)
+    // that is open on the descent path or was reached through a link before since the last
+    // depth-0 folder, and one reached without a link that was opened before (a bind mount).
     virtual std::unique_ptr<FolderScan> OpenFolder(const std::string& path, std::string_view name,
                                                    int depth) = 0;
     // The own time of the folder opened most recently at `depth` (still on the descent path).

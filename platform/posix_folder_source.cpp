@@ -57,6 +57,21 @@ int OpenFolderAt(int dirfd, const char* name) {
     return fd;
 }
 
+// Opens subfolder `name`, noting whether the name is a symbolic link to it: the name is tried
+// without following a link first, which costs a second call only for links.
+int OpenSubfolderAt(int dirfd, const char* name, bool& link) {
+    link = false;
+    int fd;
+    do {
+        fd = ::openat(dirfd, name, kFolderOpenFlags | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        fd = OpenFolderAt(dirfd, name);
+        link = fd >= 0;
+    }
+    return fd;
+}
+
 bool StatEntry(int dirfd, const char* name, int flags, struct statx& out) {
     return ::statx(dirfd, name, flags, kStatMask, &out) == 0;
 }
@@ -116,6 +131,8 @@ class PosixFolderSource : public FolderSource {
         dev_t dev = 0;
         ino_t ino = 0;
         std::string name;  // the whole path at depth 0
+        // Reached through a link: the folder's own name is one, or a folder above it was.
+        bool viaLink = false;
         std::uint64_t generation = 0;
         std::uint64_t lastUse = 0;
         PosixFolderScan* scan = nullptr;  // a scan that still reads from fd
@@ -143,9 +160,15 @@ class PosixFolderSource : public FolderSource {
         }
     };
 
+    // Whether a folder just opened at `depth` is listed without content: one reached through a
+    // link when it is open on the descent path (a loop) or was reached through a link before in
+    // this run; any other only when it was met before (a bind mount shows one folder twice).
+    bool Refused(int depth, bool viaLink, dev_t dev, ino_t ino);
+
     std::vector<Slot> slots_;
-    // Every folder entered since the last top folder.
-    std::unordered_set<FolderId, FolderIdHash> walked_;
+    // The folders entered since the last top folder: not through a link, and through one.
+    std::unordered_set<FolderId, FolderIdHash> realSeen_;
+    std::unordered_set<FolderId, FolderIdHash> linkSeen_;
     int openCount_ = 0;
     std::uint64_t nextGeneration_ = 1;
     std::uint64_t useClock_ = 0;
@@ -412,17 +435,19 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
         return OpenReadAhead(std::move(ownName), depth);
 
     int fd = -1;
+    bool link = false;
     if (depth == 0) {
         if (!ownName.empty())
             fd = OpenFolderAt(AT_FDCWD, ownName.c_str());
     } else {
         int parent = EnsureOpen(depth - 1);
         if (parent >= 0)
-            fd = OpenFolderAt(parent, ownName.c_str());
+            fd = OpenSubfolderAt(parent, ownName.c_str(), link);
     }
 
     Slot slot;
     slot.name = std::move(ownName);
+    slot.viaLink = depth > 0 && (link || slots_[depth - 1].viaLink);
     slot.generation = nextGeneration_++;
     bool loop = false;
     if (fd >= 0) {
@@ -434,11 +459,7 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
             slot.dev = st.st_dev;
             slot.ino = st.st_ino;
             ++openCount_;
-            // A folder already walked in this run is not walked again: symlinks back into the
-            // tree (a loop) or across it (/proc's links to every process's folders and to /).
-            if (depth == 0)
-                walked_.clear();
-            loop = !walked_.insert(FolderId{st.st_dev, st.st_ino}).second;
+            loop = Refused(depth, slot.viaLink, st.st_dev, st.st_ino);
         } else {
             ::close(fd);
         }
@@ -462,6 +483,7 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenReadAhead(std::string name, i
 
     Slot slot;
     slot.name = std::move(name);
+    slot.viaLink = depth > 0 && (data->link || slots_[depth - 1].viaLink);
     slot.generation = nextGeneration_++;
     bool loop = false;
     if (data->opened) {
@@ -474,10 +496,7 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenReadAhead(std::string name, i
             slot.lastUse = ++useClock_;
             ++openCount_;
         }
-        // Walked at most once per run, as in the single-thread reading.
-        if (depth == 0)
-            walked_.clear();
-        loop = !walked_.insert(FolderId{data->dev, data->ino}).second;
+        loop = Refused(depth, slot.viaLink, data->dev, data->ino);
     }
     if (loop)
         pool_->DropBelow(*data);
@@ -522,6 +541,24 @@ bool PosixFolderSource::FolderTime(const std::string& path, int depth, TimeKind 
     if (ok)
         out = TimeOf(st, kind);
     return ok;
+}
+
+bool PosixFolderSource::Refused(int depth, bool viaLink, dev_t dev, ino_t ino) {
+    const FolderId id{dev, ino};
+    if (depth == 0) {
+        realSeen_.clear();
+        linkSeen_.clear();
+    }
+    if (!viaLink)
+        return !realSeen_.insert(id).second;
+    // Links lead back into the tree (a loop) or across it (/proc's links to every process's
+    // folders and to /): each folder is listed with its content once through a link.
+    for (int i = 0; i < depth; ++i) {
+        const Slot& above = slots_[static_cast<std::size_t>(i)];
+        if (above.opened && above.dev == dev && above.ino == ino)
+            return true;
+    }
+    return !linkSeen_.insert(id).second;
 }
 
 int PosixFolderSource::DescriptorFor(int depth, std::uint64_t generation) {

@@ -425,20 +425,30 @@ TEST_F(CliRun, OwnResultsFileIsNeverListed) {
 }
 
 TEST_F(CliRun, LinksBackIntoTheTreeAreListedWithoutContent) {
-    // Two links to the same folder and one to the top: each real folder is walked once.
+    // A link to a folder listed before shows its content once; a second link to it, and one to
+    // the top (a loop), show none.
     fs::create_directory_symlink("../Photos", work_ / "Projects" / "photos-again");
+    fs::create_directory_symlink("../Photos", work_ / "Projects" / "photos-twice");
     fs::create_directory_symlink("..", work_ / "Projects" / "up");
     Outcome run = RunCli({work_.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitLines(run.out, lines));
-    const std::vector<std::string> expected = {
-        "[" + work_.string() + "]", "  |- [Photos]",
-        "  |    |- a.jpg",          "  |    *- b.jpg",
-        "  |- [Projects]",          "  |    |- [Alpha]",
-        "  |    |    |- main.cpp",  "  |    |- [photos-again]",
-        "  |    |- [up]",           "  |    *- readme.md",
-        "  |- notes.txt",           "  *- tasks.txt"};
+    const std::vector<std::string> expected = {"[" + work_.string() + "]",
+                                               "  |- [Photos]",
+                                               "  |    |- a.jpg",
+                                               "  |    *- b.jpg",
+                                               "  |- [Projects]",
+                                               "  |    |- [Alpha]",
+                                               "  |    |    |- main.cpp",
+                                               "  |    |- [photos-again]",
+                                               "  |    |    |- a.jpg",
+                                               "  |    |    *- b.jpg",
+                                               "  |    |- [photos-twice]",
+                                               "  |    |- [up]",
+                                               "  |    *- readme.md",
+                                               "  |- notes.txt",
+                                               "  *- tasks.txt"};
     ASSERT_GE(lines.size(), 3 + expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 3 + expected.size()),
               expected);
