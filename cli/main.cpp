@@ -92,11 +92,25 @@ class CliHost : public vellicor::RunHost {
             Write("\r\x1b[K");
         std::fprintf(stderr, "vellicor-cli: %s\n", text.c_str());
     }
+    // Each folder that cannot be read is named as it is met, up to a number; the rest are
+    // counted in one line at the end.
+    void FolderNotRead(const std::string& path, int error) override {
+        if (++unread_ <= kUnreadNamed) {
+            Notice("cannot read " + vellicor::platform::ListingSafeName(path) + ": " +
+                   std::strerror(error));
+        }
+    }
+    std::uint64_t FoldersNotRead() const { return unread_; }
 
-    // Clears the progress line.
+    // Clears the progress line, and closes the unreadable folders' lines with their count when
+    // not all were named.
     void Finish() {
         if (shown_)
             Write("\r\x1b[K");
+        if (unread_ > kUnreadNamed) {
+            std::fprintf(stderr, "vellicor-cli: %llu folders could not be read in all\n",
+                         static_cast<unsigned long long>(unread_));
+        }
     }
 
   private:
@@ -125,9 +139,12 @@ class CliHost : public vellicor::RunHost {
         [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
     }
 
+    static constexpr std::uint64_t kUnreadNamed = 20;
+
     vellicor::RunState& state_;
     const TrackingFolderSource& source_;
     bool terminal_;
+    std::uint64_t unread_ = 0;
     std::uint64_t entries_ = 0;
     bool shown_ = false;
     std::chrono::steady_clock::time_point lastShown_;
@@ -168,6 +185,9 @@ int RunPictureHelper(char** argv) {
 }
 
 // ---- The run ----------------------------------------------------------------------------------
+
+// The exit status of a listing that was made and saved, but without some folders' content.
+constexpr int kSomeFoldersNotRead = 3;
 
 // Every message on standard error starts with the program's name, as other tools' do.
 void Complain(const std::string& message) {
@@ -247,6 +267,8 @@ int RunListing(const CliRequest& request) {
     }
     if (status == 0 && vellicor::cli::StopSignals::Requested())
         status = 128 + vellicor::cli::StopSignals::Signal();
+    else if (status == 0 && host.FoldersNotRead() > 0)
+        status = kSomeFoldersNotRead;
     return status;
 }
 

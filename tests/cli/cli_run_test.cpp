@@ -454,6 +454,152 @@ TEST_F(CliRun, LinksBackIntoTheTreeAreListedWithoutContent) {
               expected);
 }
 
+// The command line of vellicor-cli run as the user nobody (permission bits apply to it), with
+// the resource limits given as prlimit options.
+Args CliAsNobody(const Args& limits, const Args& args) {
+    Args argv{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "prlimit"};
+    argv.insert(argv.end(), limits.begin(), limits.end());
+    const Args cli = Cli(args);
+    argv.insert(argv.end(), cli.begin(), cli.end());
+    return argv;
+}
+
+// Folders `depth` levels deep below `top`, `width` in each folder, each with two files.
+void GrowWideTree(const fs::path& top, int depth, int width) {
+    fs::create_directories(top);
+    MakeFile(top / "one.txt", 10, kWriteTime);
+    MakeFile(top / "two.txt", 2000, kWriteTime);
+    if (depth == 0)
+        return;
+    for (int i = 0; i < width; ++i)
+        GrowWideTree(top / ("sub" + std::to_string(i)), depth - 1, width);
+}
+
+// Few descriptors must not cost a folder's content: the walk closes and reopens them as it
+// needs, and the readers ahead leave a folder they cannot open to the walk.
+TEST_F(CliRun, FewDescriptorsGiveTheWholeListing) {
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    const fs::path deep = temp_.path() / "deep";
+    fs::path bottom = deep;
+    for (int i = 0; i < 600; ++i)
+        bottom /= "d";
+    fs::create_directories(bottom);
+    MakeFile(bottom / "bottom.txt", 5, kWriteTime);
+    const fs::path wide = temp_.path() / "wide";
+    GrowWideTree(wide, 4, 4);
+
+    struct Case {
+        fs::path tree;
+        const char* nofile;
+        const char* threads;
+    };
+    const Case cases[] = {
+        {deep, "--nofile=256", "1"}, {deep, "--nofile=256", "8"}, {deep, "--nofile=20", "8"},
+        {wide, "--nofile=12", "8"},  {wide, "--nofile=12", "1"},  {wide, "--nofile=20", "8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree.string() + " " + c.nofile + " threads " + c.threads);
+        const Args args{"--size", "--folder-info", "--threads", c.threads, c.tree.string()};
+        const Outcome unlimited = RunCli(args);
+        ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+        const Outcome limited = RunProgram(CliAsNobody({c.nofile}, args));
+        EXPECT_EQ(limited.status, 0) << limited.err;
+        EXPECT_EQ(limited.err, "");
+        EXPECT_EQ(AfterLine1(limited.out), AfterLine1(unlimited.out));
+    }
+}
+
+// A folder that still cannot be read is named, never dropped in silence.
+TEST_F(CliRun, FolderLeftUnreadForWantOfDescriptorsIsNamed) {
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        const Outcome run =
+            RunProgram(CliAsNobody({"--nofile=4"}, {"--threads", threads, work_.string()}));
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_NE(run.err.find("vellicor-cli: cannot read " + (work_ / "Photos").string() +
+                               ": Too many open files\n"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+// Each folder that cannot be read is named on standard error as it is met, up to twenty; the
+// listing is made all the same, and the exit status says it is incomplete.
+TEST_F(CliRun, UnreadableFoldersAreNamedAndTheStatusIs3) {
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    const fs::path closed = work_ / "Projects" / "Alpha";
+    const fs::path searchOnly = work_ / "Photos";
+    ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+    ASSERT_EQ(chmod(searchOnly.c_str(), 0111), 0);
+    const fs::path many = temp_.path() / "many";
+    for (int i = 0; i < 23; ++i) {
+        const fs::path folder = many / ("f" + std::to_string(100 + i));
+        fs::create_directories(folder);
+        ASSERT_EQ(chmod(folder.c_str(), 0), 0);
+    }
+    std::string manyNamed;
+    for (int i = 0; i < 20; ++i)
+        manyNamed += "vellicor-cli: cannot read " +
+                     (many / ("f" + std::to_string(100 + i))).string() + ": Permission denied\n";
+    manyNamed += "vellicor-cli: 23 folders could not be read in all\n";
+
+    struct Case {
+        fs::path tree;
+        const char* threads;
+        std::string err;
+    };
+    const std::string twoNamed = "vellicor-cli: cannot read " + searchOnly.string() +
+                                 ": Permission denied\n" + "vellicor-cli: cannot read " +
+                                 closed.string() + ": Permission denied\n";
+    const Case cases[] = {
+        {work_, "1", twoNamed},
+        {work_, "8", twoNamed},
+        {many, "1", manyNamed},
+        {many, "8", manyNamed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree.string() + " threads " + c.threads);
+        const Outcome run = RunProgram(CliAsNobody({}, {"--threads", c.threads, c.tree.string()}));
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, c.err);
+        std::vector<std::string> lines = AfterLine1(run.out);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 1], "______  END  ______");
+        EXPECT_EQ(lines[2], "[" + c.tree.string() + "]");
+    }
+    // The same listing written to a file: still named, still status 3.
+    const fs::path out = temp_.path() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(chmod(out.c_str(), 0777), 0);
+    const fs::path results = out / "list.txt";
+    const Outcome toFile =
+        RunProgram(CliAsNobody({}, {"-o", results.string(), "--threads", "1", work_.string()}));
+    EXPECT_EQ(toFile.status, 3);
+    EXPECT_EQ(toFile.err, twoNamed);
+    EXPECT_EQ(AfterLine1(ReadFile(results.string())),
+              AfterLine1(RunProgram(CliAsNobody({}, {"--threads", "1", work_.string()})).out));
+    // As root every folder is read: no names, status 0.
+    const Outcome asRoot = RunCli({work_.string()});
+    EXPECT_EQ(asRoot.status, 0);
+    EXPECT_EQ(asRoot.err, "");
+}
+
+// A reader thread that cannot start (the user's process limit is reached) leaves its work to
+// the walk: the same listing, no abort.
+TEST_F(CliRun, ReaderThreadsThatCannotStartLeaveTheReadingToTheWalk) {
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    const fs::path wide = temp_.path() / "wide";
+    GrowWideTree(wide, 3, 4);
+    const Args args{"--size", "--folder-info", "--threads", "8", wide.string()};
+    const Outcome free = RunCli(args);
+    ASSERT_EQ(free.status, 0) << free.err;
+    const Outcome limited = RunProgram(CliAsNobody({"--nproc=1"}, args));
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(AfterLine1(limited.out), AfterLine1(free.out));
+}
+
 TEST_F(CliRun, PictureOfSomethingEndlessIsRefusedAtOnce) {
     const fs::path fifo = temp_.path() / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -467,7 +613,10 @@ TEST_F(CliRun, PictureOfSomethingEndlessIsRefusedAtOnce) {
 }
 
 TEST_F(CliRun, PictureOfAResultsFile) {
-    const fs::path results = temp_.path() / "list.txt";
+    const fs::path out = temp_.path() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(chmod(out.c_str(), 0777), 0);
+    const fs::path results = out / "list.txt";
     ASSERT_EQ(RunCli({"-o", results.string(), work_.string()}).status, 0);
     Outcome run = RunCli({"--picture", results.string(), "--dpi=96"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -498,7 +647,10 @@ TEST_F(CliRun, PictureHelperIsSeparate) {
     const fs::path alone = temp_.path() / "alone";
     fs::create_directory(alone);
     fs::copy_file(VELLICOR_CLI_PATH, alone / "vellicor-cli");
-    const fs::path results = temp_.path() / "list.txt";
+    const fs::path out = temp_.path() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(chmod(out.c_str(), 0777), 0);
+    const fs::path results = out / "list.txt";
     std::ofstream(results, std::ios::binary) << "x\r\n";
     const Outcome run =
         RunProgram({(alone / "vellicor-cli").string(), "--picture", results.string()});

@@ -2,6 +2,7 @@
 #include "memory_folder_source.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vellicor::testing {
 namespace {
@@ -16,6 +17,7 @@ class MemScan : public platform::FolderScan {
         return index_ < folder_->children.size();
     }
     std::string_view Name() const override { return Current().name; }
+    int ReadError() const override { return folder_ && folder_->unreadable ? EACCES : 0; }
     bool IsFolder() override { return Current().folder; }
     bool IsHidden() override { return Current().hidden; }
     bool IsReadOnly() override { return Current().Followed().readOnly; }

@@ -20,6 +20,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "listing/run_frame.h"
@@ -203,6 +205,42 @@ TEST(ReadAheadWalk, StopGivesTheSameLinesAndEndsTheReaders) {
         ahead.threads = 8;
         ahead.entryFacts = true;
         EXPECT_EQ(List(dir.path(), values, ahead, true, stopAfter), expected);
+    }
+}
+
+// Readers that cannot start (std::thread throws std::system_error, as when the process limit
+// is reached) leave their work to those that did and to the walk: the same lines, no abort.
+TEST(ReadAheadWalk, ReadersThatCannotStartLeaveTheWorkToTheWalk) {
+    std::mt19937 rng(31);
+    TempTree dir;
+    GrowTree(dir.path(), rng);
+    RunOptionValues values;
+    values.Openwhendone = false;
+    values.Filesize = true;
+    values.Folderinfo = true;
+    platform::FolderSourceOptions alone;
+    alone.threads = 1;
+    const std::vector<std::string> expected = List(dir.path(), values, alone, true);
+    ASSERT_GT(expected.size(), 300u);
+    for (int startable : {0, 1, 3}) {
+        SCOPED_TRACE(startable);
+        int started = 0;
+        int refused = 0;
+        platform::FolderSourceOptions ahead;
+        ahead.threads = 8;
+        ahead.entryFacts = true;
+        ahead.startThread = [&](std::function<void()> work) {
+            if (started == startable) {
+                ++refused;
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+            ++started;
+            return std::thread(std::move(work));
+        };
+        EXPECT_EQ(List(dir.path(), values, ahead, true), expected);
+        EXPECT_EQ(started, startable);
+        EXPECT_EQ(refused, 1) << "a refused start is not tried again";
     }
 }
 
