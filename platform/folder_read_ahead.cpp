@@ -141,9 +141,9 @@ void Pool::Shed() {
     ready_.notify_all();
 }
 
-std::size_t Pool::Readers() {
+bool Pool::ReadersBusy() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return threads_.size();
+    return static_cast<std::size_t>(idle_) < threads_.size();
 }
 
 void Pool::ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut) {
@@ -538,8 +538,12 @@ std::shared_ptr<FolderData> Pool::Enter(const FolderData* parent, const std::str
         if (shed)
             shed();
         Shed();
-        if (retry > 1)
+        if (retry > 1) {
+            // Only a reader at work may still hold descriptors that are about to be closed.
+            if (!ReadersBusy())
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(retry));
+        }
         if (!keepParent)
             at = parentFd();
         ReadNode(*node, at, fdOut);

@@ -163,9 +163,6 @@ class Pool {
     // hold fewer descriptors from now on.
     void Shed();
 
-    // Readers running (for the tests).
-    std::size_t Readers();
-
   private:
     struct Job {
         std::shared_ptr<Node> node;        // read this folder, or
@@ -190,6 +187,8 @@ class Pool {
     void PassedTo(const std::vector<std::uint32_t>& key);
     void StatRange(Job& job);
     void WakeLocked(std::size_t jobs);
+    // Some reader is at work (not waiting for a job).
+    bool ReadersBusy();
     void RoomFreedLocked();
     void DropNode(Node& node);
 

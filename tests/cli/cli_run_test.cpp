@@ -464,6 +464,36 @@ Args CliAsNobody(const Args& limits, const Args& args) {
     return argv;
 }
 
+// The prlimit option that leaves vellicor-cli `free` descriptors besides standard input,
+// output and error and those it inherits (a test runner may pass some on). The limit bounds
+// descriptor numbers: an inherited one at or above it takes no room.
+std::string NofileLeaving(int free) {
+    std::vector<int> inherited;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        if (fd <= 2)
+            continue;
+        std::ifstream info(entry.path());
+        std::string key;
+        std::string flags;
+        while (info >> key >> flags && key != "flags:") {
+        }
+        // Octal open flags; O_CLOEXEC is 02000000 (the listing's own descriptor has it).
+        if (key == "flags:" && (std::stoul(flags, nullptr, 8) & O_CLOEXEC) == 0)
+            inherited.push_back(fd);
+    }
+    int limit = 3;
+    auto room = [&] {
+        int below = 0;
+        for (int fd : inherited)
+            below += fd < limit ? 1 : 0;
+        return limit - 3 - below;
+    };
+    while (room() < free)
+        ++limit;
+    return "--nofile=" + std::to_string(limit);
+}
+
 // Folders `depth` levels deep below `top`, `width` in each folder, each with two files.
 void GrowWideTree(const fs::path& top, int depth, int width) {
     fs::create_directories(top);
@@ -490,32 +520,34 @@ TEST_F(CliRun, FewDescriptorsGiveTheWholeListing) {
 
     struct Case {
         fs::path tree;
-        const char* nofile;
+        int free;  // descriptors besides the standard three
         const char* threads;
     };
     const Case cases[] = {
-        {deep, "--nofile=256", "1"}, {deep, "--nofile=256", "8"}, {deep, "--nofile=20", "8"},
-        {wide, "--nofile=12", "8"},  {wide, "--nofile=12", "1"},  {wide, "--nofile=20", "8"},
+        {deep, 253, "1"}, {deep, 253, "8"}, {deep, 17, "8"},
+        {wide, 9, "8"},   {wide, 9, "1"},   {wide, 17, "8"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tree.string() + " " + c.nofile + " threads " + c.threads);
+        const std::string nofile = NofileLeaving(c.free);
+        SCOPED_TRACE(c.tree.string() + " " + nofile + " threads " + c.threads);
         const Args args{"--size", "--folder-info", "--threads", c.threads, c.tree.string()};
         const Outcome unlimited = RunCli(args);
         ASSERT_EQ(unlimited.status, 0) << unlimited.err;
-        const Outcome limited = RunProgram(CliAsNobody({c.nofile}, args));
+        const Outcome limited = RunProgram(CliAsNobody({nofile}, args));
         EXPECT_EQ(limited.status, 0) << limited.err;
         EXPECT_EQ(limited.err, "");
         EXPECT_EQ(AfterLine1(limited.out), AfterLine1(unlimited.out));
     }
 }
 
-// A folder that still cannot be read is named, never dropped in silence.
+// A folder that still cannot be read is named, never dropped in silence: one descriptor is
+// room for the top folder only.
 TEST_F(CliRun, FolderLeftUnreadForWantOfDescriptorsIsNamed) {
     ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
     for (const char* threads : {"1", "8"}) {
         SCOPED_TRACE(threads);
         const Outcome run =
-            RunProgram(CliAsNobody({"--nofile=4"}, {"--threads", threads, work_.string()}));
+            RunProgram(CliAsNobody({NofileLeaving(1)}, {"--threads", threads, work_.string()}));
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_NE(run.err.find("vellicor-cli: cannot read " + (work_ / "Photos").string() +
                                ": Too many open files\n"),
