@@ -453,8 +453,10 @@ std::string UsageText() {
            "  --                      end of the options: what follows is FOLDER\n"
            "\n"
            "Exit status:\n"
-           "  0 done, 1 wrong input, 2 the results could not be saved, 128 + the signal\n"
-           "  number when interrupted during the walk (the listing so far is saved).\n";
+           "  0 done, 1 wrong input, 2 the results could not be saved, 3 listed, but some\n"
+           "  folders could not be read (each is named on standard error),\n"
+           "  128 + the signal number when interrupted during the walk (the listing so far\n"
+           "  is saved).\n";
 }
 
 }  // namespace vellicor::cli

@@ -159,6 +159,15 @@ class CliHost : public vellicor::RunHost {
         Clear();
         Complain(text);
     }
+    // Each folder that cannot be read is named as it is met, up to a number; the rest are
+    // counted in one line at the end.
+    void FolderNotRead(const std::string& path, int error) override {
+        if (++unread_ <= kUnreadNamed) {
+            Notice("cannot read " + vellicor::platform::ListingSafeName(path) + ": " +
+                   std::strerror(error));
+        }
+    }
+    std::uint64_t FoldersNotRead() const { return unread_; }
 
     // Erases the progress line while it is on the screen; it comes back with the next step.
     void Clear() {
@@ -166,8 +175,13 @@ class CliHost : public vellicor::RunHost {
             Write("\r\x1b[K");
         visible_ = false;
     }
-    // Clears the progress line at the end of the walk.
-    void Finish() { Clear(); }
+    // Clears the progress line at the end of the walk, and closes the unreadable folders' lines
+    // with their count when not all were named.
+    void Finish() {
+        Clear();
+        if (unread_ > kUnreadNamed && !quiet_)
+            Complain(std::to_string(unread_) + " folders could not be read in all");
+    }
 
   private:
     void Show() {
@@ -197,11 +211,14 @@ class CliHost : public vellicor::RunHost {
         [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
     }
 
+    static constexpr std::uint64_t kUnreadNamed = 20;
+
     vellicor::RunState& state_;
     const TrackingFolderSource& source_;
     std::function<bool()> outputFailed_;
     bool terminal_;
     bool quiet_;
+    std::uint64_t unread_ = 0;
     std::uint64_t entries_ = 0;
     bool shown_ = false;    // shown at least once: later steps wait for lastShown_
     bool visible_ = false;  // on the screen now
@@ -252,6 +269,9 @@ std::string FolderProblem(const std::string& folder, const std::string& missing)
         return folder + ": " + (S_ISDIR(st.st_mode) ? missing : "The target is not a folder!");
     return folder + ": " + (errno == ENOENT ? missing : std::string(std::strerror(errno)));
 }
+
+// The exit status of a listing that was made and saved, but without some folders' content.
+constexpr int kSomeFoldersNotRead = 3;
 
 void SaveFailed(const std::string& reason) {
     Complain("Fail to save the results! " + reason);
@@ -348,6 +368,8 @@ int RunListing(const CliRequest& request) {
     // A listing that was whole when the stop came is a finished run.
     if (status == 0 && stopped && vellicor::cli::StopSignals::Requested())
         status = 128 + vellicor::cli::StopSignals::Signal();
+    else if (status == 0 && host.FoldersNotRead() > 0)
+        status = kSomeFoldersNotRead;
     return status;
 }
 

@@ -249,9 +249,12 @@ class Walker {
         if (sort_ == SortOrder::Size && !totals_.empty())
             scanBase_ = platform::FolderBase(path);
         std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, level.depth);
+        bool whole = true;
         while (scan->Next()) {
-            if (Stopped())
+            if (Stopped()) {
+                whole = false;
                 break;
+            }
             host_.BeforeEntry();
             if (scan->IsFolder()) {
                 FolderEntry(level, *scan);
@@ -259,6 +262,8 @@ class Walker {
                 FileEntry(level, *scan);
             }
         }
+        if (whole && scan->ReadError() != 0)
+            host_.FolderNotRead(path, scan->ReadError());
     }
 
     bool Excluded(platform::FolderScan& scan) {

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "platform/text.h"
 
@@ -22,9 +24,9 @@ constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // each with their facts), so memory stays flat whatever the tree.
 constexpr std::size_t kMaxWindowFolders = 256;
 constexpr std::size_t kMaxWindowEntries = 64 * 1024;
-// Descriptors the read-ahead keeps open for folders whose subfolders are still to be read;
-// beyond this, subfolders are left to the walk.
-constexpr int kMaxHeldDescriptors = 512;
+// Times the walk tries a folder again when descriptors run short (readers in the middle of a
+// folder still hold theirs for a moment).
+constexpr int kDescriptorRetries = 40;
 // Entries stat'ed per job: small enough to share a large folder among the readers.
 constexpr std::uint32_t kFactsPerJob = 64;
 
@@ -48,6 +50,10 @@ bool IsDotOrDotDot(const char* name) {
 }
 
 }  // namespace
+
+bool OutOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE;
+}
 
 bool StatEntry(int dirfd, const char* name, unsigned char type, struct statx& out) {
     bool follow = type == DT_LNK || type == DT_UNKNOWN;
@@ -90,7 +96,8 @@ void Facts::To(struct statx& st) const {
     st.stx_btime.tv_sec = btime;
 }
 
-Pool::Pool(const Options& options) : options_(options), wantFacts_(options.entryFacts) {
+Pool::Pool(const Options& options)
+    : options_(options), wantFacts_(options.entryFacts), heldLimit_(options.heldDescriptors) {
     options_.threads = std::max(1, options_.threads);
     threads_.reserve(static_cast<std::size_t>(options_.threads));
 }
@@ -113,15 +120,51 @@ void Pool::Cancel() {
     work_.notify_all();
 }
 
+void Pool::Shed() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heldLimit_.store(heldLimit_.load(std::memory_order_relaxed) / 2, std::memory_order_relaxed);
+        for (auto& [key, job] : reads_) {
+            job.node->state = Node::kDropped;
+            job.node->parentFd.reset();
+        }
+        reads_.clear();
+        stats_.clear();
+        while (!window_.empty()) {
+            std::shared_ptr<Node> node = window_.begin()->second;
+            DropNode(*node);
+            window_.erase(node->key);
+        }
+        windowEntries_ = 0;
+        RoomFreedLocked();
+    }
+    ready_.notify_all();
+}
+
+bool Pool::ReadersBusy() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<std::size_t>(idle_) < threads_.size();
+}
+
 void Pool::ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut) {
     auto data = std::make_shared<FolderData>();
     data->key = node.key;
+    // A subfolder is opened without following a link first, so a folder reached through one is
+    // known as such; the top folder's path may hold links anywhere.
+    const int firstFlags = node.depth > 0 ? kFolderOpenFlags | O_NOFOLLOW : kFolderOpenFlags;
     int fd;
     do {
-        fd = ::openat(parentFd, node.name.c_str(), kFolderOpenFlags);
+        fd = ::openat(parentFd, node.name.c_str(), firstFlags);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && node.depth > 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        do {
+            fd = ::openat(parentFd, node.name.c_str(), kFolderOpenFlags);
+        } while (fd < 0 && errno == EINTR);
+        data->link = fd >= 0;
+    }
     struct statx st;
     if (fd < 0) {
+        data->error = errno;
         // A folder that cannot be opened (no permission) is still described by its parent.
         if (!node.name.empty() && ::statx(parentFd, node.name.c_str(), 0, kFactsMask, &st) == 0 &&
             S_ISDIR(st.stx_mode)) {
@@ -134,7 +177,11 @@ void Pool::ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut) 
     auto shared = std::make_shared<SharedFd>(fd);
     thread_local std::unique_ptr<char[]> buffer(new char[kDirentBufferSize]);
     long n;
-    while ((n = ReadDirents(fd, buffer.get(), kDirentBufferSize)) > 0) {
+    while ((n = ReadDirents(fd, buffer.get(), kDirentBufferSize)) != 0) {
+        if (n < 0) {
+            data->error = errno;
+            break;
+        }
         // The records are kept as read, in one copy; each name ends with a NUL in its record.
         const std::size_t base = data->names.size();
         data->names.append(buffer.get(), static_cast<std::size_t>(n));
@@ -178,6 +225,7 @@ void Pool::ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut) 
         data->fd = shared;
         fdOut = std::move(shared);
     } else {
+        data->error = errno;
         data->names.clear();
         data->items.clear();
     }
@@ -187,7 +235,7 @@ void Pool::ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut) 
 std::vector<std::shared_ptr<Node>> Pool::Children(Node& node, const std::shared_ptr<SharedFd>& fd) {
     std::vector<std::shared_ptr<Node>> children;
     FolderData& data = *node.data;
-    if (!data.opened || !fd || SharedFd::OpenCount() > kMaxHeldDescriptors)
+    if (!data.opened || !fd || SharedFd::OpenCount() > heldLimit_.load(std::memory_order_relaxed))
         return children;
     // The subfolders in the order the walk sorts them, so their ranks are their walk order.
     struct Sub {
@@ -261,7 +309,17 @@ void Pool::WakeLocked(std::size_t jobs) {
     // none, and a warm one, whose readers keep ahead easily, few.
     while (jobs > static_cast<std::size_t>(idle_) &&
            threads_.size() < static_cast<std::size_t>(options_.threads)) {
-        threads_.emplace_back([this] { Work(); });
+        try {
+            if (options_.startThread)
+                threads_.push_back(options_.startThread([this] { Work(); }));
+            else
+                threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No more threads (a process limit, or no memory for a stack): those running go on,
+            // and what nobody reads ahead the walk reads itself.
+            options_.threads = static_cast<int>(threads_.size());
+            break;
+        }
         --jobs;
     }
     // As many readers as there are new jobs, not the whole pool for each one.
@@ -423,7 +481,8 @@ void Pool::PassedTo(const std::vector<std::uint32_t>& key) {
 
 std::shared_ptr<FolderData> Pool::Enter(const FolderData* parent, const std::string& name,
                                         int depth, const std::function<int()>& parentFd,
-                                        std::shared_ptr<SharedFd>& fdOut) {
+                                        std::shared_ptr<SharedFd>& fdOut,
+                                        const std::function<void()>& shed) {
     std::shared_ptr<Node> node;
     if (parent) {
         auto it = parent->children.find(name);
@@ -473,6 +532,22 @@ std::shared_ptr<FolderData> Pool::Enter(const FolderData* parent, const std::str
     std::shared_ptr<SharedFd> keepParent = std::move(node->parentFd);
     int at = keepParent ? keepParent->get() : parentFd();
     ReadNode(*node, at, fdOut);
+    for (int retry = 1; retry <= kDescriptorRetries && node->data->error != 0 &&
+                        OutOfDescriptors(node->data->error);
+         ++retry) {
+        if (shed)
+            shed();
+        Shed();
+        if (retry > 1) {
+            // Only a reader at work may still hold descriptors that are about to be closed.
+            if (!ReadersBusy())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(retry));
+        }
+        if (!keepParent)
+            at = parentFd();
+        ReadNode(*node, at, fdOut);
+    }
     keepParent.reset();
     std::vector<std::shared_ptr<Node>> children = Children(*node, fdOut);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -513,7 +588,13 @@ void Pool::Work() {
             std::vector<std::shared_ptr<Node>> children = Children(*node, fd);
             lock.lock();
             --windowReading_;
-            if (!cancel_ && !(node->key < walkKey_)) {
+            if (OutOfDescriptors(node->data->error)) {
+                // Left to the walk, which makes room first; fewer folders held ahead from now.
+                heldLimit_.store(heldLimit_.load(std::memory_order_relaxed) / 2,
+                                 std::memory_order_relaxed);
+                node->state = Node::kDropped;
+                node->data.reset();
+            } else if (!cancel_ && !(node->key < walkKey_)) {
                 node->state = Node::kReady;
                 windowEntries_ += node->data->items.size();
                 auto [it, inserted] = window_.try_emplace(node->key, node);

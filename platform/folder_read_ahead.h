@@ -77,6 +77,8 @@ struct FolderData {
 
     std::vector<std::uint32_t> key;  // place in walk order
     bool opened = false;             // the folder could be opened and read
+    bool link = false;               // its name in its parent is a symbolic link to it
+    int error = 0;                   // errno when it could not be opened or read
     dev_t dev = 0;
     ino_t ino = 0;
     bool ownFactsRead = false;
@@ -111,7 +113,15 @@ struct Options {
     int threads = 4;
     bool entryFacts = false;  // stat every entry ahead
     bool skipHidden = false;  // the walk never enters hidden subfolders
+    // Descriptors the pool may keep open for folders whose subfolders are still to be read.
+    int heldDescriptors = 512;
+    // Starts a reader; a thread that cannot start (std::system_error) leaves the work to the
+    // walk's own thread. Tests put their own here.
+    std::function<std::thread(std::function<void()>)> startThread;
 };
+
+// Whether an error means the process or the system has run out of descriptors for now.
+bool OutOfDescriptors(int error);
 
 class Pool {
   public:
@@ -124,9 +134,12 @@ class Pool {
     // (null for the top folder, whose name is its path). `parentFd` gives the parent's
     // descriptor when the walk has to read the folder itself (-1 when there is none). The
     // returned data's descriptor, when still open, is in `fdOut`.
+    // When descriptors run short, `shed` is called to close what the caller can spare (besides
+    // the parent's), the pool lets go of what it holds ahead, and the folder is tried again.
     std::shared_ptr<FolderData> Enter(const FolderData* parent, const std::string& name, int depth,
                                       const std::function<int()>& parentFd,
-                                      std::shared_ptr<SharedFd>& fdOut);
+                                      std::shared_ptr<SharedFd>& fdOut,
+                                      const std::function<void()>& shed = {});
 
     // The facts of entry `index` when they were read ahead (waiting for a reader that has
     // begun them). kFactNone: nobody has begun them, and the caller now owns the reading and
@@ -145,6 +158,10 @@ class Pool {
     // Nothing more is read ahead: queued work goes and the readers end after what they are in
     // the middle of. The walk still gets every folder it enters, reading it itself.
     void Cancel();
+
+    // Descriptors ran short: drop what is queued and read ahead (the walk reads it itself) and
+    // hold fewer descriptors from now on.
+    void Shed();
 
   private:
     struct Job {
@@ -170,12 +187,15 @@ class Pool {
     void PassedTo(const std::vector<std::uint32_t>& key);
     void StatRange(Job& job);
     void WakeLocked(std::size_t jobs);
+    // Some reader is at work (not waiting for a job).
+    bool ReadersBusy();
     void RoomFreedLocked();
     void DropNode(Node& node);
 
     Options options_;
     std::atomic<bool> wantFacts_;
     std::atomic<bool> cancelFlag_{false};
+    std::atomic<int> heldLimit_;
     std::mutex mutex_;
     std::condition_variable work_;   // a job or room for one
     std::condition_variable ready_;  // a folder read

@@ -3,9 +3,11 @@
 // The walker's view of the file system: a folder's entries with their kind, attributes, size and
 // times. The real source reads the kernel's directory entries; tests use an in-memory tree.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace vellicor::platform {
 
@@ -40,6 +42,10 @@ class FolderScan {
     // Byte size, symlinks followed.
     virtual std::int64_t Size() = 0;
     virtual FileTime Time(TimeKind kind) = 0;
+    // The system's error number when the folder could not be opened, or not read to its end
+    // (then known once Next() has returned false); 0 when it was read, and for a folder left
+    // without content by the link rule.
+    virtual int ReadError() const { return 0; }
 };
 
 // Opens folders for the walker. Scans are strictly nested the way a depth-first walk makes them:
@@ -49,9 +55,10 @@ class FolderScan {
 class FolderSource {
   public:
     virtual ~FolderSource() = default;
-    // Never fails: a folder that cannot be opened or read, or that was already opened since the
-    // last depth-0 folder (a symlink loop, or a link to a folder walked elsewhere), gives a scan
-    // without entries.
+    // Never fails: a folder that cannot be opened or read gives a scan without entries, and so
+    // does one reached through a link (its name, or a folder's above it, is a symbolic link)
+    // that is open on the descent path or was reached through a link before since the last
+    // depth-0 folder, and one reached without a link that was opened before (a bind mount).
     virtual std::unique_ptr<FolderScan> OpenFolder(const std::string& path, std::string_view name,
                                                    int depth) = 0;
     // The own time of the folder opened most recently at `depth` (still on the descent path).
@@ -72,6 +79,9 @@ struct FolderSourceOptions {
     bool entryFacts = false;
     // Hidden subfolders are never entered.
     bool skipHidden = false;
+    // Starts a reading thread (std::thread's own when empty); one that throws
+    // std::system_error leaves the reading to the threads already running and the walk's own.
+    std::function<std::thread(std::function<void()>)> startThread;
 };
 
 // The threads reading ahead when FolderSourceOptions::threads is 0.

@@ -6,6 +6,7 @@
 // folder's entries come from the read-ahead pool instead, read before the walk gets there.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,9 +25,12 @@ namespace vellicor::platform {
 namespace {
 
 constexpr std::size_t kDirentBufferSize = 64 * 1024;
-// The most descriptors kept open along the descent path; older ones are closed and reopened
-// from a nearer ancestor when they are needed again.
+// The most descriptors kept open along the descent path (and at most a quarter of the process's
+// limit); older ones are closed and reopened from a nearer ancestor when they are needed again.
 constexpr int kMaxOpenFolders = 256;
+// The most descriptors the read-ahead holds for folders still to be read below (and at most a
+// quarter of the process's limit).
+constexpr int kMaxHeldDescriptors = 512;
 // How many descriptors one eviction closes beyond the cap, so evictions stay rare.
 constexpr int kEvictionBatch = 32;
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -57,8 +61,31 @@ int OpenFolderAt(int dirfd, const char* name) {
     return fd;
 }
 
+// Opens subfolder `name`, noting whether the name is a symbolic link to it: the name is tried
+// without following a link first, which costs a second call only for links.
+int OpenSubfolderAt(int dirfd, const char* name, bool& link) {
+    link = false;
+    int fd;
+    do {
+        fd = ::openat(dirfd, name, kFolderOpenFlags | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        fd = OpenFolderAt(dirfd, name);
+        link = fd >= 0;
+    }
+    return fd;
+}
+
 bool StatEntry(int dirfd, const char* name, int flags, struct statx& out) {
     return ::statx(dirfd, name, flags, kStatMask, &out) == 0;
+}
+
+// A quarter of the descriptors this process may open, at most `most`.
+int DescriptorShare(int most) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return most;
+    return static_cast<int>(std::min<rlim_t>(static_cast<rlim_t>(most), limit.rlim_cur / 4));
 }
 
 FileTime TimeOf(const struct statx& st, TimeKind kind) {
@@ -79,12 +106,15 @@ class PosixFolderScan;
 
 class PosixFolderSource : public FolderSource {
   public:
-    explicit PosixFolderSource(const FolderSourceOptions& options) {
+    explicit PosixFolderSource(const FolderSourceOptions& options)
+        : maxOpen_(std::max(2, DescriptorShare(kMaxOpenFolders))) {
         if (options.threads != 1) {
             read_ahead::Options pool;
             pool.threads = options.threads > 1 ? options.threads : DefaultReadThreads();
             pool.entryFacts = options.entryFacts;
             pool.skipHidden = options.skipHidden;
+            pool.heldDescriptors = DescriptorShare(kMaxHeldDescriptors);
+            pool.startThread = options.startThread;
             pool_ = std::make_unique<read_ahead::Pool>(pool);
         }
     }
@@ -116,6 +146,8 @@ class PosixFolderSource : public FolderSource {
         dev_t dev = 0;
         ino_t ino = 0;
         std::string name;  // the whole path at depth 0
+        // Reached through a link: the folder's own name is one, or a folder above it was.
+        bool viaLink = false;
         std::uint64_t generation = 0;
         std::uint64_t lastUse = 0;
         PosixFolderScan* scan = nullptr;  // a scan that still reads from fd
@@ -130,6 +162,15 @@ class PosixFolderSource : public FolderSource {
     void CloseSlot(Slot& slot);
     void CloseFrom(int depth);
     void EvictExcept(int keepDepth);
+    // Descriptors ran short: closes every folder's descriptor but the one at `keepDepth` (they
+    // are reopened from an ancestor, or the top folder by its path, when needed again).
+    void CloseAllExcept(int keepDepth);
+    // The same, and the read-ahead lets go of what it holds.
+    void Shed(int keepDepth) {
+        CloseAllExcept(keepDepth);
+        if (pool_)
+            pool_->Shed();
+    }
 
     struct FolderId {
         dev_t dev;
@@ -143,10 +184,17 @@ class PosixFolderSource : public FolderSource {
         }
     };
 
+    // Whether a folder just opened at `depth` is listed without content: one reached through a
+    // link when it is open on the descent path (a loop) or was reached through a link before in
+    // this run; any other only when it was met before (a bind mount shows one folder twice).
+    bool Refused(int depth, bool viaLink, dev_t dev, ino_t ino);
+
     std::vector<Slot> slots_;
-    // Every folder entered since the last top folder.
-    std::unordered_set<FolderId, FolderIdHash> walked_;
+    // The folders entered since the last top folder: not through a link, and through one.
+    std::unordered_set<FolderId, FolderIdHash> realSeen_;
+    std::unordered_set<FolderId, FolderIdHash> linkSeen_;
     int openCount_ = 0;
+    const int maxOpen_;
     std::uint64_t nextGeneration_ = 1;
     std::uint64_t useClock_ = 0;
     // Destroyed first: its threads may still hold descriptors of the slots' folders.
@@ -155,8 +203,8 @@ class PosixFolderSource : public FolderSource {
 
 class PosixFolderScan : public FolderScan {
   public:
-    // An empty scan.
-    PosixFolderScan() : done_(true) {}
+    // An empty scan; `error` when the folder could not be opened.
+    explicit PosixFolderScan(int error = 0) : done_(true), error_(error) {}
     PosixFolderScan(PosixFolderSource* source, int depth, std::uint64_t generation)
         : source_(source),
           depth_(depth),
@@ -165,7 +213,11 @@ class PosixFolderScan : public FolderScan {
     // A folder read ahead: its entries are in memory.
     PosixFolderScan(PosixFolderSource* source, int depth, std::uint64_t generation,
                     std::shared_ptr<read_ahead::FolderData> data)
-        : source_(source), depth_(depth), generation_(generation), data_(std::move(data)) {}
+        : source_(source),
+          depth_(depth),
+          generation_(generation),
+          error_(data->error),
+          data_(std::move(data)) {}
     ~PosixFolderScan() override {
         if (source_ && !done_)
             source_->ScanFinished(depth_, generation_);
@@ -180,6 +232,7 @@ class PosixFolderScan : public FolderScan {
     bool IsSystem() override;
     std::int64_t Size() override;
     FileTime Time(TimeKind kind) override;
+    int ReadError() const override { return error_; }
 
     // Reads the rest of the folder into memory, because its descriptor is about to be closed.
     void Drain();
@@ -212,6 +265,7 @@ class PosixFolderScan : public FolderScan {
     int depth_ = 0;
     std::uint64_t generation_ = 0;
     bool done_ = false;
+    int error_ = 0;
 
     std::unique_ptr<char[]> buffer_;
     std::size_t filled_ = 0;
@@ -271,6 +325,8 @@ bool PosixFolderScan::Next() {
     if (position_ >= filled_) {
         int fd = source_->StreamDescriptor(depth_, generation_);
         long n = fd < 0 ? -1 : ReadDirents(fd, buffer_.get(), kDirentBufferSize);
+        if (n < 0 && fd >= 0)
+            error_ = errno;
         if (n <= 0) {
             source_->ScanFinished(depth_, generation_);
             Finish();
@@ -317,6 +373,8 @@ void PosixFolderScan::Drain() {
         while ((n = ReadDirents(fd, scratch.get(), kDirentBufferSize)) > 0) {
             take(scratch.get(), 0, static_cast<std::size_t>(n));
         }
+        if (n < 0)
+            error_ = errno;
     }
     drained_ = true;
     pendingIndex_ = 0;
@@ -412,17 +470,30 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
         return OpenReadAhead(std::move(ownName), depth);
 
     int fd = -1;
-    if (depth == 0) {
-        if (!ownName.empty())
-            fd = OpenFolderAt(AT_FDCWD, ownName.c_str());
-    } else {
-        int parent = EnsureOpen(depth - 1);
-        if (parent >= 0)
-            fd = OpenFolderAt(parent, ownName.c_str());
+    bool link = false;
+    int error = ENOENT;
+    // When descriptors run short, every other folder's is closed and the open tried again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            Shed(depth - 1);
+        if (depth == 0) {
+            if (!ownName.empty())
+                fd = OpenFolderAt(AT_FDCWD, ownName.c_str());
+        } else {
+            int parent = EnsureOpen(depth - 1);
+            if (parent >= 0)
+                fd = OpenSubfolderAt(parent, ownName.c_str(), link);
+        }
+        if (fd >= 0)
+            break;
+        error = errno;
+        if (!read_ahead::OutOfDescriptors(error))
+            break;
     }
 
     Slot slot;
     slot.name = std::move(ownName);
+    slot.viaLink = depth > 0 && (link || slots_[depth - 1].viaLink);
     slot.generation = nextGeneration_++;
     bool loop = false;
     if (fd >= 0) {
@@ -434,12 +505,9 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
             slot.dev = st.st_dev;
             slot.ino = st.st_ino;
             ++openCount_;
-            // A folder already walked in this run is not walked again: symlinks back into the
-            // tree (a loop) or across it (/proc's links to every process's folders and to /).
-            if (depth == 0)
-                walked_.clear();
-            loop = !walked_.insert(FolderId{st.st_dev, st.st_ino}).second;
+            loop = Refused(depth, slot.viaLink, st.st_dev, st.st_ino);
         } else {
+            error = errno;
             ::close(fd);
         }
     }
@@ -448,7 +516,7 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
     slots_.push_back(std::move(slot));
     EvictExcept(depth);
     if (!readable)
-        return std::make_unique<PosixFolderScan>();
+        return std::make_unique<PosixFolderScan>(loop ? 0 : error);
     auto scan = std::make_unique<PosixFolderScan>(this, depth, generation);
     slots_[depth].scan = scan.get();
     return scan;
@@ -458,10 +526,12 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenReadAhead(std::string name, i
     const read_ahead::FolderData* parent = depth > 0 ? slots_[depth - 1].data.get() : nullptr;
     std::shared_ptr<read_ahead::SharedFd> fd;
     std::shared_ptr<read_ahead::FolderData> data = pool_->Enter(
-        parent, name, depth, [&] { return depth == 0 ? AT_FDCWD : EnsureOpen(depth - 1); }, fd);
+        parent, name, depth, [&] { return depth == 0 ? AT_FDCWD : EnsureOpen(depth - 1); }, fd,
+        [&] { CloseAllExcept(depth - 1); });
 
     Slot slot;
     slot.name = std::move(name);
+    slot.viaLink = depth > 0 && (data->link || slots_[depth - 1].viaLink);
     slot.generation = nextGeneration_++;
     bool loop = false;
     if (data->opened) {
@@ -474,10 +544,7 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenReadAhead(std::string name, i
             slot.lastUse = ++useClock_;
             ++openCount_;
         }
-        // Walked at most once per run, as in the single-thread reading.
-        if (depth == 0)
-            walked_.clear();
-        loop = !walked_.insert(FolderId{data->dev, data->ino}).second;
+        loop = Refused(depth, slot.viaLink, data->dev, data->ino);
     }
     if (loop)
         pool_->DropBelow(*data);
@@ -487,7 +554,7 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenReadAhead(std::string name, i
     slots_.push_back(std::move(slot));
     EvictExcept(depth);
     if (!readable)
-        return std::make_unique<PosixFolderScan>();
+        return std::make_unique<PosixFolderScan>(loop ? 0 : data->error);
     auto scan = std::make_unique<PosixFolderScan>(this, depth, generation, std::move(data));
     slots_[depth].scan = scan.get();
     return scan;
@@ -522,6 +589,24 @@ bool PosixFolderSource::FolderTime(const std::string& path, int depth, TimeKind 
     if (ok)
         out = TimeOf(st, kind);
     return ok;
+}
+
+bool PosixFolderSource::Refused(int depth, bool viaLink, dev_t dev, ino_t ino) {
+    const FolderId id{dev, ino};
+    if (depth == 0) {
+        realSeen_.clear();
+        linkSeen_.clear();
+    }
+    if (!viaLink)
+        return !realSeen_.insert(id).second;
+    // Links lead back into the tree (a loop) or across it (/proc's links to every process's
+    // folders and to /): each folder is listed with its content once through a link.
+    for (int i = 0; i < depth; ++i) {
+        const Slot& above = slots_[static_cast<std::size_t>(i)];
+        if (above.opened && above.dev == dev && above.ino == ino)
+            return true;
+    }
+    return !linkSeen_.insert(id).second;
 }
 
 int PosixFolderSource::DescriptorFor(int depth, std::uint64_t generation) {
@@ -562,6 +647,11 @@ int PosixFolderSource::EnsureOpen(int depth) {
         Slot& slot = slots_[i];
         int fd = i == 0 ? OpenFolderAt(AT_FDCWD, slot.name.c_str())
                         : OpenFolderAt(slots_[i - 1].fd, slot.name.c_str());
+        if (fd < 0 && read_ahead::OutOfDescriptors(errno)) {
+            Shed(i - 1);
+            fd = i == 0 ? OpenFolderAt(AT_FDCWD, slot.name.c_str())
+                        : OpenFolderAt(slots_[i - 1].fd, slot.name.c_str());
+        }
         if (fd < 0)
             return -1;
         struct stat st;
@@ -608,8 +698,15 @@ void PosixFolderSource::CloseFrom(int depth) {
     }
 }
 
+void PosixFolderSource::CloseAllExcept(int keepDepth) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (static_cast<int>(i) != keepDepth)
+            CloseSlot(slots_[i]);
+    }
+}
+
 void PosixFolderSource::EvictExcept(int keepDepth) {
-    if (openCount_ <= kMaxOpenFolders)
+    if (openCount_ <= maxOpen_)
         return;
     // The least recently used go first: on the way down those are the shallow folders, on the
     // way back up the deep ones already left. The top folder stays open.
@@ -619,7 +716,8 @@ void PosixFolderSource::EvictExcept(int keepDepth) {
             candidates.emplace_back(slots_[i].lastUse, i);
         }
     }
-    std::size_t excess = static_cast<std::size_t>(openCount_ - kMaxOpenFolders + kEvictionBatch);
+    std::size_t excess =
+        static_cast<std::size_t>(openCount_ - maxOpen_ + std::min(kEvictionBatch, maxOpen_ / 2));
     excess = std::min(excess, candidates.size());
     std::nth_element(candidates.begin(), candidates.begin() + excess, candidates.end());
     for (std::size_t k = 0; k < excess; ++k)

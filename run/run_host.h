@@ -23,6 +23,12 @@ class RunHost {
     // Something the user should know about the run that is not an error of it (the command-line
     // tool writes it to standard error).
     virtual void Notice(const std::string& text) { static_cast<void>(text); }
+    // A folder of the listing could not be read (`error` is the system's error number): it is
+    // listed without content, or with what could be read of it. Called as the walk meets it.
+    virtual void FolderNotRead(const std::string& path, int error) {
+        static_cast<void>(path);
+        static_cast<void>(error);
+    }
 };
 
 }  // namespace vellicor

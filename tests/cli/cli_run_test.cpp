@@ -529,23 +529,212 @@ TEST_F(CliRun, OwnResultsFileIsNeverListed) {
 }
 
 TEST_F(CliRun, LinksBackIntoTheTreeAreListedWithoutContent) {
-    // Two links to the same folder and one to the top: each real folder is walked once.
+    // A link to a folder listed before shows its content once; a second link to it, and one to
+    // the top (a loop), show none.
     fs::create_directory_symlink("../Photos", work_ / "Projects" / "photos-again");
+    fs::create_directory_symlink("../Photos", work_ / "Projects" / "photos-twice");
     fs::create_directory_symlink("..", work_ / "Projects" / "up");
     Outcome run = RunCli({work_.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitLines(run.out, lines, kOutputEnd));
-    const std::vector<std::string> expected = {
-        "[" + work_.string() + "]", "  |- [Photos]",
-        "  |    |- a.jpg",          "  |    *- b.jpg",
-        "  |- [Projects]",          "  |    |- [Alpha]",
-        "  |    |    |- main.cpp",  "  |    |- [photos-again]",
-        "  |    |- [up]",           "  |    *- readme.md",
-        "  |- notes.txt",           "  *- tasks.txt"};
+    const std::vector<std::string> expected = {"[" + work_.string() + "]",
+                                               "  |- [Photos]",
+                                               "  |    |- a.jpg",
+                                               "  |    *- b.jpg",
+                                               "  |- [Projects]",
+                                               "  |    |- [Alpha]",
+                                               "  |    |    |- main.cpp",
+                                               "  |    |- [photos-again]",
+                                               "  |    |    |- a.jpg",
+                                               "  |    |    *- b.jpg",
+                                               "  |    |- [photos-twice]",
+                                               "  |    |- [up]",
+                                               "  |    *- readme.md",
+                                               "  |- notes.txt",
+                                               "  *- tasks.txt"};
     ASSERT_GE(lines.size(), 3 + expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 3 + expected.size()),
               expected);
+}
+
+// The command line of vellicor-cli run as the user nobody (permission bits apply to it), with
+// the resource limits given as prlimit options.
+Args CliAsNobody(const Args& limits, const Args& args) {
+    Args argv{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "prlimit"};
+    argv.insert(argv.end(), limits.begin(), limits.end());
+    const Args cli = Cli(args);
+    argv.insert(argv.end(), cli.begin(), cli.end());
+    return argv;
+}
+
+// The prlimit option that leaves vellicor-cli `free` descriptors besides standard input,
+// output and error and those it inherits (a test runner may pass some on). The limit bounds
+// descriptor numbers: an inherited one at or above it takes no room.
+std::string NofileLeaving(int free) {
+    std::vector<int> inherited;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        if (fd <= 2)
+            continue;
+        std::ifstream info(entry.path());
+        std::string key;
+        std::string flags;
+        while (info >> key >> flags && key != "flags:") {
+        }
+        // Octal open flags; O_CLOEXEC is 02000000 (the listing's own descriptor has it).
+        if (key == "flags:" && (std::stoul(flags, nullptr, 8) & O_CLOEXEC) == 0)
+            inherited.push_back(fd);
+    }
+    int limit = 3;
+    auto room = [&] {
+        int below = 0;
+        for (int fd : inherited)
+            below += fd < limit ? 1 : 0;
+        return limit - 3 - below;
+    };
+    while (room() < free)
+        ++limit;
+    return "--nofile=" + std::to_string(limit);
+}
+
+// Folders `depth` levels deep below `top`, `width` in each folder, each with two files.
+void GrowWideTree(const fs::path& top, int depth, int width) {
+    fs::create_directories(top);
+    MakeFile(top / "one.txt", 10, kWriteTime);
+    MakeFile(top / "two.txt", 2000, kWriteTime);
+    if (depth == 0)
+        return;
+    for (int i = 0; i < width; ++i)
+        GrowWideTree(top / ("sub" + std::to_string(i)), depth - 1, width);
+}
+
+// Few descriptors must not cost a folder's content: the walk closes and reopens them as it
+// needs, and the readers ahead leave a folder they cannot open to the walk.
+TEST_F(CliRun, FewDescriptorsGiveTheWholeListing) {
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    const fs::path deep = temp_.path() / "deep";
+    fs::path bottom = deep;
+    for (int i = 0; i < 600; ++i)
+        bottom /= "d";
+    fs::create_directories(bottom);
+    MakeFile(bottom / "bottom.txt", 5, kWriteTime);
+    const fs::path wide = temp_.path() / "wide";
+    GrowWideTree(wide, 4, 4);
+
+    struct Case {
+        fs::path tree;
+        int free;  // descriptors besides the standard three
+        const char* threads;
+    };
+    const Case cases[] = {
+        {deep, 253, "1"}, {deep, 253, "8"}, {deep, 17, "8"},
+        {wide, 9, "8"},   {wide, 9, "1"},   {wide, 17, "8"},
+    };
+    for (const Case& c : cases) {
+        const std::string nofile = NofileLeaving(c.free);
+        SCOPED_TRACE(c.tree.string() + " " + nofile + " threads " + c.threads);
+        const Args args{"--size", "--folder-info", "--threads", c.threads, c.tree.string()};
+        const Outcome unlimited = RunCli(args);
+        ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+        const Outcome limited = RunProgram(CliAsNobody({nofile}, args));
+        EXPECT_EQ(limited.status, 0) << limited.err;
+        EXPECT_EQ(limited.err, "");
+        EXPECT_EQ(AfterLine1(limited.out, kOutputEnd), AfterLine1(unlimited.out, kOutputEnd));
+    }
+}
+
+// A folder that still cannot be read is named, never dropped in silence: one descriptor is
+// room for the top folder only.
+TEST_F(CliRun, FolderLeftUnreadForWantOfDescriptorsIsNamed) {
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        const Outcome run =
+            RunProgram(CliAsNobody({NofileLeaving(1)}, {"--threads", threads, work_.string()}));
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_NE(run.err.find("vellicor-cli: cannot read " + (work_ / "Photos").string() +
+                               ": Too many open files\n"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+// Each folder that cannot be read is named on standard error as it is met, up to twenty; the
+// listing is made all the same, and the exit status says it is incomplete.
+TEST_F(CliRun, UnreadableFoldersAreNamedAndTheStatusIs3) {
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    const fs::path closed = work_ / "Projects" / "Alpha";
+    const fs::path searchOnly = work_ / "Photos";
+    ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+    ASSERT_EQ(chmod(searchOnly.c_str(), 0111), 0);
+    const fs::path many = temp_.path() / "many";
+    for (int i = 0; i < 23; ++i) {
+        const fs::path folder = many / ("f" + std::to_string(100 + i));
+        fs::create_directories(folder);
+        ASSERT_EQ(chmod(folder.c_str(), 0), 0);
+    }
+    std::string manyNamed;
+    for (int i = 0; i < 20; ++i)
+        manyNamed += "vellicor-cli: cannot read " +
+                     (many / ("f" + std::to_string(100 + i))).string() + ": Permission denied\n";
+    manyNamed += "vellicor-cli: 23 folders could not be read in all\n";
+
+    struct Case {
+        fs::path tree;
+        const char* threads;
+        std::string err;
+    };
+    const std::string twoNamed = "vellicor-cli: cannot read " + searchOnly.string() +
+                                 ": Permission denied\n" + "vellicor-cli: cannot read " +
+                                 closed.string() + ": Permission denied\n";
+    const Case cases[] = {
+        {work_, "1", twoNamed},
+        {work_, "8", twoNamed},
+        {many, "1", manyNamed},
+        {many, "8", manyNamed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree.string() + " threads " + c.threads);
+        const Outcome run = RunProgram(CliAsNobody({}, {"--threads", c.threads, c.tree.string()}));
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, c.err);
+        std::vector<std::string> lines = AfterLine1(run.out, kOutputEnd);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 1], "______  END  ______");
+        EXPECT_EQ(lines[2], "[" + c.tree.string() + "]");
+    }
+    // The same listing written to a file: still named, still status 3.
+    const fs::path out = temp_.path() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(chmod(out.c_str(), 0777), 0);
+    const fs::path results = out / "list.txt";
+    const Outcome toFile =
+        RunProgram(CliAsNobody({}, {"-o", results.string(), "--threads", "1", work_.string()}));
+    EXPECT_EQ(toFile.status, 3);
+    EXPECT_EQ(toFile.err, twoNamed);
+    EXPECT_EQ(AfterLine1(ReadFile(results.string())),
+              AfterLine1(RunProgram(CliAsNobody({}, {"--threads", "1", work_.string()})).out,
+                         kOutputEnd));
+    // As root every folder is read: no names, status 0.
+    const Outcome asRoot = RunCli({work_.string()});
+    EXPECT_EQ(asRoot.status, 0);
+    EXPECT_EQ(asRoot.err, "");
+}
+
+// A reader thread that cannot start (the user's process limit is reached) leaves its work to
+// the walk: the same listing, no abort.
+TEST_F(CliRun, ReaderThreadsThatCannotStartLeaveTheReadingToTheWalk) {
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    const fs::path wide = temp_.path() / "wide";
+    GrowWideTree(wide, 3, 4);
+    const Args args{"--size", "--folder-info", "--threads", "8", wide.string()};
+    const Outcome free = RunCli(args);
+    ASSERT_EQ(free.status, 0) << free.err;
+    const Outcome limited = RunProgram(CliAsNobody({"--nproc=1"}, args));
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(AfterLine1(limited.out, kOutputEnd), AfterLine1(free.out, kOutputEnd));
 }
 
 TEST_F(CliRun, PictureOfSomethingEndlessIsRefusedAtOnce) {
@@ -561,7 +750,10 @@ TEST_F(CliRun, PictureOfSomethingEndlessIsRefusedAtOnce) {
 }
 
 TEST_F(CliRun, PictureOfAResultsFile) {
-    const fs::path results = temp_.path() / "list.txt";
+    const fs::path out = temp_.path() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(chmod(out.c_str(), 0777), 0);
+    const fs::path results = out / "list.txt";
     ASSERT_EQ(RunCli({"-o", results.string(), work_.string()}).status, 0);
     Outcome run = RunCli({"--picture", results.string(), "--dpi=96"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -592,7 +784,10 @@ TEST_F(CliRun, PictureHelperIsSeparate) {
     const fs::path alone = temp_.path() / "alone";
     fs::create_directory(alone);
     fs::copy_file(VELLICOR_CLI_PATH, alone / "vellicor-cli");
-    const fs::path results = temp_.path() / "list.txt";
+    const fs::path out = temp_.path() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(chmod(out.c_str(), 0777), 0);
+    const fs::path results = out / "list.txt";
     std::ofstream(results, std::ios::binary) << "x\r\n";
     const Outcome run =
         RunProgram({(alone / "vellicor-cli").string(), "--picture", results.string()});

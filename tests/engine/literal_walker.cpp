@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "listing/line_format.h"
 #include "listing/name_filter.h"
@@ -17,6 +18,10 @@ struct Walk {
     const RunOptions& o;
     RunState& st;
     std::vector<std::string>& lines;
+    // The folders from the top down to the one being walked, and every folder a link has led
+    // to with its content.
+    std::vector<const MemNode*> ancestors;
+    std::set<const MemNode*> linkedWalked;
 
     void Repair(const std::string& prefix) {
         std::string pattern = prefix;
@@ -50,18 +55,36 @@ struct Walk {
         ReplaceLast(st.LinePrefix, 3, "|- ");
     }
 
-    bool Excluded(const MemNode& n) {
-        return (o.Systemfile() && n.system) || (o.Hiddenfile() && n.hidden) ||
+    bool Excluded(const MemNode& entry) {
+        const MemNode& n = entry.link ? *entry.link : entry;
+        return (o.Systemfile() && n.system) || (o.Hiddenfile() && entry.hidden) ||
                (o.Readonlyfile() && n.readOnly);
     }
 
-    std::pair<bool, std::int64_t> Run(const MemNode* node, const std::string& path) {
+    // A folder shows its content unless a link led here and the folder is one of those above it
+    // or a link led to it before.
+    bool ContentShown(const MemNode* node, bool throughLink) {
+        if (!node || node->unreadable)
+            return false;
+        if (!throughLink)
+            return true;
+        for (const MemNode* above : ancestors) {
+            if (above == node)
+                return false;
+        }
+        return linkedWalked.insert(node).second;
+    }
+
+    std::pair<bool, std::int64_t> Run(const MemNode* node, const std::string& path,
+                                      bool throughLink) {
         std::string base = platform::FolderBase(path);
         std::vector<std::string> subs, files;
         std::int32_t subCount = 0, fileCount = 0;
         std::int64_t own = 0, subtree = 0;
         bool noWanted = true;
-        if (node && !node->unreadable) {
+        const bool content = ContentShown(node, throughLink);
+        ancestors.push_back(node);
+        if (content) {
             for (const auto& child : node->children) {
                 const MemNode& c = *child;
                 if (c.folder) {
@@ -115,11 +138,15 @@ struct Walk {
                 continue;
             PrepareDescent(st, st.LastSubfolder, static_cast<std::int32_t>(files.size()));
             const MemNode* childNode = nullptr;
+            bool childThroughLink = throughLink;
             std::string name = platform::ExtractFileName(subs[i]);
-            for (const auto& child : node->children)
-                if (child->folder && child->name == name)
-                    childNode = child.get();
-            auto r = Run(childNode, subs[i]);
+            for (const auto& child : node->children) {
+                if (child->folder && child->name == name) {
+                    childNode = child->link ? child->link : child.get();
+                    childThroughLink = throughLink || child->link;
+                }
+            }
+            auto r = Run(childNode, subs[i], childThroughLink);
             if (!r.first)
                 noWanted = false;
             subtree += r.second;
@@ -142,6 +169,7 @@ struct Walk {
         if (!o.Onlyfolders() && !files.empty() && (o.Allsubfolders() || st.LinePrefix.size() < 7))
             Append(files, linePos);
         CloseLevel(st);
+        ancestors.pop_back();
         return {noWanted, subtree + own};
     }
 };
@@ -152,8 +180,8 @@ std::vector<std::string> LiteralWalk(const std::string& rootPath, const MemNode&
                                      const RunOptions& options, RunState& state,
                                      const std::vector<std::string>& header) {
     std::vector<std::string> lines = header;
-    Walk walk{options, state, lines};
-    walk.Run(&root, rootPath);
+    Walk walk{options, state, lines, {}, {}};
+    walk.Run(&root, rootPath, false);
     return lines;
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "memory_folder_source.h"
 
+#include <algorithm>
+#include <cerrno>
+
 namespace vellicor::testing {
 namespace {
 
@@ -14,14 +17,15 @@ class MemScan : public platform::FolderScan {
         return index_ < folder_->children.size();
     }
     std::string_view Name() const override { return Current().name; }
+    int ReadError() const override { return folder_ && folder_->unreadable ? EACCES : 0; }
     bool IsFolder() override { return Current().folder; }
     bool IsHidden() override { return Current().hidden; }
-    bool IsReadOnly() override { return Current().readOnly; }
-    bool IsSystem() override { return Current().system; }
-    bool DetailsKnown() override { return !Current().noDetails; }
-    std::int64_t Size() override { return Current().size; }
+    bool IsReadOnly() override { return Current().Followed().readOnly; }
+    bool IsSystem() override { return Current().Followed().system; }
+    bool DetailsKnown() override { return !Current().Followed().noDetails; }
+    std::int64_t Size() override { return Current().Followed().size; }
     platform::FileTime Time(platform::TimeKind kind) override {
-        const MemNode& n = Current();
+        const MemNode& n = Current().Followed();
         switch (kind) {
             case platform::TimeKind::Creation:
                 return {n.creation};
@@ -60,22 +64,49 @@ void MemTreeBuilder::AddFile(Folder parent, const test::RandomEntry& entry) {
     node.noDetails = entry.noDetails;
 }
 
+bool MemTreeBuilder::AddLink(Folder parent, const test::RandomEntry& entry,
+                             std::optional<Folder> target) {
+    if (target) {
+        MemNode& node = folders_[parent]->AddLink(entry.name, *folders_[*target]);
+        node.access = entry.access;
+        node.write = entry.write;
+        return true;
+    }
+    // Described by the link itself: its size is the length of the text it holds.
+    MemNode& node =
+        folders_[parent]->AddFile(entry.name, test::kDanglingLinkText.size(), entry.write);
+    node.creation = entry.creation;
+    node.access = entry.access;
+    return true;
+}
+
 std::unique_ptr<platform::FolderScan> MemoryFolderSource::OpenFolder(const std::string& path,
                                                                      std::string_view name,
                                                                      int depth) {
     opened.push_back(path);
     path_.resize(static_cast<std::size_t>(depth));
+    viaLink_.resize(static_cast<std::size_t>(depth));
     MemNode* node = nullptr;
+    bool viaLink = false;
     if (depth == 0) {
         node = path == rootPath_ ? &root_ : nullptr;
+        linkSeen_.clear();
     } else if (static_cast<std::size_t>(depth) <= path_.size() + 0 && path_[depth - 1]) {
         for (auto& child : path_[depth - 1]->children) {
-            if (child->folder && child->name == name)
-                node = child.get();
+            if (child->folder && child->name == name) {
+                node = child->link ? child->link : child.get();
+                viaLink = viaLink_[depth - 1] || child->link != nullptr;
+            }
         }
     }
+    bool content = true;
+    if (node && viaLink) {
+        content = std::find(path_.begin(), path_.end(), node) == path_.end() &&
+                  linkSeen_.insert(node).second;
+    }
     path_.push_back(node);
-    return std::make_unique<MemScan>(node);
+    viaLink_.push_back(viaLink);
+    return std::make_unique<MemScan>(content ? node : nullptr);
 }
 
 bool MemoryFolderSource::FolderTime(const std::string&, int depth, platform::TimeKind kind,

@@ -4,6 +4,8 @@
 // read, and a record of which folders were opened.
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct MemNode {
     bool noDetails = false;   // an entry whose size and times cannot be read
     std::int64_t size = 0;
     std::int64_t creation = 0, access = 0, write = 0;
+    // A symbolic link to this folder: an entry of its own name whose other facts and content
+    // are the target's.
+    MemNode* link = nullptr;
     std::vector<std::unique_ptr<MemNode>> children;
 
     MemNode& AddFolder(const std::string& childName, std::int64_t created = 0) {
@@ -43,21 +48,35 @@ struct MemNode {
         children.push_back(std::move(node));
         return *children.back();
     }
+    MemNode& AddLink(const std::string& childName, MemNode& target) {
+        MemNode& node = AddFolder(childName);
+        node.link = &target;
+        return node;
+    }
+    // What the entry shows besides its name: the target's facts for a link.
+    const MemNode& Followed() const { return link ? *link : *this; }
 };
 
-// Makes a random tree (tests/support/random_tree.h) below `root`. FIFOs and links it refuses;
-// a folder may hold two entries of one name.
+// Makes a random tree (tests/support/random_tree.h) below `root`. FIFOs it refuses; a dangling
+// link is a file of the link's own size; a folder may hold two entries of one name.
 class MemTreeBuilder : public test::TreeBuilder {
   public:
     explicit MemTreeBuilder(MemNode& root) : folders_{&root} {}
     Folder AddFolder(Folder parent, const test::RandomEntry& entry) override;
     void AddFile(Folder parent, const test::RandomEntry& entry) override;
-    bool SameNamesAllowed() const override { return true; }
+    bool AddLink(Folder parent, const test::RandomEntry& entry,
+                 std::optional<Folder> target) override;
+    bool SameNamesAllowed() const override { return sameNames_; }
+    void SetSameNamesAllowed(bool allowed) { sameNames_ = allowed; }
 
   private:
     std::vector<MemNode*> folders_;
+    bool sameNames_ = true;
 };
 
+// Links follow the real source's rule: a folder reached through a link (the link itself, or
+// anything below a linked folder) has its content the first time a link reaches it, none when
+// it is open on the descent path or was reached through a link before in this run.
 class MemoryFolderSource : public platform::FolderSource {
   public:
     // `rootPath` is the text the walk starts with; `root` the top folder's node.
@@ -77,6 +96,8 @@ class MemoryFolderSource : public platform::FolderSource {
     std::string rootPath_;
     MemNode& root_;
     std::vector<MemNode*> path_;  // the folders on the current descent path, by depth
+    std::vector<bool> viaLink_;   // reached through a link, by depth
+    std::set<const MemNode*> linkSeen_;
 };
 
 }  // namespace vellicor::testing

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listing/run_frame.h"
@@ -15,11 +16,15 @@ struct TestHost : RunHost {
     bool fixed = false;
     std::function<void()> beforeEntry;
     int entries = 0;
+    std::vector<std::pair<std::string, int>> notRead;  // the folders named as not read
     bool OptionsFixed() const override { return fixed; }
     void BeforeEntry() override {
         ++entries;
         if (beforeEntry)
             beforeEntry();
+    }
+    void FolderNotRead(const std::string& path, int error) override {
+        notRead.emplace_back(path, error);
     }
 };
 

@@ -225,6 +225,68 @@ TEST(Walker, UnreadableFolderIsListedWithoutContent) {
                      "  |- [locked](0 Subfolders, 0 Files, Total 0Bytes)"}));
 }
 
+// The host hears of each folder that cannot be read once, as the listing walk meets it: not
+// from the measuring pass of the size order, not for levels that are not walked, not after a
+// stop, and not for a folder a link leads back to.
+TEST(Walker, HostIsToldOfEachFolderThatCannotBeRead) {
+    MemNode root;
+    MemNode& a = root.AddFolder("a");
+    a.AddFile("a.txt", 10);
+    MemNode& locked = a.AddFolder("locked");
+    locked.unreadable = true;
+    locked.AddFile("secret.txt");
+    root.AddFolder("b").unreadable = true;
+    MemNode& c = root.AddFolder("c");
+    c.AddLink("up", root);
+    c.AddLink("to-b", *root.children[1]);
+    using Told = std::vector<std::pair<std::string, int>>;
+    const Told both{{"/u/a/locked", EACCES}, {"/u/b", EACCES}, {"/u/c/to-b", EACCES}};
+
+    struct Case {
+        const char* what;
+        std::function<void(RunOptionValues&)> choose;
+        bool streaming;
+        Told expected;
+    };
+    const Case cases[] = {
+        {"the window's defaults", [](RunOptionValues&) {}, false, both},
+        {"streamed", [](RunOptionValues&) {}, true, both},
+        {"sorted by size with folder info, measured first",
+         [](RunOptionValues& v) {
+             v.Folderinfo = true;
+             v.Sortorder = static_cast<int>(SortOrder::Size);
+         },
+         true,
+         // The smaller folders first: b and c hold nothing readable, a ten bytes.
+         {{"/u/b", EACCES}, {"/u/c/to-b", EACCES}, {"/u/a/locked", EACCES}}},
+        // The levels below the top's subfolders are not walked.
+        {"top level only",
+         [](RunOptionValues& v) { v.Allsubfolders = false; },
+         false,
+         {{"/u/b", EACCES}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptionValues v;
+        c.choose(v);
+        TestHost host;
+        ListTree("/u", root, v, c.streaming, &host);
+        EXPECT_EQ(host.notRead, c.expected);
+    }
+
+    // Stopped at the first entry: the folders collected are not opened, so none is named.
+    MemoryFolderSource src("/u", root);
+    RunOptionValues v;
+    v.Folder = "/u";
+    PlainRunOptions o(v);
+    RunState st;
+    TestHost host;
+    host.beforeEntry = [&] { st.StopRequested.store(true); };
+    FrameRun(o, st, src, host);
+    EXPECT_EQ(st.Results.Lines().back(), "______  STOPPED by User  ______");
+    EXPECT_EQ(host.notRead, Told{});
+}
+
 TEST(Walker, FilesWithoutReadableDetailsShowNamesOnlyAndAddNoBytes) {
     MemNode root;
     root.creation = LocalTime(2019, 1, 1, 0, 0, 0);

@@ -360,30 +360,36 @@ TEST_P(PosixFolderSource, FolderOpenOnTheDescentPathHasNoEntries) {
     EXPECT_FALSE(again->Next());
 }
 
-TEST_P(PosixFolderSource, FolderIsWalkedAtMostOncePerTopFolder) {
+TEST_P(PosixFolderSource, FolderIsWalkedOnceThroughLinksPerTopFolder) {
     TempDir dir;
     MakeFolder(dir / "a");
+    MakeFolder(dir / "b");
     MakeFolder(dir / "c");
     WriteFile(dir / "c/file", "x");
     MakeLink("../c", dir / "a/to-c");
+    MakeLink("../c", dir / "b/to-c");
     const std::set<std::string> content{".", "..", "file"};
 
     auto source = MakeSource();
     auto top = source->OpenFolder(dir.path(), dir.path(), 0);
-    // Reached first through a link, then under its own name: walked the first time only.
+    // Reached first through a link, then under its own name: the real folder keeps its content.
     auto a = source->OpenFolder(dir / "a", "a", 1);
     auto viaLink = source->OpenFolder(dir / "a/to-c", "to-c", 2);
     EXPECT_EQ(Names(*viaLink), content);
+    auto b = source->OpenFolder(dir / "b", "b", 1);
+    viaLink = source->OpenFolder(dir / "b/to-c", "to-c", 2);
+    EXPECT_FALSE(viaLink->Next()) << "a folder a link reached before is not walked again";
     auto c = source->OpenFolder(dir / "c", "c", 1);
-    EXPECT_FALSE(c->Next()) << "a folder walked before in this run must not be walked again";
+    EXPECT_EQ(Names(*c), content);
     a = source->OpenFolder(dir / "a", "a", 1);
     viaLink = source->OpenFolder(dir / "a/to-c", "to-c", 2);
     EXPECT_FALSE(viaLink->Next());
 
     // A new top folder starts a new run.
     top = source->OpenFolder(dir.path(), dir.path(), 0);
-    c = source->OpenFolder(dir / "c", "c", 1);
-    EXPECT_EQ(Names(*c), content);
+    b = source->OpenFolder(dir / "b", "b", 1);
+    viaLink = source->OpenFolder(dir / "b/to-c", "to-c", 2);
+    EXPECT_EQ(Names(*viaLink), content);
 }
 
 TEST_P(PosixFolderSource, FolderThatCanBeReadButNotSearchedGivesNamesWithoutDetails) {

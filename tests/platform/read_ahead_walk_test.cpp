@@ -3,6 +3,8 @@
 // the walk's own thread reading alone, for any choice of options, with links, loops, odd entry
 // kinds and a stop in the middle.
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,11 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "listing/run_frame.h"
@@ -198,6 +205,189 @@ TEST(ReadAheadWalk, StopGivesTheSameLinesAndEndsTheReaders) {
         ahead.threads = 8;
         ahead.entryFacts = true;
         EXPECT_EQ(List(dir.path(), values, ahead, true, stopAfter), expected);
+    }
+}
+
+// Readers that cannot start (std::thread throws std::system_error, as when the process limit
+// is reached) leave their work to those that did and to the walk: the same lines, no abort.
+TEST(ReadAheadWalk, ReadersThatCannotStartLeaveTheWorkToTheWalk) {
+    std::mt19937 rng(31);
+    TempTree dir;
+    GrowTree(dir.path(), rng);
+    RunOptionValues values;
+    values.Openwhendone = false;
+    values.Filesize = true;
+    values.Folderinfo = true;
+    platform::FolderSourceOptions alone;
+    alone.threads = 1;
+    const std::vector<std::string> expected = List(dir.path(), values, alone, true);
+    ASSERT_GT(expected.size(), 300u);
+    for (int startable : {0, 1, 3}) {
+        SCOPED_TRACE(startable);
+        int started = 0;
+        int refused = 0;
+        platform::FolderSourceOptions ahead;
+        ahead.threads = 8;
+        ahead.entryFacts = true;
+        ahead.startThread = [&](std::function<void()> work) {
+            if (started == startable) {
+                ++refused;
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+            ++started;
+            return std::thread(std::move(work));
+        };
+        EXPECT_EQ(List(dir.path(), values, ahead, true), expected);
+        EXPECT_EQ(started, startable);
+        EXPECT_EQ(refused, 1) << "a refused start is not tried again";
+    }
+}
+
+// A folder layout, made below a temporary folder: "d PATH" a folder, "f PATH" a file, "l PATH
+// TARGET" a symbolic link holding TARGET, "b PATH FOLDER" the folder FOLDER mounted again at
+// the folder PATH (a bind mount).
+struct LinkLayout {
+    const char* what;
+    std::vector<std::string> make;
+    // The listing's body with the window's defaults, the top folder's line shown as "[TOP]".
+    std::vector<std::string> expected;
+};
+
+// Makes the layout; false with a reason when a bind mount cannot be made here.
+bool MakeLayout(const std::string& top, const LinkLayout& layout, std::string& why) {
+    for (const std::string& step : layout.make) {
+        std::istringstream in(step);
+        std::string kind, path, target;
+        in >> kind >> path >> target;
+        const std::string at = top + "/" + path;
+        int rc = 0;
+        if (kind == "d")
+            rc = ::mkdir(at.c_str(), 0755);
+        else if (kind == "f")
+            test::WriteFile(at, "x");
+        else if (kind == "l")
+            rc = ::symlink(target.c_str(), at.c_str());
+        else if (kind == "b")
+            rc = ::mount((top + "/" + target).c_str(), at.c_str(), nullptr, MS_BIND, nullptr);
+        if (rc != 0) {
+            why = step + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The differences of both readings from the layout's expected listing; empty when both match.
+std::string CompareLayout(const std::string& top, const LinkLayout& layout) {
+    RunOptionValues values;
+    values.Openwhendone = false;
+    std::string differences;
+    for (int threads : {1, 4}) {
+        platform::FolderSourceOptions reading;
+        reading.threads = threads;
+        std::vector<std::string> lines = List(top, values, reading, threads > 1);
+        std::vector<std::string> body;
+        if (lines.size() >= 5)
+            body.assign(lines.begin() + 3, lines.end() - 2);
+        if (!body.empty() && body[0] == "[" + top + "]")
+            body[0] = "[TOP]";
+        if (body != layout.expected) {
+            differences += std::string(layout.what) + ", threads " + std::to_string(threads) +
+                           "\nexpected:\n" + Joined(layout.expected) + "got:\n" + Joined(body);
+        }
+    }
+    return differences;
+}
+
+// A folder reached without a link always shows its content; one reached through a link (the
+// link, or anything below a linked folder) shows it the first time a link reaches it, and not
+// when it is above itself on the path (a loop) or a link has reached it before.
+TEST(ReadAheadWalk, LinksToFoldersInBothReadings) {
+    const std::vector<LinkLayout> layouts = {
+        {"a link sorts before the real folder",
+         {"d Photos", "f Photos/p.jpg", "d Photos/sub", "f Photos/sub/q.jpg", "l A Photos"},
+         {"[TOP]", "  |- [A]", "  |    |- [sub]", "  |    |    |- q.jpg", "  |    *- p.jpg",
+          "  |- [Photos]", "       |- [sub]", "       |    |- q.jpg", "       *- p.jpg"}},
+        {"a link sorts after the real folder",
+         {"d a", "f a/f.txt", "l z a"},
+         {"[TOP]", "  |- [a]", "  |    |- f.txt", "  |- [z]", "       |- f.txt"}},
+        {"two links to one folder",
+         {"d x", "f x/f.txt", "l a1 x", "l a2 x"},
+         {"[TOP]", "  |- [a1]", "  |    |- f.txt", "  |- [a2]", "  |- [x]", "       |- f.txt"}},
+        {"links back up: a loop",
+         {"d a", "f a/f.txt", "l a/self .", "l a/top .."},
+         {"[TOP]", "  |- [a]", "       |- [self]", "       |- [top]", "       *- f.txt"}},
+        {"a link inside a linked folder to a folder a link reached before",
+         {"d x", "d y", "f y/f.txt", "l a y", "l b x", "l x/c ../y"},
+         {"[TOP]", "  |- [a]", "  |    |- f.txt", "  |- [b]", "  |    |- [c]", "  |- [x]",
+          "  |    |- [c]", "  |- [y]", "       |- f.txt"}},
+        {"a real folder below a linked folder counts as reached through a link",
+         {"d x", "d x/in", "f x/in/f.txt", "l a x", "l b x/in"},
+         {"[TOP]", "  |- [a]", "  |    |- [in]", "  |         |- f.txt", "  |- [b]", "  |- [x]",
+          "       |- [in]", "            |- f.txt"}},
+        {"a lattice: every level has two links to the next",
+         {"d r", "d r/n1", "d r/n1/n2", "f r/n1/n2/f.txt", "l p r/n1", "l q r/n1", "l r/n1/p n2",
+          "l r/n1/q n2"},
+         {"[TOP]", "  |- [p]", "  |    |- [n2]", "  |    |    |- f.txt", "  |    |- [p]",
+          "  |    |- [q]", "  |- [q]", "  |- [r]", "       |- [n1]", "            |- [n2]",
+          "            |    |- f.txt", "            |- [p]", "            |- [q]"}},
+    };
+    for (const LinkLayout& layout : layouts) {
+        TempTree dir;
+        ASSERT_FALSE(dir.path().empty());
+        std::string why;
+        ASSERT_TRUE(MakeLayout(dir.path(), layout, why)) << why;
+        EXPECT_EQ(CompareLayout(dir.path(), layout), "");
+    }
+}
+
+// A folder mounted a second time is one folder met twice without a link: listed with its
+// content once per run, and never inside itself. The mounts are made in a mount namespace of
+// a child process, so they end with it.
+TEST(ReadAheadWalk, BindMountsInBothReadings) {
+    const std::vector<LinkLayout> layouts = {
+        {"a folder mounted beside itself",
+         {"d a", "f a/f.txt", "d b", "b b a"},
+         {"[TOP]", "  |- [a]", "  |    |- f.txt", "  |- [b]"}},
+        {"the top folder mounted inside itself",
+         {"d a", "f a/f.txt", "d a/again", "b a/again ."},
+         {"[TOP]", "  |- [a]", "       |- [again]", "       *- f.txt"}},
+        {"a link to a folder mounted again",
+         {"d a", "f a/f.txt", "d b", "b b a", "l c a"},
+         {"[TOP]", "  |- [a]", "  |    |- f.txt", "  |- [b]", "  |- [c]", "       |- f.txt"}},
+    };
+    for (const LinkLayout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        TempTree dir;
+        ASSERT_FALSE(dir.path().empty());
+        const std::string report = dir.path() + "-report";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string text;
+            int rc = 0;
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                text = std::string("no mount namespace: ") + std::strerror(errno);
+                rc = 2;
+            } else if (!MakeLayout(dir.path(), layout, text)) {
+                rc = 2;
+            } else {
+                text = CompareLayout(dir.path(), layout);
+                rc = text.empty() ? 0 : 1;
+            }
+            test::WriteFile(report, text);
+            ::_exit(rc);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string text = test::ReadFile(report);
+        ::unlink(report.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "bind mounts cannot be made here: " << text;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     }
 }
 

@@ -156,7 +156,7 @@ bool DiskTreeBuilder::AddFifo(Folder parent, const RandomEntry& entry) {
 bool DiskTreeBuilder::AddLink(Folder parent, const RandomEntry& entry,
                               std::optional<Folder> target) {
     const std::string path = paths_[parent] + "/" + entry.name;
-    const std::string to = target ? paths_[*target] : std::string("missing-target");
+    const std::string to = target ? paths_[*target] : std::string(kDanglingLinkText);
     EXPECT_EQ(::symlink(to.c_str(), path.c_str()), 0) << path << ": " << std::strerror(errno);
     SetTimes(path, entry);
     return true;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/option_table.h"
@@ -27,6 +28,9 @@ struct RandomTreeOptions {
     bool folderEndings = true;  // "_files", ".files" (web-files folders) and ".jpg" on folders
     bool noDetails = true;      // now and then a file whose size and times cannot be read
 };
+
+// What a link to nothing holds (DiskTreeBuilder): its size is this text's length.
+inline constexpr std::string_view kDanglingLinkText = "missing-target";
 
 // An entry as the generator describes it; a builder takes what it can make.
 struct RandomEntry {
