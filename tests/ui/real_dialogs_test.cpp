@@ -4,16 +4,27 @@
 // the chosen folder must exist.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "ui/modal/qt_modal_interaction.h"
 
@@ -185,6 +196,172 @@ TEST(RealDialogs, SaveDialogRefusesANameInAMissingFolder) {
     EXPECT_TRUE(openAfterRefusal);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, good);
+}
+
+// Should a dialog open a FIFO to show it, it would wait for a writer for ever and the test
+// would hang with it. This guard, after a generous while, plays the writer (so the open
+// returns) and says so, and the test fails instead.
+class FifoGuard {
+  public:
+    explicit FifoGuard(std::string fifo)
+        : fifo_(std::move(fifo)), thread_([this] {
+              using namespace std::chrono_literals;
+              for (int waited = 0; waited < 600 && !finished_; ++waited)
+                  std::this_thread::sleep_for(100ms);
+              while (!finished_) {
+                  const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      opened_ = true;
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(100ms);
+              }
+          }) {}
+    ~FifoGuard() {
+        finished_ = true;
+        thread_.join();
+    }
+    // True when something had opened the FIFO and waited on it.
+    bool HadToUnblock() const { return opened_; }
+
+  private:
+    std::string fifo_;
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> opened_{false};
+    std::thread thread_;
+};
+
+// A regular file that cannot be opened without waiting, as /proc/kmsg: another process holds a
+// write lease on it, so an open for reading waits until the lease is given up. The holder
+// gives it up at once when someone tries, and says so: Opened() tells whether anything opened
+// the file meanwhile.
+class LeasedFile {
+  public:
+    explicit LeasedFile(const std::string& path) {
+        int ready[2];
+        int control[2];
+        if (::pipe(ready) != 0 || ::pipe(control) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // The child: only system calls from here on.
+            ::close(ready[0]);
+            ::close(control[1]);
+            struct sigaction action {};
+            action.sa_handler = [](int) {};  // no SA_RESTART: the read below is interrupted
+            ::sigaction(SIGIO, &action, nullptr);
+            const int fd = ::open(path.c_str(), O_RDWR);
+            const bool leased = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+            const char state = leased ? 'y' : 'n';
+            if (::write(ready[1], &state, 1) != 1 || !leased)
+                ::_exit(2);
+            char byte;
+            const ssize_t n = ::read(control[0], &byte, 1);  // the parent's end, or a break
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            ::_exit(n < 0 ? 1 : 0);
+        }
+        ::close(ready[1]);
+        ::close(control[0]);
+        control_ = control[1];
+        char state = 'n';
+        leased_ = pid_ > 0 && ::read(ready[0], &state, 1) == 1 && state == 'y';
+        ::close(ready[0]);
+    }
+    ~LeasedFile() { Opened(); }
+    bool Leased() const { return leased_; }
+    bool Opened() {
+        if (pid_ <= 0)
+            return false;
+        ::close(control_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        opened_ = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+        return opened_;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int control_ = -1;
+    bool leased_ = false;
+    bool opened_ = false;
+};
+
+// Every file dialog of ours shows a folder that holds a FIFO without a writer, a character
+// device and a file that cannot be opened without waiting, lists it, shows each entry's icon
+// and type, and answers the user (its timer closes it): none of them opens a file to show it.
+TEST(RealDialogs, DialogsShowAFolderWithAFifoAndADeviceAndStayResponsive) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // No extension: only the content could tell these files' types.
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    const QString device = dir.filePath(QStringLiteral("null"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // The device numbers of /dev/null (we run as root).
+    ASSERT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)), 0)
+        << "making a device node needs root";
+    QFile regular(dir.filePath(QStringLiteral("notes")));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.write("plain text\n");
+    regular.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+
+    enum class Kind { Save, Open, Folder };
+    struct Case {
+        const char* label;
+        Kind kind;
+        // Entries the dialog lists: Qt's dialogs leave special files out of the list (they are
+        // still looked at), and the folder browser shows folders only.
+        int rows;
+    };
+    const Case cases[] = {
+        {"save dialog", Kind::Save, 2},
+        {"open dialog (the viewer's)", Kind::Open, 2},
+        {"folder browser", Kind::Folder, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FifoGuard guard(QFile::encodeName(fifo).toStdString());
+        LeasedFile leased(QFile::encodeName(regular.fileName()).toStdString());
+        ASSERT_TRUE(leased.Leased()) << "a write lease needs a file system that grants it";
+        QtModalInteraction real;
+        int listed = -1;
+        WhenOpen user(OpenFileDialog, [&](QWidget* w) {
+            auto* dialog = static_cast<QFileDialog*>(w);
+            dialog->setDirectory(dir.path());
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            const QModelIndex folder = model->index(dir.path());
+            // The entries come in through the event loop, which is where their icons and types
+            // are looked up.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) >= c.rows; }, 20000));
+            listed = model->rowCount(folder);
+            for (int row = 0; row < listed; ++row) {
+                EXPECT_FALSE(model->index(row, 0, folder).data(Qt::DecorationRole).isNull());
+                EXPECT_FALSE(model->index(row, 2, folder).data().toString().isEmpty());
+            }
+            dialog->reject();
+        });
+        FileDialogOptions options;
+        options.title = QStringLiteral("Select or Create a file to save results");
+        options.nameFilters = {QStringLiteral("All files(*)")};
+        options.initialDirectory = dir.path();
+        switch (c.kind) {
+            case Kind::Save:
+                EXPECT_FALSE(real.GetSaveFileName(options).has_value());
+                break;
+            case Kind::Open:
+                EXPECT_FALSE(real.GetOpenFileName(options).has_value());
+                break;
+            case Kind::Folder:
+                EXPECT_TRUE(real.BrowseForFolder(QStringLiteral("Add a folder")).isEmpty());
+                break;
+        }
+        EXPECT_TRUE(user.Done());
+        EXPECT_EQ(listed, c.rows);
+        EXPECT_FALSE(guard.HadToUnblock()) << "a dialog opened the FIFO and waited on it";
+        EXPECT_FALSE(leased.Opened()) << "a dialog opened a file to show it";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "ui/modal/plain_file_icons.h"
+
 namespace vellicor::ui {
 namespace {
 
@@ -42,12 +44,23 @@ void RefuseMissingFolder(QWidget* dialog, const QString& path) {
     box.exec();
 }
 
+// Every file dialog of ours: Qt's dialog with icons and types that never open a file (the
+// provider is set before the event loop has delivered the folder's first entries, which is when
+// Qt's dialog looks at them).
+class PlainFileDialog : private PlainFileDialogBase, public QFileDialog {
+  public:
+    PlainFileDialog(const QString& title, const QString& folder)
+        : QFileDialog(nullptr, title, folder) {
+        UsePlainFileIcons(*this, plainIcons_);
+    }
+};
+
 // The file dialog with the rule that a chosen name's folder must exist: Qt's own dialog takes
 // any name, so this one refuses a name in a missing folder and stays open.
-class CheckedFileDialog : public QFileDialog {
+class CheckedFileDialog : public PlainFileDialog {
   public:
     CheckedFileDialog(const QString& title, const QString& folder, bool pathMustExist)
-        : QFileDialog(nullptr, title, folder), pathMustExist_(pathMustExist) {}
+        : PlainFileDialog(title, folder), pathMustExist_(pathMustExist) {}
 
     void accept() override {
         const QStringList files = selectedFiles();
@@ -162,7 +175,7 @@ QString QtModalInteraction::BrowseForFolder(const QString& title) {
     }
     // Without an owner and not modal, so the main window stays usable while it is open; it
     // starts at the top of the user's own files, not in the program's working folder.
-    QFileDialog dialog(nullptr, title, QDir::homePath());
+    PlainFileDialog dialog(title, QDir::homePath());
     dialog.setObjectName(QStringLiteral("FolderBrowser"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
