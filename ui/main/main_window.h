@@ -75,6 +75,10 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
         sourceFactory_ = std::move(factory);
     }
 
+    // The folder named on the command line: it fills the folder box now and again after the
+    // stored settings have been loaded, so it wins over the folder of the last run.
+    void SetStartFolder(const QString& folder);
+
     // Busy while the progress bar is shown: a run's walk or a picture export.
     bool Busy() const;
     TSaveDialog* SaveDialog() const { return SaveDialog1; }
@@ -197,6 +201,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     TForm4* resultsViewer_ = nullptr;
     std::function<void()> quitAction_;
     FolderSourceFactory sourceFactory_;
+    QString startFolder_;
     bool closeRequested_ = false;
     bool placed_ = false;
     double layoutScale_ = 1.0;
