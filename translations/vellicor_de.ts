@@ -24,6 +24,10 @@ The folder does not exist. Check the path and try again.</source>
         <translation>%1
 Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>Special file</source>
+        <translation>Spezialdatei</translation>
+    </message>
 </context>
 <context>
     <name>FileRead</name>
@@ -379,6 +383,19 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <source>Entries read: %1</source>
         <translation>Gelesene Einträge: %1</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>A button&apos;s hint and the keys that run its command.</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Open the folder of the results file</source>
+        <translation>Den Ordner der Ergebnisdatei öffnen</translation>
+    </message>
+    <message>
+        <source>The file was not found after it was written.</source>
+        <translation>Die Datei war nach dem Schreiben nicht zu finden.</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -511,10 +528,6 @@ des Ordners aufzulisten.</translation>
         <translation>Alle Ebenen</translation>
     </message>
     <message>
-        <source>How many levels below the target folder are listed</source>
-        <translation>Wie viele Ebenen unter dem Zielordner aufgelistet werden</translation>
-    </message>
-    <message>
         <source>Such as   node_modules;build;*.o</source>
         <translation>Z. B.   node_modules;build;*.o</translation>
     </message>
@@ -605,6 +618,22 @@ des Ordners aufzulisten.</translation>
     <message>
         <source>Results format: </source>
         <translation>Format der Ergebnisse: </translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>The levels must be a whole number from 0 to 999; leave the box empty for all levels.</source>
+        <translation>Die Ebenen müssen eine ganze Zahl von 0 bis 999 sein; lassen Sie das Feld für alle Ebenen leer.</translation>
+    </message>
+    <message>
+        <source>How many levels below the target folder are listed; empty or 0 for all levels</source>
+        <translation>Wie viele Ebenen unter dem Zielordner aufgelistet werden; leer oder 0 für alle Ebenen</translation>
+    </message>
+    <message>
+        <source>Results format</source>
+        <translation>Format der Ergebnisse</translation>
     </message>
 </context>
 <context>

@@ -24,6 +24,10 @@ The folder does not exist. Check the path and try again.</source>
         <translation>%1
 Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
     </message>
+    <message>
+        <source>Special file</source>
+        <translation>Fichier spécial</translation>
+    </message>
 </context>
 <context>
     <name>FileRead</name>
@@ -379,6 +383,19 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <source>Entries read: %1</source>
         <translation>Entrées lues : %1</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>A button&apos;s hint and the keys that run its command.</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Open the folder of the results file</source>
+        <translation>Ouvrir le dossier du fichier de résultats</translation>
+    </message>
+    <message>
+        <source>The file was not found after it was written.</source>
+        <translation>Le fichier est introuvable après son écriture.</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -511,10 +528,6 @@ du dossier.</translation>
         <translation>Tous les niveaux</translation>
     </message>
     <message>
-        <source>How many levels below the target folder are listed</source>
-        <translation>Nombre de niveaux listés sous le dossier cible</translation>
-    </message>
-    <message>
         <source>Such as   node_modules;build;*.o</source>
         <translation>Par ex.   node_modules;build;*.o</translation>
     </message>
@@ -605,6 +618,22 @@ du dossier.</translation>
     <message>
         <source>Results format: </source>
         <translation>Format des résultats : </translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>The levels must be a whole number from 0 to 999; leave the box empty for all levels.</source>
+        <translation>Les niveaux doivent être un nombre entier de 0 à 999 ; laissez la case vide pour tous les niveaux.</translation>
+    </message>
+    <message>
+        <source>How many levels below the target folder are listed; empty or 0 for all levels</source>
+        <translation>Combien de niveaux sous le dossier cible sont listés ; vide ou 0 pour tous les niveaux</translation>
+    </message>
+    <message>
+        <source>Results format</source>
+        <translation>Format des résultats</translation>
     </message>
 </context>
 <context>
