@@ -273,6 +273,9 @@ void TForm1::BuildControls() {
     // The dialog's controls are options of the table, found like the window's own.
     MoreOptions1 = new TMoreOptionsDialog(this);
     MoreOptions1->setFont(normal);
+    // The results file's name follows the chosen format.
+    connect(MoreOptions1->ComboBox4, &QComboBox::currentIndexChanged, this,
+            [this](int index) { FollowFormatInFileName(ListingFormatOf(index)); });
     // A bad pattern is refused at OK, as Make would refuse it.
     MoreOptions1->SetAcceptCheck([this] {
         const InputCheck check = CheckExcludeInput(Exclude());
