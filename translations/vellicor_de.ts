@@ -396,6 +396,16 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <source>The file was not found after it was written.</source>
         <translation>Die Datei war nach dem Schreiben nicht zu finden.</translation>
     </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>No program on this desktop opens &quot;%1&quot;.
+Do you want to see the results in the Results viewer?</source>
+        <translation>Kein Programm dieses Desktops öffnet „%1“.
+Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>

@@ -396,6 +396,16 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <source>The file was not found after it was written.</source>
         <translation>Le fichier est introuvable après son écriture.</translation>
     </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>No program on this desktop opens &quot;%1&quot;.
+Do you want to see the results in the Results viewer?</source>
+        <translation>Aucun programme de ce bureau n’ouvre « %1 ».
+Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>

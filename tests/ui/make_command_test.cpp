@@ -337,6 +337,55 @@ TEST_F(MakeCommand, SaveFailureThenCancelShowsTheListingInTheViewer) {
     ExpectIdle();
 }
 
+// "Open file when finished" where the desktop has no program for the file's type: the window
+// says so and offers the Results viewer instead of starting nothing in silence.
+TEST_F(MakeCommand, NoProgramForTheResultsIsSaidAndTheViewerOffered) {
+    struct Case {
+        const char* label;
+        bool hasApplication;
+        MessageAnswer answer;  // to the offer, when it is made
+        bool opened;
+        bool viewer;
+    };
+    const Case cases[] = {
+        {"a program opens it", true, MessageAnswer::Ok, true, false},
+        {"none, viewer taken", false, MessageAnswer::Yes, false, true},
+        {"none, viewer declined", false, MessageAnswer::No, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        modal.messages.clear();
+        modal.openedPaths.clear();
+        modal.applicationQueries.clear();
+        modal.hasApplicationResult = c.hasApplication;
+        if (!c.hasApplication)
+            modal.messageAnswers.push_back(c.answer);
+        windows->form4->hide();
+        Fill(Path("tree"), Path("out/list.txt"));
+        Make();
+        ASSERT_EQ(modal.applicationQueries.size(), 1u);
+        EXPECT_EQ(modal.applicationQueries[0], Path("out/list.txt"));
+        EXPECT_EQ(modal.openedPaths.size(), c.opened ? 1u : 0u);
+        if (c.hasApplication) {
+            EXPECT_TRUE(modal.messages.empty());
+        } else {
+            ASSERT_EQ(modal.messages.size(), 1u);
+            EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Confirmation"));
+            EXPECT_EQ(modal.messages[0].icon, MessageIcon::Question);
+            EXPECT_EQ(modal.messages[0].buttons, MessageButtons::YesNo);
+            EXPECT_EQ(modal.messages[0].text,
+                      QStringLiteral("No program on this desktop opens \"") + Path("out/list.txt") +
+                          QStringLiteral("\".\nDo you want to see the results in the Results "
+                                         "viewer?"));
+        }
+        EXPECT_EQ(windows->form4->isVisible(), c.viewer);
+        if (c.viewer) {
+            EXPECT_TRUE(ViewerText().contains(QStringLiteral("song.mp3")));
+        }
+        ExpectIdle();
+    }
+}
+
 // Every failed save keeps the designed first line and gives the system's reason on the second.
 TEST_F(MakeCommand, SaveFailureSaysWhy) {
     MakeFolder("out/taken.txt");

@@ -17,6 +17,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,7 +25,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ui/modal/qt_modal_interaction.h"
 
@@ -361,6 +365,54 @@ TEST(RealDialogs, DialogsShowAFolderWithAFifoAndADeviceAndStayResponsive) {
         EXPECT_EQ(listed, c.rows);
         EXPECT_FALSE(guard.HadToUnblock()) << "a dialog opened the FIFO and waited on it";
         EXPECT_FALSE(leased.Opened()) << "a dialog opened a file to show it";
+    }
+}
+
+// Whether the desktop has a program for a file, as xdg-open would find it: none in an empty
+// desktop, one once a program says it opens the type or a type the file's belongs to.
+TEST(RealDialogs, ProgramForAFileIsLookedUpAsTheDesktopDoes) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+        GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+    QTemporaryDir desktop;
+    ASSERT_TRUE(desktop.isValid());
+    const QString data = desktop.filePath(QStringLiteral("data"));
+    const QString configDir = desktop.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/applications")));
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    // The types themselves stay the system's.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/mime"), data + QStringLiteral("/mime")));
+    const char* names[] = {"XDG_DATA_HOME",   "XDG_DATA_DIRS",       "XDG_CONFIG_HOME",
+                           "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"};
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+    for (const char* name : names)
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                     ? std::optional<QByteArray>(qgetenv(name))
+                                     : std::nullopt);
+    qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", data.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", configDir.toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", configDir.toLocal8Bit());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qunsetenv("DESKTOP_SESSION");
+
+    QtModalInteraction real;
+    const QString csv = desktop.filePath(QStringLiteral("list.csv"));
+    EXPECT_FALSE(real.HasApplicationFor(csv));
+    // A program for plain text opens CSV too (text/csv is a kind of text/plain).
+    QFile entry(data + QStringLiteral("/applications/viewer.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(
+        "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
+        "MimeType=text/plain;\n");
+    entry.close();
+    EXPECT_TRUE(real.HasApplicationFor(csv));
+    EXPECT_FALSE(real.HasApplicationFor(desktop.filePath(QStringLiteral("picture.jpg"))));
+
+    for (const auto& [name, value] : saved) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
     }
 }
 

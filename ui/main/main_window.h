@@ -142,6 +142,8 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     // then opens it or shows it in the Results viewer.
     void SaveLoop(std::string& resultsPath, ListingFormat format);
     void ShowResultsInViewer();
+    // Opens the saved results with the desktop's program for them, or offers the viewer.
+    void OpenResults(const QString& path);
     void IdleLook();
     // A changed format puts its extension on the results file's name, when the name has
     // another format's extension.

@@ -112,13 +112,30 @@ void TForm1::ShowResultsInViewer() {
         resultsViewer_->ShowResultsInViewer(TheRunState().Results);
 }
 
+void TForm1::OpenResults(const QString& path) {
+    // The desktop would start nothing and say nothing: say so, and offer the viewer.
+    if (!Modal().HasApplicationFor(path)) {
+        const MessageAnswer answer = Modal().ShowMessage(
+            tr("Confirmation"),
+            tr("No program on this desktop opens \"%1\".\nDo you want to see the results in "
+               "the Results viewer?")
+                .arg(path),
+            MessageIcon::Question, MessageButtons::YesNo);
+        if (answer == MessageAnswer::Yes)
+            ShowResultsInViewer();
+        return;
+    }
+    if (!Modal().OpenLocalPath(path))
+        ShowResultsInViewer();
+}
+
 void TForm1::SaveLoop(std::string& resultsPath, ListingFormat format) {
     RunState& state = TheRunState();
     for (;;) {
         const SaveOutcome outcome = SaveResultsFile(state.Results, resultsPath);
         if (outcome.ok && platform::FileExists(resultsPath)) {
-            if (Openwhendone() && !Modal().OpenLocalPath(FromBytes(resultsPath)))
-                ShowResultsInViewer();
+            if (Openwhendone())
+                OpenResults(FromBytes(resultsPath));
             return;
         }
         // The designed text, and the system's reason on a line of its own.

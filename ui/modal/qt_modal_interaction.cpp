@@ -8,7 +8,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "ui/modal/plain_file_icons.h"
 
@@ -202,6 +206,32 @@ std::optional<QString> QtModalInteraction::GetOpenFileName(const FileDialogOptio
 
 bool QtModalInteraction::OpenLocalPath(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtModalInteraction::HasApplicationFor(const QString& path) {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;  // no way to tell: the desktop is asked to open it
+    // By name only: the file is not read to tell its type.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return true;  // a type of no name: the desktop is asked as it is
+    QStringList types{type.name()};
+    types += type.allAncestors();
+    for (const QString& name : types) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), name});
+        if (!query.waitForFinished(5000)) {
+            query.kill();
+            query.waitForFinished();
+            return true;
+        }
+        if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+            return true;
+        if (!query.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool QtModalInteraction::OpenUrl(const QUrl& url) {

@@ -14,6 +14,8 @@ class QtModalInteraction : public ModalInteraction {
     std::optional<QString> GetSaveFileName(const FileDialogOptions& options) override;
     std::optional<QString> GetOpenFileName(const FileDialogOptions& options) override;
     bool OpenLocalPath(const QString& path) override;
+    // Asks xdg-mime for the default program of the file's type and of the types it belongs to.
+    bool HasApplicationFor(const QString& path) override;
     bool OpenUrl(const QUrl& url) override;
     bool ExecDialog(QDialog& dialog) override;
     QString LastSelectedFilter() const override { return lastFilter_; }
