@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ui/modal/qt_modal_interaction.h"
+#include "ui/modal/whole_titles.h"
 
 namespace vellicor::ui::testing {
 namespace {
@@ -414,6 +415,62 @@ TEST(RealDialogs, ProgramForAFileIsLookedUpAsTheDesktopDoes) {
         else
             qunsetenv(name);
     }
+}
+
+// A message box is at least as wide as its title needs in a title bar, in every language: ours
+// and the file dialog's own overwrite question, which takes the dialog's long title.
+TEST(RealDialogs, MessageBoxesAreWideEnoughForTheirTitles) {
+    QtModalInteraction real;
+    const char* titles[] = {"Stop Confirmation", "Anhalten bestätigen", "Confirmer l’arrêt",
+                            "Select or Create a file to save results"};
+    for (const char* title : titles) {
+        SCOPED_TRACE(title);
+        int width = 0;
+        int needed = 0;
+        WhenOpen user(ModalBox, [&](QWidget* w) {
+            width = w->width();
+            needed = TitleBarWidth(*static_cast<QMessageBox*>(w));
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        real.ShowMessage(QString::fromUtf8(title), QStringLiteral("Do you want to stop?"),
+                         MessageIcon::Question, MessageButtons::YesNo);
+        EXPECT_TRUE(user.Done());
+        EXPECT_GT(needed, 0);
+        EXPECT_GE(width, needed);
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = dir.filePath(QStringLiteral("list.txt"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    FileDialogOptions options;
+    options.title = QStringLiteral("Select or Create a file to save results");
+    options.nameFilters = {QStringLiteral("Text file(*.txt)")};
+    options.defaultSuffix = QStringLiteral("txt");
+    options.initialDirectory = dir.path();
+    int width = 0;
+    int needed = 0;
+    QString question;
+    std::unique_ptr<WhenOpen> overwrite;
+    WhenOpen user(OpenFileDialog, [&](QWidget* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        overwrite = std::make_unique<WhenOpen>(ModalBox, [&](QWidget* box) {
+            width = box->width();
+            needed = TitleBarWidth(*static_cast<QMessageBox*>(box));
+            question = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);  // No: the dialog stays
+        });
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(existing);
+        static_cast<QDialog*>(dialog)->accept();
+        dialog->reject();
+    });
+    EXPECT_FALSE(real.GetSaveFileName(options).has_value());
+    EXPECT_TRUE(user.Done());
+    ASSERT_TRUE(overwrite && overwrite->Done()) << "no overwrite question was asked";
+    EXPECT_EQ(question, options.title);
+    EXPECT_GE(width, needed);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "ui/modal/plain_file_icons.h"
+#include "ui/modal/whole_titles.h"
 
 namespace vellicor::ui {
 namespace {
@@ -96,6 +97,7 @@ QString FilterSuffix(const QString& filter) {
 
 std::optional<QString> RunFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode,
                                      QString& selectedFilter) {
+    KeepMessageTitlesWhole();  // the dialog's own questions too
     CheckedFileDialog dialog(options.title, options.initialDirectory, options.pathMustExist);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -138,8 +140,13 @@ std::optional<QString> RunFileDialog(const FileDialogOptions& options, QFileDial
 
 }  // namespace
 
+QtModalInteraction::QtModalInteraction() {
+    KeepMessageTitlesWhole();
+}
+
 MessageAnswer QtModalInteraction::ShowMessage(const QString& caption, const QString& text,
                                               MessageIcon icon, MessageButtons buttons) {
+    KeepMessageTitlesWhole();
     QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
     if (buttons == MessageButtons::YesNo)
         qtButtons = QMessageBox::Yes | QMessageBox::No;
@@ -164,6 +171,7 @@ MessageAnswer QtModalInteraction::ShowMessage(const QString& caption, const QStr
 }
 
 void QtModalInteraction::ShowError(const QString& text) {
+    KeepMessageTitlesWhole();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Vellicor"), text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

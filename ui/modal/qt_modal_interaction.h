@@ -7,6 +7,8 @@ namespace vellicor::ui {
 // The real dialogs: QMessageBox, QFileDialog, QDesktopServices.
 class QtModalInteraction : public ModalInteraction {
   public:
+    // Every message box is made wide enough for its title (whole_titles.h).
+    QtModalInteraction();
     MessageAnswer ShowMessage(const QString& caption, const QString& text, MessageIcon icon,
                               MessageButtons buttons) override;
     void ShowError(const QString& text) override;
