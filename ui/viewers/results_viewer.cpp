@@ -245,6 +245,10 @@ TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextE
     addItem(Open1, "Open1", tr("Open"), &TForm4::Open1Click);
     addItem(Save1, "Save1", tr("Save"), &TForm4::Save1Click);
     addItem(Exit1, "Exit1", tr("Exit"), &TForm4::Exit1Click);
+    // The drop-down menu is a window of its own and takes no font from the menu bar: it is
+    // given the bar's, so both read alike.
+    MainMenu1->setFont(formFont);
+    File1->setFont(formFont);
     About1 = MainMenu1->addAction(tr("About"));
     About1->setObjectName(QStringLiteral("About1"));
     connect(About1, &QAction::triggered, this, Command(this, &TForm4::About1Click));
@@ -310,11 +314,34 @@ void TForm4::showEvent(QShowEvent* event) {
         return;  // e.g. restored from minimised: not a new showing
     if (!shownBefore_) {
         shownBefore_ = true;
-        // The frame is known now: the designed size is the outer one.
+        sinceFirstShow_.start();
+        // The frame is known now on most platforms: the designed size is the outer one.
         ResizeFrameTo(this, outerSize_);
         CenterOnScreen(this, this->screen());
     }
     FormShow();
+}
+
+// How long after the first showing the window manager may still be putting its frame on.
+constexpr qint64 kFrameSettleMs = 2000;
+
+void TForm4::KeepDesignedOuterSize() {
+    if (!sinceFirstShow_.isValid() || sinceFirstShow_.hasExpired(kFrameSettleMs))
+        return;
+    if (frameGeometry().size() == outerSize_)
+        return;
+    ResizeFrameTo(this, outerSize_);
+    CenterOnScreen(this, this->screen());
+}
+
+void TForm4::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    KeepDesignedOuterSize();
+}
+
+void TForm4::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    KeepDesignedOuterSize();
 }
 
 void TForm4::FormShow() {
