@@ -19,6 +19,7 @@
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/file_read.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr int kWidth120 = 737;
 constexpr int kHeight120 = 572;
 constexpr int kFontPixels120 = 13;
+// How long after the first showing the window manager may still be putting its frame on.
+constexpr qint64 kFrameSettleMs = 2000;
 
 // The longest file the Open command reads (the editor needs several times as much memory).
 constexpr std::size_t kMaxOpenBytes = std::size_t{1} << 30;
@@ -315,15 +318,22 @@ void TForm4::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
         sinceFirstShow_.start();
+        // The window manager tells the frame without a move or resize of the window: look
+        // again a few times while it settles.
+        auto* settle = new QTimer(this);
+        settle->setInterval(50);
+        connect(settle, &QTimer::timeout, this, [this, settle] {
+            KeepDesignedOuterSize();
+            if (sinceFirstShow_.hasExpired(kFrameSettleMs))
+                settle->deleteLater();
+        });
+        settle->start();
         // The frame is known now on most platforms: the designed size is the outer one.
         ResizeFrameTo(this, outerSize_);
         CenterOnScreen(this, this->screen());
     }
     FormShow();
 }
-
-// How long after the first showing the window manager may still be putting its frame on.
-constexpr qint64 kFrameSettleMs = 2000;
 
 void TForm4::KeepDesignedOuterSize() {
     if (!sinceFirstShow_.isValid() || sinceFirstShow_.hasExpired(kFrameSettleMs))
