@@ -473,5 +473,49 @@ TEST(RealDialogs, MessageBoxesAreWideEnoughForTheirTitles) {
     EXPECT_GE(width, needed);
 }
 
+// The filter shown follows a typed extension that one filter names; the name is kept as typed.
+TEST(RealDialogs, SaveDialogsFilterFollowsATypedExtension) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QtModalInteraction real;
+    FileDialogOptions options;
+    options.title = QStringLiteral("Select or Create a file to save results");
+    options.nameFilters = {QStringLiteral("Text file(*.txt)"),
+                           QStringLiteral("HTML page(*.html *.htm)"),
+                           QStringLiteral("CSV file(*.csv)"), QStringLiteral("All files(*)")};
+    options.defaultSuffix = QStringLiteral("txt");
+    options.initialDirectory = dir.path();
+    struct Step {
+        const char* typed;
+        const char* filter;  // shown afterwards
+    };
+    const Step steps[] = {
+        {"list.csv", "CSV file(*.csv)"},
+        {"page.HTM", "HTML page(*.html *.htm)"},
+        {"notes.log", "HTML page(*.html *.htm)"},  // no filter names it: as it was
+        {"list.txt", "Text file(*.txt)"},
+    };
+    std::vector<QString> shown;
+    QString kept;
+    WhenOpen user(OpenFileDialog, [&](QWidget* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        for (const Step& step : steps) {
+            name->clear();
+            QTest::keyClicks(name, QString::fromLatin1(step.typed));
+            shown.push_back(dialog->selectedNameFilter());
+        }
+        kept = name->text();
+        dialog->reject();
+    });
+    EXPECT_FALSE(real.GetSaveFileName(options).has_value());
+    EXPECT_TRUE(user.Done());
+    ASSERT_EQ(shown.size(), std::size(steps));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], QString::fromLatin1(steps[i].filter)) << steps[i].typed;
+    EXPECT_EQ(kept, QStringLiteral("list.txt"));
+}
+
 }  // namespace
 }  // namespace vellicor::ui::testing

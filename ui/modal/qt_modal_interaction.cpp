@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -114,6 +115,29 @@ std::optional<QString> RunFileDialog(const FileDialogOptions& options, QFileDial
                 const QString suffix = FilterSuffix(filter);
                 dialog.setDefaultSuffix(suffix.isEmpty() ? options.defaultSuffix : suffix);
             });
+    }
+    // A typed extension that one filter names selects that filter, so the filter shown follows
+    // the name ("list.csv" shows the CSV filter).
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(name, &QLineEdit::textEdited, &dialog, [&dialog](const QString& text) {
+            const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+            if (dot < 0 || dot < text.lastIndexOf(QLatin1Char('/')))
+                return;
+            const QString pattern = QStringLiteral("*") + text.mid(dot).toLower();
+            for (const QString& filter : dialog.nameFilters()) {
+                const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+                const QStringList patterns = filter.mid(open + 1)
+                                                 .chopped(filter.endsWith(QLatin1Char(')')) ? 1 : 0)
+                                                 .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (open >= 0 && patterns.contains(pattern)) {
+                    if (dialog.selectedNameFilter() != filter) {
+                        dialog.selectNameFilter(filter);
+                        emit dialog.filterSelected(filter);
+                    }
+                    return;
+                }
+            }
+        });
     }
     if (!options.initialFile.isEmpty())
         dialog.selectFile(options.initialFile);
