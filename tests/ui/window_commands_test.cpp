@@ -233,7 +233,10 @@ TEST_F(WindowCommands, ExportFailureIsShownAndTheCursorRestored) {
     MakeFolder("list.txt.jpg");
     Get<QLineEdit>("Edit1")->setText(Path("list.txt"));
     Get<QToolButton>("SpeedButton4")->click();
-    EXPECT_EQ(modal.errors.size(), 1u);
+    ASSERT_EQ(modal.errors.size(), 1u);
+    // It says why, in the system's words.
+    EXPECT_TRUE(modal.errors[0].endsWith(QStringLiteral("Is a directory")))
+        << modal.errors[0].toStdString();
     EXPECT_FALSE(form1->Busy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
