@@ -8,7 +8,7 @@ namespace vellicor {
 SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path) {
     StreamingResultsFile file(path);
     if (!file.Ok())
-        return {false, file.Error()};
+        return {false, file.Error(), file.Reason()};
     for (std::size_t i = list.FlushedCount(); i < list.Count(); ++i) {
         if (!list.IsSlot(i))
             file.WriteLine(list.LineView(i));
@@ -44,8 +44,8 @@ SaveOutcome StreamingResultsFile::Commit() {
     if (error_.empty() && !file_.Commit())
         error_ = file_.Error();
     if (!error_.empty())
-        return {false, error_};
-    return {true, {}};
+        return {false, error_, file_.Reason()};
+    return {true, {}, {}};
 }
 
 }  // namespace vellicor

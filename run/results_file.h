@@ -17,7 +17,8 @@ namespace vellicor {
 
 struct SaveOutcome {
     bool ok = false;
-    std::string error;  // the system's reason when !ok
+    std::string error;   // what failed, the path and the system's reason when !ok
+    std::string reason;  // the system's reason alone ("Permission denied") when !ok
 };
 
 // Writes every line of the list (which must hold all its lines) to `path`.
@@ -37,6 +38,8 @@ class StreamingResultsFile : public LineSink {
 
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
+    // The system's reason for the failure alone.
+    const std::string& Reason() const { return file_.Reason(); }
     // A temporary file that can be seen beside the target until Commit(); usually empty, since
     // the content waits in an unnamed file.
     const std::string& TempPath() const { return file_.VisibleTemporary(); }

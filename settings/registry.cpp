@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -211,12 +212,16 @@ std::string FullKey(std::string_view relative) {
     QT_TRANSLATE_NOOP("Registry", "Failed to set data for '%s'"),
 };
 
-[[noreturn]] void Fail(const char* format, std::string_view name) {
+[[noreturn]] void Fail(const char* format, std::string_view name, std::string reason = {}) {
     std::string text = QCoreApplication::translate("Registry", format).toStdString();
     const std::size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, name);
-    throw RegistryError(text);
+    throw RegistryError(text, std::move(reason));
+}
+
+std::string ErrnoText(int error) {
+    return std::strerror(error);
 }
 
 }  // namespace
@@ -505,30 +510,47 @@ class Fd {
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// Reads the whole registry file. A file that is not a regular file or is too long fails.
-ReadResult ReadRegistryFile(const std::string& path, std::string& out) {
+// Reads the whole registry file. A file that is not a regular file or is too long fails, with
+// the system's reason.
+ReadResult ReadRegistryFile(const std::string& path, std::string& out, std::string& reason) {
     out.clear();
     // Never waits in the open (a FIFO without a writer); only a regular file is read.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return ReadResult::Missing;
+        reason = ErrnoText(errno);
+        return ReadResult::Failed;
+    }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd.get(), &st) != 0) {
+        reason = ErrnoText(errno);
         return ReadResult::Failed;
-    if (static_cast<std::size_t>(st.st_size) > kMaxRegistryFile)
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = ErrnoText(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         return ReadResult::Failed;
+    }
+    if (static_cast<std::size_t>(st.st_size) > kMaxRegistryFile) {
+        reason = ErrnoText(EFBIG);
+        return ReadResult::Failed;
+    }
     char buffer[65536];
     while (true) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            reason = ErrnoText(errno);
             return ReadResult::Failed;
+        }
         if (n == 0)
             break;
         out.append(buffer, static_cast<std::size_t>(n));
-        if (out.size() > kMaxRegistryFile)
+        if (out.size() > kMaxRegistryFile) {
+            reason = ErrnoText(EFBIG);
             return ReadResult::Failed;
+        }
     }
     return ReadResult::Ok;
 }
@@ -545,31 +567,37 @@ std::string FolderOf(const std::string& path) {
 // the stored document, or nothing when the file could not be read or written (it is then as it
 // was).
 std::optional<RegistryDocument> StoreLocked(const std::string& path,
-                                            const std::function<void(RegistryDocument&)>& change) {
+                                            const std::function<void(RegistryDocument&)>& change,
+                                            std::string& reason) {
     const std::string folder = FolderOf(path);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec)
+    if (ec) {
+        reason = ErrnoText(ec.value());
         return std::nullopt;
+    }
 
     Fd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0)
+    if (lock.get() < 0) {
+        reason = ErrnoText(errno);
         return std::nullopt;
+    }
     while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
+        if (errno != EINTR) {
+            reason = ErrnoText(errno);
             return std::nullopt;
+        }
     }
     // The lock is released when `lock` is closed.
 
     std::string bytes;
-    if (ReadRegistryFile(path, bytes) == ReadResult::Failed)
+    if (ReadRegistryFile(path, bytes, reason) == ReadResult::Failed)
         return std::nullopt;
     RegistryDocument doc = RegistryDocument::Parse(bytes);
     bytes = std::string();
     change(doc);
     // A symlinked settings file keeps its link; a new one is private to the user.
-    std::string error;
-    if (!platform::ReplaceFileContents(path, doc.Serialize(), error, 0600))
+    if (!platform::ReplaceFileContents(path, doc.Serialize(), reason, 0600))
         return std::nullopt;
     return doc;
 }
@@ -589,9 +617,10 @@ Registry::~Registry() {
 bool Registry::OpenKey(std::string_view key, bool create) {
     key_.clear();
     pending_.clear();
+    reason_.clear();
     const std::string full = FullKey(key);
     std::string bytes;
-    ReadResult read = ReadRegistryFile(path_, bytes);
+    ReadResult read = ReadRegistryFile(path_, bytes, reason_);
     doc_ = RegistryDocument::Parse(read == ReadResult::Ok ? std::string_view(bytes) : "");
     bytes = std::string();
     if (read == ReadResult::Ok && doc_.HasKey(full)) {
@@ -600,7 +629,8 @@ bool Registry::OpenKey(std::string_view key, bool create) {
     }
     if (!create || read == ReadResult::Failed)
         return false;
-    auto stored = StoreLocked(path_, [&](RegistryDocument& doc) { doc.AddKey(full); });
+    auto stored = StoreLocked(
+        path_, [&](RegistryDocument& doc) { doc.AddKey(full); }, reason_);
     if (!stored)
         return false;
     doc_ = std::move(*stored);
@@ -644,7 +674,7 @@ std::int32_t Registry::ReadInteger(std::string_view name) const {
 
 void Registry::Write(std::string_view name, RegistryValue value) {
     if (key_.empty())
-        Fail("Failed to set data for '%s'", name);
+        Fail("Failed to set data for '%s'", name, reason_);
     if (value.data.size() > kMaxValueData) {
         // The writes before this one are stored as they would have been one by one.
         Flush();
@@ -678,12 +708,15 @@ void Registry::Flush() {
     std::vector<Pending> pending = std::move(pending_);
     pending_.clear();
     const std::string key = key_;
-    auto stored = StoreLocked(path_, [&](RegistryDocument& doc) {
-        for (const auto& p : pending)
-            doc.Set(key, p.name, p.value);
-    });
+    auto stored = StoreLocked(
+        path_,
+        [&](RegistryDocument& doc) {
+            for (const auto& p : pending)
+                doc.Set(key, p.name, p.value);
+        },
+        reason_);
     if (!stored)
-        Fail("Failed to set data for '%s'", pending.front().name);
+        Fail("Failed to set data for '%s'", pending.front().name, reason_);
     doc_ = std::move(*stored);
 }
 

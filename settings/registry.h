@@ -114,6 +114,8 @@ class Registry {
 
     std::string path_;
     std::string key_;  // full path of the open key, empty when none is open
+    // Why the file could not be written the last time (the system's reason), for the error.
+    std::string reason_;
     RegistryDocument doc_;
     struct Pending {
         std::string name;

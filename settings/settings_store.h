@@ -35,6 +35,14 @@ class SettingsControls {
 class RegistryError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    RegistryError(const std::string& what, std::string reason)
+        : std::runtime_error(what), reason_(std::move(reason)) {}
+    // The system's reason for a refused write ("Permission denied"), empty when there is none
+    // (a value too long, no key open for a reason already reported).
+    const std::string& Reason() const { return reason_; }
+
+  private:
+    std::string reason_;
 };
 
 // The registry file: $XDG_CONFIG_HOME/Brackmoor/Vellicor.reg (~/.config/... when unset).

@@ -24,6 +24,10 @@ The folder does not exist. Check the path and try again.</source>
         <translation>%1
 Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>Special file</source>
+        <translation>Spezialdatei</translation>
+    </message>
 </context>
 <context>
     <name>FileRead</name>
@@ -379,6 +383,29 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <source>Entries read: %1</source>
         <translation>Gelesene Einträge: %1</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>A button&apos;s hint and the keys that run its command.</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Open the folder of the results file</source>
+        <translation>Den Ordner der Ergebnisdatei öffnen</translation>
+    </message>
+    <message>
+        <source>The file was not found after it was written.</source>
+        <translation>Die Datei war nach dem Schreiben nicht zu finden.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>No program on this desktop opens &quot;%1&quot;.
+Do you want to see the results in the Results viewer?</source>
+        <translation>Kein Programm dieses Desktops öffnet „%1“.
+Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -402,42 +429,48 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <translation>Vellicor-Hilfe</translation>
     </message>
     <message>
-        <source>Firstly, click folder button to select the folder you want to 
-extract filenames;</source>
-        <translation>Erstens: Klicken Sie auf die Ordner-Schaltfläche und wählen Sie den Ordner, 
-dessen Dateinamen Sie auflisten möchten;</translation>
-    </message>
-    <message>
-        <source>Secondly, click file button to detemine the file you want to 
-save filenames to;</source>
-        <translation>Zweitens: Klicken Sie auf die Datei-Schaltfläche und bestimmen Sie die Datei, 
-in der die Dateinamen gespeichert werden;</translation>
-    </message>
-    <message>
-        <source>Thirdly, if you want special type of file, choose the 
-filename type(extention part) you want to extract. Or input
-extension part separated by &apos;;&apos;.</source>
-        <translation>Drittens: Wenn Sie nur bestimmte Dateien wollen, wählen Sie die 
-Dateitypen (Endungen), die aufgelistet werden sollen, oder geben Sie
-Endungen getrennt durch &apos;;&apos; ein.</translation>
-    </message>
-    <message>
-        <source>Fourthly, you can choose additional options.</source>
-        <translation>Viertens: Sie können weitere Optionen wählen.</translation>
-    </message>
-    <message>
-        <source>Finally, click the &apos;Make&apos; button to extract filenames of 
-the folder.</source>
-        <translation>Zuletzt: Klicken Sie auf &apos;Erstellen&apos;, um die Dateinamen 
-des Ordners aufzulisten.</translation>
-    </message>
-    <message>
         <source>For more information: </source>
         <translation>Weitere Informationen: </translation>
     </message>
     <message>
         <source>Help </source>
         <translation>Hilfe </translation>
+    </message>
+    <message>
+        <source>Vellicor writes the contents of a folder tree into a file: a text file drawn as a tree, or the same entries as an HTML page, JSON, a Markdown list or CSV rows.</source>
+        <translation>Vellicor schreibt den Inhalt eines Ordnerbaums in eine Datei: eine als Baum gezeichnete Textdatei oder dieselben Einträge als HTML-Seite, JSON, Markdown-Liste oder CSV-Zeilen.</translation>
+    </message>
+    <message>
+        <source>1. Choose the folder to list with the folder button beside &quot;The target folder&quot;, or type its path into the box.</source>
+        <translation>1. Wählen Sie den aufzulistenden Ordner mit der Ordner-Schaltfläche neben „Zielordner“, oder geben Sie seinen Pfad in das Feld ein.</translation>
+    </message>
+    <message>
+        <source>2. Choose the results file with the file button beside &quot;The file for save results&quot;. The type chosen there (Text, HTML, JSON, Markdown or CSV) is the format of the results; a typed extension such as .csv chooses its format.</source>
+        <translation>2. Wählen Sie die Ergebnisdatei mit der Datei-Schaltfläche neben „Datei für die Ergebnisse“. Der dort gewählte Typ (Text, HTML, JSON, Markdown oder CSV) ist das Format der Ergebnisse; eine eingegebene Endung wie .csv wählt ihr Format.</translation>
+    </message>
+    <message>
+        <source>3. To list only some files, tick the file types wanted, add other extensions separated by &apos;;&apos;, or give name patterns under &quot;File name&quot;. Under &quot;Options&quot;, choose what each line shows (size, date, folder marks, folder details) and what is left out.</source>
+        <translation>3. Um nur bestimmte Dateien aufzulisten, kreuzen Sie die gewünschten Dateitypen an, ergänzen Sie weitere Endungen getrennt durch &apos;;&apos; oder geben Sie Namensmuster unter „Dateiname“ an. Unter „Optionen“ wählen Sie, was jede Zeile zeigt (Größe, Datum, Ordnermarken, Ordnerangaben) und was ausgelassen wird.</translation>
+    </message>
+    <message>
+        <source>4. &quot;More options...&quot; sets how many levels are listed (empty for all), names to leave out (such as node_modules;*.o), whether what .gitignore ignores is left out, the sort order and the format of the results.</source>
+        <translation>4. „Weitere Optionen...“ legt fest, wie viele Ebenen aufgelistet werden (leer für alle), welche Namen ausgelassen werden (etwa node_modules;*.o), ob ausgelassen wird, was .gitignore ignoriert, sowie die Sortierung und das Format der Ergebnisse.</translation>
+    </message>
+    <message>
+        <source>5. Press &quot;Make&quot;. While the listing runs, the Exit button reads &quot;Stop&quot; and stops it. With &quot;Open file when finished&quot; ticked, the results open in the desktop&apos;s program for them; when there is none, or the file cannot be written, the Results viewer shows them.</source>
+        <translation>5. Drücken Sie „Erstellen“. Solange die Liste entsteht, heißt die Schaltfläche Beenden „Anhalten“ und hält sie an. Ist „Datei danach öffnen“ angekreuzt, öffnen sich die Ergebnisse im Programm des Desktops dafür; gibt es keines oder kann die Datei nicht geschrieben werden, zeigt die Ergebnisanzeige sie.</translation>
+    </message>
+    <message>
+        <source>&quot;Export as pic&quot; draws the results file into a JPEG picture beside it, with .jpg added to its name. &quot;Open folder&quot; opens the folder of the results file.</source>
+        <translation>„Als Bild“ zeichnet die Ergebnisdatei in ein JPEG-Bild daneben, mit .jpg am Ende ihres Namens. „Ordner öffnen“ öffnet den Ordner der Ergebnisdatei.</translation>
+    </message>
+    <message>
+        <source>The Results viewer is a small text editor: it shows a listing that could not be saved or opened, and opens, edits and saves other text files.</source>
+        <translation>Die Ergebnisanzeige ist ein kleiner Texteditor: Sie zeigt eine Liste, die nicht gespeichert oder geöffnet werden konnte, und öffnet, bearbeitet und speichert andere Textdateien.</translation>
+    </message>
+    <message>
+        <source>Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, Alt+W Website, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this Help. Tab moves from box to box.</source>
+        <translation>Tasten: Alt+M oder Strg+Eingabe Erstellen, Alt+E Als Bild, Alt+O Ordner öffnen, Alt+W Webseite, Alt+X oder Strg+Q Beenden (Anhalten, solange eine Liste entsteht), F1 diese Hilfe. Tab springt von Feld zu Feld.</translation>
     </message>
 </context>
 <context>
@@ -509,10 +542,6 @@ des Ordners aufzulisten.</translation>
     <message>
         <source>All levels</source>
         <translation>Alle Ebenen</translation>
-    </message>
-    <message>
-        <source>How many levels below the target folder are listed</source>
-        <translation>Wie viele Ebenen unter dem Zielordner aufgelistet werden</translation>
     </message>
     <message>
         <source>Such as   node_modules;build;*.o</source>
@@ -605,6 +634,22 @@ des Ordners aufzulisten.</translation>
     <message>
         <source>Results format: </source>
         <translation>Format der Ergebnisse: </translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>The levels must be a whole number from 0 to 999; leave the box empty for all levels.</source>
+        <translation>Die Ebenen müssen eine ganze Zahl von 0 bis 999 sein; lassen Sie das Feld für alle Ebenen leer.</translation>
+    </message>
+    <message>
+        <source>How many levels below the target folder are listed; empty or 0 for all levels</source>
+        <translation>Wie viele Ebenen unter dem Zielordner aufgelistet werden; leer oder 0 für alle Ebenen</translation>
+    </message>
+    <message>
+        <source>Results format</source>
+        <translation>Format der Ergebnisse</translation>
     </message>
 </context>
 <context>

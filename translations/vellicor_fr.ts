@@ -24,6 +24,10 @@ The folder does not exist. Check the path and try again.</source>
         <translation>%1
 Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
     </message>
+    <message>
+        <source>Special file</source>
+        <translation>Fichier spécial</translation>
+    </message>
 </context>
 <context>
     <name>FileRead</name>
@@ -379,6 +383,29 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <source>Entries read: %1</source>
         <translation>Entrées lues : %1</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>A button&apos;s hint and the keys that run its command.</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Open the folder of the results file</source>
+        <translation>Ouvrir le dossier du fichier de résultats</translation>
+    </message>
+    <message>
+        <source>The file was not found after it was written.</source>
+        <translation>Le fichier est introuvable après son écriture.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>No program on this desktop opens &quot;%1&quot;.
+Do you want to see the results in the Results viewer?</source>
+        <translation>Aucun programme de ce bureau n’ouvre « %1 ».
+Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -402,42 +429,48 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <translation>Aide de Vellicor</translation>
     </message>
     <message>
-        <source>Firstly, click folder button to select the folder you want to 
-extract filenames;</source>
-        <translation>Premièrement, cliquez sur le bouton dossier pour choisir le dossier dont vous 
-voulez extraire les noms de fichiers ;</translation>
-    </message>
-    <message>
-        <source>Secondly, click file button to detemine the file you want to 
-save filenames to;</source>
-        <translation>Deuxièmement, cliquez sur le bouton fichier pour choisir le fichier où 
-enregistrer les noms de fichiers ;</translation>
-    </message>
-    <message>
-        <source>Thirdly, if you want special type of file, choose the 
-filename type(extention part) you want to extract. Or input
-extension part separated by &apos;;&apos;.</source>
-        <translation>Troisièmement, si vous voulez un type de fichier particulier, choisissez le 
-type (l’extension) des fichiers à extraire, ou saisissez
-des extensions séparées par &apos;;&apos;.</translation>
-    </message>
-    <message>
-        <source>Fourthly, you can choose additional options.</source>
-        <translation>Quatrièmement, vous pouvez choisir d’autres options.</translation>
-    </message>
-    <message>
-        <source>Finally, click the &apos;Make&apos; button to extract filenames of 
-the folder.</source>
-        <translation>Enfin, cliquez sur le bouton « Créer » pour extraire les noms de fichiers 
-du dossier.</translation>
-    </message>
-    <message>
         <source>For more information: </source>
         <translation>Pour en savoir plus : </translation>
     </message>
     <message>
         <source>Help </source>
         <translation>Aide </translation>
+    </message>
+    <message>
+        <source>Vellicor writes the contents of a folder tree into a file: a text file drawn as a tree, or the same entries as an HTML page, JSON, a Markdown list or CSV rows.</source>
+        <translation>Vellicor écrit le contenu d’une arborescence de dossiers dans un fichier : un fichier texte dessiné en arbre, ou les mêmes entrées en page HTML, en JSON, en liste Markdown ou en lignes CSV.</translation>
+    </message>
+    <message>
+        <source>1. Choose the folder to list with the folder button beside &quot;The target folder&quot;, or type its path into the box.</source>
+        <translation>1. Choisissez le dossier à lister avec le bouton dossier à côté de « Dossier cible », ou saisissez son chemin dans la case.</translation>
+    </message>
+    <message>
+        <source>2. Choose the results file with the file button beside &quot;The file for save results&quot;. The type chosen there (Text, HTML, JSON, Markdown or CSV) is the format of the results; a typed extension such as .csv chooses its format.</source>
+        <translation>2. Choisissez le fichier de résultats avec le bouton fichier à côté de « Fichier des résultats ». Le type choisi là (Texte, HTML, JSON, Markdown ou CSV) est le format des résultats ; une extension saisie comme .csv choisit son format.</translation>
+    </message>
+    <message>
+        <source>3. To list only some files, tick the file types wanted, add other extensions separated by &apos;;&apos;, or give name patterns under &quot;File name&quot;. Under &quot;Options&quot;, choose what each line shows (size, date, folder marks, folder details) and what is left out.</source>
+        <translation>3. Pour ne lister que certains fichiers, cochez les types voulus, ajoutez d’autres extensions séparées par &apos;;&apos;, ou donnez des motifs de nom sous « Nom ». Sous « Options », choisissez ce que montre chaque ligne (taille, date, marques de dossier, détails des dossiers) et ce qui est omis.</translation>
+    </message>
+    <message>
+        <source>4. &quot;More options...&quot; sets how many levels are listed (empty for all), names to leave out (such as node_modules;*.o), whether what .gitignore ignores is left out, the sort order and the format of the results.</source>
+        <translation>4. « Plus d’options... » règle le nombre de niveaux listés (vide pour tous), les noms à omettre (par exemple node_modules;*.o), l’omission de ce que .gitignore ignore, l’ordre de tri et le format des résultats.</translation>
+    </message>
+    <message>
+        <source>5. Press &quot;Make&quot;. While the listing runs, the Exit button reads &quot;Stop&quot; and stops it. With &quot;Open file when finished&quot; ticked, the results open in the desktop&apos;s program for them; when there is none, or the file cannot be written, the Results viewer shows them.</source>
+        <translation>5. Appuyez sur « Créer ». Pendant que la liste se fait, le bouton Quitter devient « Arrêter » et l’arrête. Si « Ouvrir une fois fini » est coché, les résultats s’ouvrent dans le programme du bureau prévu pour eux ; s’il n’y en a pas, ou si le fichier ne peut pas être écrit, la visionneuse de résultats les montre.</translation>
+    </message>
+    <message>
+        <source>&quot;Export as pic&quot; draws the results file into a JPEG picture beside it, with .jpg added to its name. &quot;Open folder&quot; opens the folder of the results file.</source>
+        <translation>« En image » dessine le fichier de résultats dans une image JPEG placée à côté, avec .jpg ajouté à son nom. « Ouvrir le dossier » ouvre le dossier du fichier de résultats.</translation>
+    </message>
+    <message>
+        <source>The Results viewer is a small text editor: it shows a listing that could not be saved or opened, and opens, edits and saves other text files.</source>
+        <translation>La visionneuse de résultats est un petit éditeur de texte : elle montre une liste qui n’a pas pu être enregistrée ou ouverte, et ouvre, modifie et enregistre d’autres fichiers texte.</translation>
+    </message>
+    <message>
+        <source>Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, Alt+W Website, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this Help. Tab moves from box to box.</source>
+        <translation>Touches : Alt+M ou Ctrl+Entrée Créer, Alt+E En image, Alt+O Ouvrir le dossier, Alt+W Site web, Alt+X ou Ctrl+Q Quitter (Arrêter pendant qu’une liste se fait), F1 cette aide. Tab passe d’une case à l’autre.</translation>
     </message>
 </context>
 <context>
@@ -509,10 +542,6 @@ du dossier.</translation>
     <message>
         <source>All levels</source>
         <translation>Tous les niveaux</translation>
-    </message>
-    <message>
-        <source>How many levels below the target folder are listed</source>
-        <translation>Nombre de niveaux listés sous le dossier cible</translation>
     </message>
     <message>
         <source>Such as   node_modules;build;*.o</source>
@@ -605,6 +634,22 @@ du dossier.</translation>
     <message>
         <source>Results format: </source>
         <translation>Format des résultats : </translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>The levels must be a whole number from 0 to 999; leave the box empty for all levels.</source>
+        <translation>Les niveaux doivent être un nombre entier de 0 à 999 ; laissez la case vide pour tous les niveaux.</translation>
+    </message>
+    <message>
+        <source>How many levels below the target folder are listed; empty or 0 for all levels</source>
+        <translation>Combien de niveaux sous le dossier cible sont listés ; vide ou 0 pour tous les niveaux</translation>
+    </message>
+    <message>
+        <source>Results format</source>
+        <translation>Format des résultats</translation>
     </message>
 </context>
 <context>

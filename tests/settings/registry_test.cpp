@@ -40,6 +40,17 @@ std::string ErrorOf(F&& f) {
     return {};
 }
 
+// The system's reason a refused write carries beside its text.
+template <typename F>
+std::string ReasonOf(F&& f) {
+    try {
+        f();
+    } catch (const RegistryError& e) {
+        return e.Reason();
+    }
+    return "(nothing thrown)";
+}
+
 std::vector<std::string> OtherFiles(const std::string& folder, const std::string& keep) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
@@ -457,6 +468,17 @@ TEST(RegistryFailure, UnwritableLocations) {
         EXPECT_FALSE(reg.ValueExists("Folder"));
         EXPECT_EQ(ErrorOf([&] { reg.WriteString("Folder", "/x"); }),
                   "Failed to set data for 'Folder'");
+    }
+    // Each refusal carries the system's reason.
+    const std::vector<std::pair<std::string, const char*>> reasons = {
+        {dir / "plain-file/Brackmoor/Vellicor.reg", "Not a directory"},
+        {dir / "is-a-folder/Vellicor.reg", "Is a directory"},
+    };
+    for (const auto& [path, reason] : reasons) {
+        SCOPED_TRACE(path);
+        Registry reg(path);
+        EXPECT_FALSE(reg.OpenKey(kKey, true));
+        EXPECT_EQ(ReasonOf([&] { reg.WriteString("Folder", "/x"); }), reason);
     }
     EXPECT_EQ(ReadFile(dir / "plain-file"), "not a folder");
 }

@@ -32,6 +32,7 @@ class ScriptedModalInteraction : public ModalInteraction {
     std::deque<QString> saveFilterAnswers;
     std::deque<std::optional<QString>> openAnswers;
     bool openLocalPathResult = true;
+    bool hasApplicationResult = true;
     bool openUrlResult = true;
     // Run before the answer is taken, e.g. to change state as if the user acted meanwhile.
     std::function<void(const MessageCall&)> onMessage;
@@ -47,6 +48,7 @@ class ScriptedModalInteraction : public ModalInteraction {
     std::vector<FileDialogOptions> saveDialogs;
     std::vector<FileDialogOptions> openDialogs;
     std::vector<QString> openedPaths;
+    std::vector<QString> applicationQueries;
     std::vector<QUrl> openedUrls;
     std::vector<QString> dialogTitles;
     std::vector<QString> unexpected;
@@ -58,6 +60,10 @@ class ScriptedModalInteraction : public ModalInteraction {
     std::optional<QString> GetSaveFileName(const FileDialogOptions& options) override;
     std::optional<QString> GetOpenFileName(const FileDialogOptions& options) override;
     bool OpenLocalPath(const QString& path) override;
+    bool HasApplicationFor(const QString& path) override {
+        applicationQueries.push_back(path);
+        return hasApplicationResult;
+    }
     bool OpenUrl(const QUrl& url) override;
     bool ExecDialog(QDialog& dialog) override;
     QString LastSelectedFilter() const override { return lastFilter_; }

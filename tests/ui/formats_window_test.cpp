@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The structured formats in the window: the save dialog's filter chooses the format and its
 // extension, Make writes the document in the chosen format, opens it, and the choice is stored.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +53,84 @@ TEST_F(FormatsInTheWindow, TheChosenFilterDecidesTheFormatAndItsExtension) {
     EXPECT_EQ(modal.saveDialogs[2].selectedFilter, kHtml);
     EXPECT_EQ(FormatBox()->currentIndex(), static_cast<int>(ListingFormat::Text));
     EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), Path("out/again.txt"));
+}
+
+// A typed extension of a format picks the format, whatever the filter; a name without one takes
+// the filter's format.
+TEST_F(FormatsInTheWindow, TheNamesExtensionDecidesTheFormat) {
+    struct Case {
+        const char* name;
+        QString filter;
+        ListingFormat format;
+    };
+    const Case cases[] = {
+        {"list.csv", kAll, ListingFormat::Csv},
+        {"x.json", kText, ListingFormat::Json},
+        {"page.HTM", kJson, ListingFormat::Html},
+        {"notes.md", kHtml, ListingFormat::Markdown},
+        {"list.txt", kJson, ListingFormat::Text},
+        {"list.log", kJson, ListingFormat::Json},
+        {"list.json.bak", kHtml, ListingFormat::Html},
+        {"dotted.dir/list", kJson, ListingFormat::Json},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatBox()->setCurrentIndex(static_cast<int>(ListingFormat::Text));
+        modal.saveAnswers = {Path("out/") + QString::fromLatin1(c.name)};
+        modal.saveFilterAnswers = {c.filter};
+        Get<QPushButton>("BitBtn2")->click();
+        EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), Path("out/") + QString::fromLatin1(c.name));
+        EXPECT_EQ(FormatBox()->currentIndex(), static_cast<int>(c.format));
+    }
+}
+
+// A format chosen in More options puts its extension on the results file's name when the name
+// has another format's; a cancel puts the name back with the format.
+TEST_F(FormatsInTheWindow, ChangedFormatChangesTheNamesExtension) {
+    struct Case {
+        const char* before;
+        ListingFormat format;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"list.txt", ListingFormat::Json, "list.json"},
+        {"list.TXT", ListingFormat::Csv, "list.csv"},
+        {"page.htm", ListingFormat::Markdown, "page.md"},
+        {"list.json", ListingFormat::Html, "list.html"},
+        {"list.txt", ListingFormat::Text, "list.txt"},
+        {"notes.log", ListingFormat::Json, "notes.log"},  // no format's extension: kept
+        {"a.b/list", ListingFormat::Csv, "a.b/list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        FormatBox()->setCurrentIndex(static_cast<int>(ListingFormat::Text));
+        Get<QLineEdit>("Edit1")->setText(Path("out/") + QString::fromLatin1(c.before));
+        FormatBox()->setCurrentIndex(static_cast<int>(c.format));
+        EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), Path("out/") + QString::fromLatin1(c.after));
+    }
+
+    // Through the dialog: OK keeps the new name, Cancel puts the old one back; Make then
+    // writes JSON under the JSON name.
+    FormatBox()->setCurrentIndex(static_cast<int>(ListingFormat::Text));
+    Get<QLineEdit>("Edit1")->setText(Path("out/list.txt"));
+    Get<QLineEdit>("Edit2")->setText(Path("tree"));
+    auto choose = [this](bool accept) {
+        modal.dialogAnswers.push_back([accept](QDialog& dialog) {
+            dialog.findChild<QComboBox*>(QStringLiteral("ComboBox4"))
+                ->setCurrentIndex(static_cast<int>(ListingFormat::Json));
+            return accept;
+        });
+        Get<QPushButton>("Button3")->click();
+    };
+    choose(false);
+    EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), Path("out/list.txt"));
+    EXPECT_EQ(FormatBox()->currentIndex(), static_cast<int>(ListingFormat::Text));
+    choose(true);
+    EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), Path("out/list.json"));
+    Get<QCheckBox>("CheckBox9")->setChecked(false);
+    Get<QToolButton>("SpeedButton1")->click();
+    EXPECT_TRUE(QJsonDocument::fromJson(ReadAll(Path("out/list.json"))).isObject());
+    EXPECT_FALSE(QFile::exists(Path("out/list.txt")));
 }
 
 TEST_F(FormatsInTheWindow, MakeWritesOpensAndStoresEachFormat) {

@@ -22,20 +22,37 @@ TEST_F(HelpAndAbout, HelpShowsTheFixedReadOnlyText) {
     const QStringList expected = {
         "Vellicor Help",
         "",
-        "Firstly, click folder button to select the folder you want to ",
-        "extract filenames;",
+        "Vellicor writes the contents of a folder tree into a file: a text file drawn as a tree, "
+        "or the same entries as an HTML page, JSON, a Markdown list or CSV rows.",
         "",
-        "Secondly, click file button to detemine the file you want to ",
-        "save filenames to;",
+        "1. Choose the folder to list with the folder button beside \"The target folder\", or "
+        "type its path into the box.",
         "",
-        "Thirdly, if you want special type of file, choose the ",
-        "filename type(extention part) you want to extract. Or input",
-        "extension part separated by ';'.",
+        "2. Choose the results file with the file button beside \"The file for save results\". "
+        "The type chosen there (Text, HTML, JSON, Markdown or CSV) is the format of the results; "
+        "a typed extension such as .csv chooses its format.",
         "",
-        "Fourthly, you can choose additional options.",
+        "3. To list only some files, tick the file types wanted, add other extensions separated "
+        "by ';', or give name patterns under \"File name\". Under \"Options\", choose what each "
+        "line shows (size, date, folder marks, folder details) and what is left out.",
         "",
-        "Finally, click the 'Make' button to extract filenames of ",
-        "the folder.",
+        "4. \"More options...\" sets how many levels are listed (empty for all), names to leave "
+        "out (such as node_modules;*.o), whether what .gitignore ignores is left out, the sort "
+        "order and the format of the results.",
+        "",
+        "5. Press \"Make\". While the listing runs, the Exit button reads \"Stop\" and stops it. "
+        "With \"Open file when finished\" ticked, the results open in the desktop's program for "
+        "them; when there is none, or the file cannot be written, the Results viewer shows them.",
+        "",
+        "\"Export as pic\" draws the results file into a JPEG picture beside it, with .jpg added "
+        "to its name. \"Open folder\" opens the folder of the results file.",
+        "",
+        "The Results viewer is a small text editor: it shows a listing that could not be saved "
+        "or opened, and opens, edits and saves other text files.",
+        "",
+        "Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, Alt+W "
+        "Website, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this Help. Tab moves "
+        "from box to box.",
         "",
         "For more information: ",
         VELLICOR_WEBSITE,

@@ -37,8 +37,9 @@ const ControlCase kControls[] = {
     {"BitBtn1", "", "Select a folder", -1, 596, 26, "Panel1"},
     {"Label5", "The file for save results: ", "", -1, 18, 63, "Panel1"},
     {"CheckBox9", "Open file when finished", "", 1, 200, 64, "Panel1"},
-    {"SpeedButton4", "Export as pic", "In the same folder", -1, 368, 60, "Panel1"},
-    {"SpeedButton3", "Open folder", "", -1, 472, 60, "Panel1"},
+    {"SpeedButton4", "Export as pic", "In the same folder (Alt+E)", -1, 368, 60, "Panel1"},
+    {"SpeedButton3", "Open folder", "Open the folder of the results file (Alt+O)", -1, 472, 60,
+     "Panel1"},
     {"Edit1", "", "", -1, 18, 86, "Panel1"},
     {"BitBtn2", "", "Select a file", -1, 596, 80, "Panel1"},
     {"GroupBox1", "Only extract special file", "", -1, 18, 123, "Panel1"},
@@ -75,9 +76,9 @@ const ControlCase kControls[] = {
     {"ProgressBar1", nullptr, "", -1, 18, 440, "Panel1"},
     {"Button2", "Help", "", -1, 15, 479, "Panel1"},
     {"Button1", "About", "", -1, 90, 479, "Panel1"},
-    {"SpeedButton1", "Make", "Run maker", -1, 336, 428, "Panel1"},
-    {"SpeedButton5", "Website", "Browse this application website", -1, 438, 428, "Panel1"},
-    {"SpeedButton2", "Exit", "Exit program", -1, 540, 428, "Panel1"},
+    {"SpeedButton1", "Make", "Run maker (Alt+M, Ctrl+Return)", -1, 336, 428, "Panel1"},
+    {"SpeedButton5", "Website", "Browse this application website (Alt+W)", -1, 438, 428, "Panel1"},
+    {"SpeedButton2", "Exit", "Exit program (Alt+X, Ctrl+Q)", -1, 540, 428, "Panel1"},
 };
 
 QString TextOf(QWidget* w) {
@@ -318,17 +319,14 @@ TEST_F(MainWindowLayout, EveryControlIsAnnouncedByItsCaptionOrHint) {
         QWidget* w = Get<QWidget>(c.control);
         QAccessibleInterface* item = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(item, nullptr) << c.control;
+        EXPECT_EQ(item->text(QAccessible::Name), QString::fromLatin1(c.name)) << c.control;
         if (qobject_cast<QComboBox*>(w)) {
-            // On Linux a list's accessible name is its value; its label is the relation that
-            // screen readers announce with it.
-            EXPECT_EQ(w->accessibleName(), QString::fromLatin1(c.name)) << c.control;
+            // Its label is also the relation that screen readers announce with it.
             QStringList labels;
             for (const auto& relation : item->relations(QAccessible::Label))
                 labels << relation.first->text(QAccessible::Name).trimmed();
             EXPECT_TRUE(labels.contains(QString::fromLatin1(c.name) + QLatin1Char(':')))
                 << c.control << ": " << labels.join(QLatin1Char('|')).toStdString();
-        } else {
-            EXPECT_EQ(item->text(QAccessible::Name), QString::fromLatin1(c.name)) << c.control;
         }
     }
     // Every control the user can reach, in the window and in its More options dialog.
@@ -351,7 +349,8 @@ TEST_F(MainWindowLayout, EveryControlIsAnnouncedByItsCaptionOrHint) {
     // A hint is the description of a control that has one.
     QAccessibleInterface* make =
         QAccessible::queryAccessibleInterface(Get<QWidget>("SpeedButton1"));
-    EXPECT_EQ(make->text(QAccessible::Description), QStringLiteral("Run maker"));
+    EXPECT_EQ(make->text(QAccessible::Description),
+              QStringLiteral("Run maker (Alt+M, Ctrl+Return)"));
 }
 
 TEST_F(MainWindowLayout, FocusMovesInTheDesignedOrder) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Make command driven through the real window: input checks, the listing frame, stopping,
 // the busy guard, the save loop and its retries, and the window's look after a run.
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,7 +47,8 @@ class MakeCommand : public WindowTest {
     void ExpectIdle() {
         EXPECT_TRUE(Get<QProgressBar>("ProgressBar1")->isHidden());
         EXPECT_EQ(Get<QToolButton>("SpeedButton2")->text(), QStringLiteral("Exit"));
-        EXPECT_EQ(Get<QToolButton>("SpeedButton2")->toolTip(), QStringLiteral("Exit program"));
+        EXPECT_EQ(Get<QToolButton>("SpeedButton2")->toolTip(),
+                  QStringLiteral("Exit program (Alt+X, Ctrl+Q)"));
         EXPECT_FALSE(form1->Busy());
     }
     QString ViewerText() const {
@@ -207,7 +210,7 @@ TEST_F(MakeCommand, ButtonReadsStopWhileTheWalkRuns) {
     Fill(Path("tree"), Path("out/list.txt"));
     Make();
     EXPECT_EQ(captionDuringWalk, QStringLiteral("Stop"));
-    EXPECT_EQ(hintDuringWalk, QStringLiteral("Stop making"));
+    EXPECT_EQ(hintDuringWalk, QStringLiteral("Stop making (Alt+X, Ctrl+Q)"));
     EXPECT_TRUE(busyDuringWalk);
     EXPECT_EQ(barMaximum, 800);
     ExpectIdle();
@@ -319,7 +322,8 @@ TEST_F(MakeCommand, SaveFailureThenCancelShowsTheListingInTheViewer) {
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Information"));
     EXPECT_EQ(modal.messages[0].text,
-              QStringLiteral("Fail to save the results! You should select another file."));
+              QStringLiteral("Fail to save the results! You should select another file.\n"
+                             "No such file or directory"));
     ASSERT_EQ(modal.saveDialogs.size(), 1u);
     EXPECT_EQ(modal.saveDialogs[0].title,
               QStringLiteral("Select or Create a file to save results"));
@@ -331,6 +335,97 @@ TEST_F(MakeCommand, SaveFailureThenCancelShowsTheListingInTheViewer) {
     EXPECT_FALSE(QFile::exists(failing));
     EXPECT_TRUE(StoredSettings().contains(failing.toUtf8()));  // the last path tried
     ExpectIdle();
+}
+
+// "Open file when finished" where the desktop has no program for the file's type: the window
+// says so and offers the Results viewer instead of starting nothing in silence.
+TEST_F(MakeCommand, NoProgramForTheResultsIsSaidAndTheViewerOffered) {
+    struct Case {
+        const char* label;
+        bool hasApplication;
+        MessageAnswer answer;  // to the offer, when it is made
+        bool opened;
+        bool viewer;
+    };
+    const Case cases[] = {
+        {"a program opens it", true, MessageAnswer::Ok, true, false},
+        {"none, viewer taken", false, MessageAnswer::Yes, false, true},
+        {"none, viewer declined", false, MessageAnswer::No, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        modal.messages.clear();
+        modal.openedPaths.clear();
+        modal.applicationQueries.clear();
+        modal.hasApplicationResult = c.hasApplication;
+        if (!c.hasApplication)
+            modal.messageAnswers.push_back(c.answer);
+        windows->form4->hide();
+        Fill(Path("tree"), Path("out/list.txt"));
+        Make();
+        ASSERT_EQ(modal.applicationQueries.size(), 1u);
+        EXPECT_EQ(modal.applicationQueries[0], Path("out/list.txt"));
+        EXPECT_EQ(modal.openedPaths.size(), c.opened ? 1u : 0u);
+        if (c.hasApplication) {
+            EXPECT_TRUE(modal.messages.empty());
+        } else {
+            ASSERT_EQ(modal.messages.size(), 1u);
+            EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Confirmation"));
+            EXPECT_EQ(modal.messages[0].icon, MessageIcon::Question);
+            EXPECT_EQ(modal.messages[0].buttons, MessageButtons::YesNo);
+            EXPECT_EQ(modal.messages[0].text,
+                      QStringLiteral("No program on this desktop opens \"") + Path("out/list.txt") +
+                          QStringLiteral("\".\nDo you want to see the results in the Results "
+                                         "viewer?"));
+        }
+        EXPECT_EQ(windows->form4->isVisible(), c.viewer);
+        if (c.viewer) {
+            EXPECT_TRUE(ViewerText().contains(QStringLiteral("song.mp3")));
+        }
+        ExpectIdle();
+    }
+}
+
+// Every failed save keeps the designed first line and gives the system's reason on the second.
+TEST_F(MakeCommand, SaveFailureSaysWhy) {
+    MakeFolder("out/taken.txt");
+    MakeFile("plain", "a file, not a folder");
+    struct Case {
+        const char* label;
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing folder", Path("missing-folder/list.txt"), "No such file or directory"},
+        {"a folder of that name", Path("out/taken.txt"), "Is a directory"},
+        {"below a regular file", Path("plain/list.txt"), "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        modal.messages.clear();
+        modal.saveAnswers = {std::nullopt};
+        Fill(Path("tree"), c.path);
+        Make();
+        ASSERT_EQ(modal.messages.size(), 1u);
+        EXPECT_EQ(modal.messages[0].text,
+                  QStringLiteral("Fail to save the results! You should select another file.\n") +
+                      QString::fromLatin1(c.reason));
+        windows->form4->hide();
+    }
+}
+
+// The reason when the disk is full, from a file system that has no room (/dev/full).
+TEST_F(MakeCommand, SaveFailureOnAFullDeviceSaysSo) {
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    QFile::link(QStringLiteral("/dev/full"), Path("out/full.txt"));
+    modal.saveAnswers = {std::nullopt};
+    Fill(Path("tree"), Path("out/full.txt"));
+    Make();
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].text,
+              QStringLiteral("Fail to save the results! You should select another file.\n"
+                             "No space left on device"));
 }
 
 TEST_F(MakeCommand, RetryToAnotherFileWritesOpensAndStoresThatFile) {
@@ -386,7 +481,7 @@ TEST_F(MakeCommand, RefusedSettingsWriteIsShownAfterTheFileIsWritten) {
     Make();
     EXPECT_EQ(Lines(Path("out/list.txt")).last(), QStringLiteral("______  END  ______"));
     ASSERT_EQ(modal.errors.size(), 1u);
-    EXPECT_EQ(modal.errors[0], QStringLiteral("Failed to set data for 'Folder'"));
+    EXPECT_EQ(modal.errors[0], QStringLiteral("Failed to set data for 'Folder'\nNot a directory"));
     ExpectIdle();
     // The list is left as it was (it is cleared when the next run starts).
     EXPECT_GT(TheRunState().Results.Count(), 0u);

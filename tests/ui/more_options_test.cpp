@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The More options dialog: its button, its choices reaching the next Make, a cancel, a pattern
 // that does not parse, and the stored values.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include "tests/ui/ui_fixture.h"
@@ -51,7 +55,120 @@ class MoreOptions : public WindowTest {
         return lines.mid(3, lines.size() - 6);
     }
     void Make() { Get<QToolButton>("SpeedButton1")->click(); }
+    // OK as the user presses it: the dialog checks its boxes first and may stay open.
+    static bool PressOk(QDialog& dialog) {
+        dialog.setResult(QDialog::Rejected);
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return dialog.result() == QDialog::Accepted;
+    }
+    // Replaces the Levels box's text as typed keys would.
+    static void TypeLevels(QDialog& dialog, const QString& text) {
+        auto* line = In<QSpinBox>(dialog, "SpinEdit1")->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, text);
+    }
 };
+
+// Empty (or the box's "All levels") means all levels; a number from 0 to 999 is taken; anything
+// else is refused at OK with a message, and the dialog stays open on the box.
+TEST_F(MoreOptions, LevelsBoxRefusesWhatIsNoLevelCount) {
+    struct Case {
+        const char* typed;
+        int depth;  // -1: refused
+    };
+    const Case cases[] = {
+        {"", 0},      {"All levels", 0}, {"0", 0},    {"7", 7},   {"999", 999}, {"-1", -1},
+        {"1000", -1}, {"abc", -1},       {"1.5", -1}, {"2x", -1}, {" 12 ", 12},
+    };
+    const QString refusal = QStringLiteral(
+        "The levels must be a whole number from 0 to 999; leave the box empty for all levels.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form1->SetIndex(Option::Depth, 3);
+        modal.messages.clear();
+        bool firstOk = true;
+        bool focusOnLevels = false;
+        int depthAtRefusal = -2;
+        modal.onMessage = [&](const ScriptedModalInteraction::MessageCall&) {
+            depthAtRefusal = form1->Depth();
+        };
+        if (c.depth < 0)
+            modal.messageAnswers.push_back(MessageAnswer::Ok);
+        modal.dialogAnswers.push_back([&](QDialog& dialog) {
+            TypeLevels(dialog, QString::fromLatin1(c.typed));
+            firstOk = PressOk(dialog);
+            if (firstOk)
+                return true;
+            focusOnLevels = In<QSpinBox>(dialog, "SpinEdit1")->hasFocus() ||
+                            dialog.focusWidget() == In<QSpinBox>(dialog, "SpinEdit1");
+            // The user puts it right and presses OK again.
+            TypeLevels(dialog, QStringLiteral("5"));
+            return PressOk(dialog);
+        });
+        Get<QPushButton>("Button3")->click();
+        if (c.depth >= 0) {
+            EXPECT_TRUE(firstOk);
+            EXPECT_TRUE(modal.messages.empty());
+            EXPECT_EQ(form1->Depth(), c.depth);
+        } else {
+            EXPECT_FALSE(firstOk);
+            ASSERT_EQ(modal.messages.size(), 1u);
+            EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Information"));
+            EXPECT_EQ(modal.messages[0].text, refusal);
+            EXPECT_TRUE(focusOnLevels);
+            EXPECT_EQ(depthAtRefusal, 3) << "the old value was not replaced by a guess";
+            EXPECT_EQ(form1->Depth(), 5);
+        }
+    }
+    modal.onMessage = nullptr;
+}
+
+// A "Leave out" pattern that does not parse is refused at OK, with the Make command's message,
+// and the dialog stays open on the box; a good one is taken.
+TEST_F(MoreOptions, BadPatternIsRefusedAtOk) {
+    modal.messageAnswers.push_back(MessageAnswer::Ok);
+    bool firstOk = true;
+    bool focusOnBox = false;
+    modal.dialogAnswers.push_back([&](QDialog& dialog) {
+        In<QLineEdit>(dialog, "Edit5")->setText(QStringLiteral("build;[oops"));
+        firstOk = PressOk(dialog);
+        focusOnBox = dialog.focusWidget() == In<QLineEdit>(dialog, "Edit5");
+        In<QLineEdit>(dialog, "Edit5")->setText(QStringLiteral("build;[ab]*"));
+        return PressOk(dialog);
+    });
+    Get<QPushButton>("Button3")->click();
+    EXPECT_FALSE(firstOk);
+    EXPECT_TRUE(focusOnBox);
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(modal.messages[0].text,
+              QStringLiteral(
+                  "The exclusion pattern \"[oops\" is not valid: \"[\" is not closed by \"]\"."));
+    EXPECT_EQ(form1->Exclude(), "build;[ab]*");
+}
+
+// The dialog has the size its controls need and cannot be resized or maximised; each showing
+// starts on its first box, wherever the focus was when it closed.
+TEST_F(MoreOptions, FixedSizeAndFocusOnTheFirstBoxAtEachShowing) {
+    auto* dialog = form1->findChild<QDialog*>(QStringLiteral("MoreOptions1"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->layout()->sizeConstraint(), QLayout::SetFixedSize);
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(dialog->isSizeGripEnabled());
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_EQ(dialog->focusWidget(), In<QSpinBox>(*dialog, "SpinEdit1"));
+        // The user moves on before closing it.
+        In<QComboBox>(*dialog, "ComboBox4")->setFocus();
+        dialog->hide();
+    }
+}
 
 TEST_F(MoreOptions, ButtonOpensTheDialogInTheBottomRow) {
     auto* button = Get<QPushButton>("Button3");

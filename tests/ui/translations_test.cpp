@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -154,6 +156,37 @@ TEST_F(Translations, CaptionsOfEveryWindowAreInTheLanguage) {
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
                   QString::fromUtf8(language.yesButton));
     }
+}
+
+// The Help reads in the language as whole paragraphs: wrapped at the window's width, with no
+// line (but a paragraph's last) holding a single word, and it names the program's parts.
+TEST_F(Translations, HelpWrapsWithoutSingleWordLinesAndNamesEveryPart) {
+    TForm3* help = windows->form3.get();
+    auto* memo = help->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    help->show();
+    QCoreApplication::processEvents();
+    int lines = 0;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        ASSERT_NE(layout, nullptr);
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString text = block.text().mid(line.textStart(), line.textLength()).trimmed();
+            EXPECT_TRUE(text.contains(QLatin1Char(' '))) << "a word alone: " << text.toStdString();
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 0) << "no paragraph was wrapped: the check saw nothing";
+    // The parts the Help explains, in this language's captions.
+    const QString text = memo->toPlainText();
+    for (const char* name : {"Button3", "SpeedButton4", "SpeedButton3", "SpeedButton1"}) {
+        QString caption = form1->findChild<QAbstractButton*>(QString::fromLatin1(name))->text();
+        EXPECT_TRUE(text.contains(caption)) << name << ": " << caption.toStdString();
+    }
+    EXPECT_TRUE(text.contains(windows->form4->windowTitle(), Qt::CaseInsensitive));
+    for (const char* format : {"HTML", "JSON", "Markdown", "CSV", "Alt+M", "Alt+E", "F1"})
+        EXPECT_TRUE(text.contains(QLatin1String(format))) << format;
 }
 
 TEST_F(Translations, MessagesFromTheWindowAndTheLayersBelowAreInTheLanguage) {

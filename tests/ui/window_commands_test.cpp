@@ -2,6 +2,8 @@
 // The main window's smaller commands: folder and file choice, Exit and the close query, Open
 // folder, Website, Export as pic, and errors that escape a handler.
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +17,51 @@ namespace vellicor::ui::testing {
 namespace {
 
 using WindowCommands = WindowTest;
+
+// "vellicor FOLDER" (a desktop's "Open with" on a folder): the folder named fills the folder
+// box, as an absolute path, and stays there when the stored settings come in.
+TEST_F(WindowCommands, FolderNamedOnTheCommandLineFillsTheFolderBox) {
+    struct Case {
+        QStringList arguments;  // after the program's name; Qt's own options already taken out
+        QString folder;
+    };
+    const QString here = QDir::currentPath();
+    const Case cases[] = {
+        {{}, QString()},
+        {{QStringLiteral("/srv/music")}, QStringLiteral("/srv/music")},
+        {{QStringLiteral("/srv/music/")}, QStringLiteral("/srv/music")},
+        {{QStringLiteral("photos")}, here + QStringLiteral("/photos")},
+        {{QStringLiteral("--unknown"), QStringLiteral("/a")}, QStringLiteral("/a")},
+        {{QStringLiteral("--"), QStringLiteral("-dash")}, here + QStringLiteral("/-dash")},
+        {{QStringLiteral("file:///srv/with%20blank")}, QStringLiteral("/srv/with blank")},
+        {{QStringLiteral("/first"), QStringLiteral("/second")}, QStringLiteral("/first")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(StartFolderArgument(QStringList{QStringLiteral("vellicor")} + c.arguments),
+                  c.folder);
+    }
+
+    // The stored folder of the last run does not replace it.
+    QDir().mkpath(config + QStringLiteral("/Brackmoor"));
+    QFile reg(config + QStringLiteral("/Brackmoor/Vellicor.reg"));
+    ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
+    reg.write(
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brackmoor\\Vellicor]\r\n"
+        "\"Folder\"=\"/stored\"\r\n\"Filesize\"=dword:00000001\r\n\r\n");
+    reg.close();
+    form1->SetStartFolder(Path("tree"));
+    EXPECT_EQ(Get<QLineEdit>("Edit2")->text(), Path("tree"));
+    form1->Timer1Timer();
+    EXPECT_EQ(Get<QLineEdit>("Edit2")->text(), Path("tree"));
+    EXPECT_TRUE(form1->Filesize());  // the other stored choices came in
+
+    // Without a folder named, the stored one comes in as before.
+    auto fresh = CreateWindows();
+    fresh->form1->Timer1Timer();
+    EXPECT_EQ(fresh->form1->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(),
+              QStringLiteral("/stored"));
+}
 
 TEST_F(WindowCommands, FolderButtonFillsTheFolderBoxUnlessCancelled) {
     auto* edit = Get<QLineEdit>("Edit2");
@@ -186,7 +233,10 @@ TEST_F(WindowCommands, ExportFailureIsShownAndTheCursorRestored) {
     MakeFolder("list.txt.jpg");
     Get<QLineEdit>("Edit1")->setText(Path("list.txt"));
     Get<QToolButton>("SpeedButton4")->click();
-    EXPECT_EQ(modal.errors.size(), 1u);
+    ASSERT_EQ(modal.errors.size(), 1u);
+    // It says why, in the system's words.
+    EXPECT_TRUE(modal.errors[0].endsWith(QStringLiteral("Is a directory")))
+        << modal.errors[0].toStdString();
     EXPECT_FALSE(form1->Busy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

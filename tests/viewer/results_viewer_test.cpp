@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
@@ -55,6 +56,9 @@ TEST_F(ViewerTest, WindowHasItsMenusAndEditor) {
     }
     for (QAction* action : form_.findChildren<QAction*>())
         EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
+    // The drop-down menu reads in the menu bar's font.
+    EXPECT_EQ(top[0]->menu()->font(), bar->font());
+    EXPECT_EQ(bar->font().pixelSize(), form_.font().pixelSize());
 
     QPlainTextEdit* editor = form_.Editor();
     EXPECT_EQ(form_.centralWidget(), editor);
@@ -78,6 +82,13 @@ TEST_F(ViewerTest, DesignedSizeIsTheOuterSizeAndTheIconIsItsOwn) {
     ASSERT_FALSE(frame.isNull()) << "the platform reports no frame to check against";
     EXPECT_EQ(form_.frameGeometry().size(), outer);
     EXPECT_EQ(form_.size(), outer.shrunkBy(frame));
+
+    // A window manager that puts its frame on later (the window is resized meanwhile): the
+    // outer size is the designed one again once the frame is there.
+    form_.resize(form_.width() + 2, form_.height() + 25);
+    QMoveEvent moved(form_.pos(), form_.pos());
+    QCoreApplication::sendEvent(&form_, &moved);
+    EXPECT_EQ(form_.frameGeometry().size(), outer);
 
     // A window icon of its own: neither missing nor the main window's.
     const QImage own = form_.windowIcon().pixmap(32).toImage();

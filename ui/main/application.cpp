@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main/application.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QUrl>
 #include <exception>
 
 #include "ui/modal/modal_interaction.h"
@@ -53,9 +56,31 @@ std::unique_ptr<Windows> CreateWindows() {
     return windows;
 }
 
+QString StartFolderArgument(const QStringList& arguments) {
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.isEmpty() || (!optionsEnded && argument.startsWith(QLatin1Char('-'))))
+            continue;
+        QString path = argument;
+        if (argument.startsWith(QLatin1String("file:"))) {
+            const QUrl url(argument);
+            if (url.isLocalFile())
+                path = url.toLocalFile();
+        }
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    }
+    return {};
+}
+
 int RunProgram(VellicorApplication& app) {
     try {
         std::unique_ptr<Windows> windows = CreateWindows();
+        windows->form1->SetStartFolder(StartFolderArgument(QCoreApplication::arguments()));
         windows->form1->show();
         app.exec();
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 #pragma once
 // The application object and the program's four windows.
 #include <QApplication>
+#include <QStringList>
 #include <memory>
 
 #include "ui/main/main_window.h"
@@ -30,6 +31,11 @@ struct Windows {
 };
 
 std::unique_ptr<Windows> CreateWindows();
+
+// The folder named by the program's arguments (Qt's own options already taken out by the
+// application object): the first argument that is not an option, or any argument after "--",
+// as an absolute path; a file: address is taken as its local path. Empty when none is named.
+QString StartFolderArgument(const QStringList& arguments);
 
 // Start-up to end: creates the windows, shows the main window and runs the event loop until
 // the main window closes. Always returns 0.

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/folder_source.h"
@@ -42,16 +43,19 @@ class TSaveDialog : public QObject {
     // Runs the dialog; true when the user confirmed a file, which becomes FileName().
     bool Execute();
     QString FileName() const { return fileName_; }
+    void SetFileName(const QString& name) { fileName_ = name; }
     void SetInitialDir(const QString& folder) { initialDir_ = folder; }
     // The format whose filter is selected at first and whose extension a typed name without one
-    // takes; after a confirmed Execute(), the format of the filter the user chose (unchanged
-    // for "All files").
+    // takes; after a confirmed Execute(), the format of the name's extension where it is a
+    // format's, else of the filter the user chose (unchanged for "All files").
     void SetFormat(ListingFormat format) { format_ = format; }
     ListingFormat Format() const { return format_; }
     // What the next Execute() asks the desktop's dialog for.
     FileDialogOptions Options() const;
     // The filter of each format, by its index.
     QStringList FormatFilters() const;
+    // The format whose extension the file name has (case-blind; "htm" is HTML's too), if any.
+    static std::optional<ListingFormat> FormatOfName(const QString& name);
 
   private:
     QString fileName_;
@@ -74,6 +78,10 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     void SetFolderSourceFactory(FolderSourceFactory factory) {
         sourceFactory_ = std::move(factory);
     }
+
+    // The folder named on the command line: it fills the folder box now and again after the
+    // stored settings have been loaded, so it wins over the folder of the last run.
+    void SetStartFolder(const QString& folder);
 
     // Busy while the progress bar is shown: a run's walk or a picture export.
     bool Busy() const;
@@ -134,7 +142,12 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     // then opens it or shows it in the Results viewer.
     void SaveLoop(std::string& resultsPath, ListingFormat format);
     void ShowResultsInViewer();
+    // Opens the saved results with the desktop's program for them, or offers the viewer.
+    void OpenResults(const QString& path);
     void IdleLook();
+    // A changed format puts its extension on the results file's name, when the name has
+    // another format's extension.
+    void FollowFormatInFileName(ListingFormat format);
     // Ends the program when a close came while the window was busy and the work is done.
     void EndIfCloseRequested();
 
@@ -197,6 +210,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     TForm4* resultsViewer_ = nullptr;
     std::function<void()> quitAction_;
     FolderSourceFactory sourceFactory_;
+    QString startFolder_;
     bool closeRequested_ = false;
     bool placed_ = false;
     double layoutScale_ = 1.0;

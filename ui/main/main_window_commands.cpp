@@ -60,11 +60,31 @@ QStringList TSaveDialog::FormatFilters() const {
     return filters;
 }
 
+std::optional<ListingFormat> TSaveDialog::FormatOfName(const QString& name) {
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < slash)
+        return std::nullopt;
+    const QString extension = name.mid(dot + 1).toLower();
+    if (extension == QLatin1String("htm"))
+        return ListingFormat::Html;
+    for (const ListingFormatInfo& info : kListingFormats)
+        if (extension == QLatin1String(info.extension))
+            return info.format;
+    return std::nullopt;
+}
+
 bool TSaveDialog::Execute() {
     const std::optional<QString> chosen = Modal().GetSaveFileName(Options());
     if (!chosen || chosen->isEmpty())
         return false;
     fileName_ = *chosen;
+    // A typed extension of a format names the format, whatever filter is selected ("All
+    // files" and list.csv is CSV); without one, the filter decides.
+    if (const std::optional<ListingFormat> named = FormatOfName(fileName_)) {
+        format_ = *named;
+        return true;
+    }
     const qsizetype filter = FormatFilters().indexOf(Modal().LastSelectedFilter());
     if (filter >= 0)
         format_ = ListingFormatOf(static_cast<int>(filter));
@@ -117,6 +137,18 @@ void TForm1::BitBtn2Click() {
         Edit1->setText(SaveDialog1->FileName());
         SetIndex(Option::Format, static_cast<int>(SaveDialog1->Format()));
     }
+}
+
+void TForm1::FollowFormatInFileName(ListingFormat format) {
+    const QString name = Edit1->text();
+    const std::optional<ListingFormat> named = TSaveDialog::FormatOfName(name);
+    if (!named || *named == format)
+        return;  // no name, an extension of no format, or the format's own
+    const QString renamed = name.left(name.lastIndexOf(QLatin1Char('.')) + 1) +
+                            QString::fromLatin1(InfoOf(format).extension);
+    Edit1->setText(renamed);
+    if (SaveDialog1->FileName() == name)
+        SaveDialog1->SetFileName(renamed);
 }
 
 void TForm1::SpeedButton2Click() {

@@ -8,12 +8,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
 
+#include "run/input_checks.h"
 #include "ui/common/form_scale.h"
+#include "ui/common/labelled_list.h"
+#include "ui/common/translations.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/main/more_options_dialog.h"
@@ -23,12 +27,20 @@
 
 namespace vellicor::ui {
 
+using main_window::CommandKeys;
 using main_window::FromBytes;
+using main_window::HintWithKeys;
 using main_window::kClientHeight;
 using main_window::kClientWidth;
+using main_window::KeyCommand;
 using main_window::kProgressMax;
 using main_window::SansSerif;
 using main_window::ToBytes;
+
+QString main_window::HintWithKeys(const QString& hint, KeyCommand command) {
+    //: A button's hint and the keys that run its command.
+    return TForm1::tr("%1 (%2)").arg(hint, CommandKeysText(command));
+}
 
 namespace {
 
@@ -63,6 +75,8 @@ void NameAfter(QLabel* caption, QWidget* control) {
 }  // namespace
 
 void TForm1::BuildControls() {
+    // Before any control exists: Qt keeps the first interface it makes for a control.
+    InstallLabelledListAccessibility();
     const double s = FormScale(this);
     DesignLayout layout;
     const QFont small = NamedFont(SansSerif(), 8);
@@ -119,10 +133,8 @@ void TForm1::BuildControls() {
         layout.Add(b, left, top, width, height);
         return b;
     };
-    auto large = [&](const char* name, const char* text, const char* hint, const QIcon& icon,
-                     int left, int top) {
+    auto large = [&](const char* name, const char* text, const QIcon& icon, int left, int top) {
         QToolButton* b = flat(name, text, bold, left, top, 100, 90);
-        b->setToolTip(tr(hint));
         b->setIcon(icon);
         b->setIconSize(QSize(Scaled(s, 48), Scaled(s, 48)));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -156,8 +168,10 @@ void TForm1::BuildControls() {
     CheckBox9 = check(Panel1, "CheckBox9", QT_TR_NOOP("Open file when finished"), normal, true, 200,
                       64, 161, 17);
     SpeedButton4 = flat("SpeedButton4", QT_TR_NOOP("Export as pic"), small, 368, 60, 89, 22);
-    SpeedButton4->setToolTip(tr("In the same folder"));
+    SpeedButton4->setToolTip(HintWithKeys(tr("In the same folder"), KeyCommand::ExportPicture));
     SpeedButton3 = flat("SpeedButton3", QT_TR_NOOP("Open folder"), small, 472, 60, 81, 22);
+    SpeedButton3->setToolTip(
+        HintWithKeys(tr("Open the folder of the results file"), KeyCommand::OpenFolder));
     Edit1 = edit(Panel1, "Edit1", small, 18, 86, 564, 24);
     Edit1->setReadOnly(true);
     BitBtn2 = picture(
@@ -259,16 +273,32 @@ void TForm1::BuildControls() {
     // The dialog's controls are options of the table, found like the window's own.
     MoreOptions1 = new TMoreOptionsDialog(this);
     MoreOptions1->setFont(normal);
+    // The results file's name follows the chosen format.
+    connect(MoreOptions1->ComboBox4, &QComboBox::currentIndexChanged, this,
+            [this](int index) { FollowFormatInFileName(ListingFormatOf(index)); });
+    // A bad pattern is refused at OK, as Make would refuse it.
+    MoreOptions1->SetAcceptCheck([this] {
+        const InputCheck check = CheckExcludeInput(Exclude());
+        if (check.ok())
+            return true;
+        Inform(Translated(check.translatable));
+        MoreOptions1->Edit5->setFocus();
+        return false;
+    });
 
     SpeedButton1 =
-        large("SpeedButton1", QT_TR_NOOP("Make"), QT_TR_NOOP("Run maker"),
+        large("SpeedButton1", QT_TR_NOOP("Make"),
               ThemeIcon("system-run", QStyle::SP_MediaPlay, this, Scaled(s, 48)), 336, 428);
     SpeedButton5 = large(
-        "SpeedButton5", QT_TR_NOOP("Website"), QT_TR_NOOP("Browse this application website"),
+        "SpeedButton5", QT_TR_NOOP("Website"),
         ThemeIcon("internet-web-browser", QStyle::SP_DriveNetIcon, this, Scaled(s, 48)), 438, 428);
     SpeedButton2 = large(
-        "SpeedButton2", QT_TR_NOOP("Exit"), QT_TR_NOOP("Exit program"),
+        "SpeedButton2", QT_TR_NOOP("Exit"),
         ThemeIcon("application-exit", QStyle::SP_DialogCloseButton, this, Scaled(s, 48)), 540, 428);
+    SpeedButton1->setToolTip(HintWithKeys(tr("Run maker"), KeyCommand::Make));
+    SpeedButton5->setToolTip(
+        HintWithKeys(tr("Browse this application website"), KeyCommand::Website));
+    SpeedButton2->setToolTip(HintWithKeys(tr("Exit program"), KeyCommand::Exit));
 
     layoutScale_ = layout.Apply(this, QSize(kClientWidth, kClientHeight), s);
 
@@ -280,6 +310,21 @@ void TForm1::BuildControls() {
     NameAfter(Label9, Edit4);
     NameAfter(Label4, ComboBox2);
     ComboBox1->setAccessibleName(tr("File date type"));
+
+    // The flat buttons take no focus (the designed tab order leaves them out), so their commands
+    // have keys of their own; each key works as a click on its button, in the whole window.
+    const std::pair<QToolButton*, KeyCommand> keyed[] = {
+        {SpeedButton1, KeyCommand::Make},       {SpeedButton4, KeyCommand::ExportPicture},
+        {SpeedButton3, KeyCommand::OpenFolder}, {SpeedButton5, KeyCommand::Website},
+        {SpeedButton2, KeyCommand::Exit},
+    };
+    for (const auto& [button, command] : keyed) {
+        for (const QKeySequence& keys : CommandKeys(command)) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+        }
+    }
 
     // Every handler runs behind the command boundary: what it throws is shown, not unwound
     // through the button's signal.

@@ -52,7 +52,8 @@ class TForm1::MakeHost : public RunHost {
 
     void RunStarting() override {
         form_.SpeedButton2->setText(TForm1::tr("Stop"));
-        form_.SpeedButton2->setToolTip(TForm1::tr("Stop making"));
+        form_.SpeedButton2->setToolTip(
+            main_window::HintWithKeys(TForm1::tr("Stop making"), main_window::KeyCommand::Exit));
         resultsPath = form_.File();
     }
     void WalkStarting() override {
@@ -102,7 +103,8 @@ void TForm1::IdleLook() {
     ProgressBar1->setVisible(false);
     ProgressBar1->setTextVisible(false);
     SpeedButton2->setText(tr("Exit"));
-    SpeedButton2->setToolTip(tr("Exit program"));
+    SpeedButton2->setToolTip(
+        main_window::HintWithKeys(tr("Exit program"), main_window::KeyCommand::Exit));
 }
 
 void TForm1::ShowResultsInViewer() {
@@ -110,16 +112,37 @@ void TForm1::ShowResultsInViewer() {
         resultsViewer_->ShowResultsInViewer(TheRunState().Results);
 }
 
+void TForm1::OpenResults(const QString& path) {
+    // The desktop would start nothing and say nothing: say so, and offer the viewer.
+    if (!Modal().HasApplicationFor(path)) {
+        const MessageAnswer answer = Modal().ShowMessage(
+            tr("Confirmation"),
+            tr("No program on this desktop opens \"%1\".\nDo you want to see the results in "
+               "the Results viewer?")
+                .arg(path),
+            MessageIcon::Question, MessageButtons::YesNo);
+        if (answer == MessageAnswer::Yes)
+            ShowResultsInViewer();
+        return;
+    }
+    if (!Modal().OpenLocalPath(path))
+        ShowResultsInViewer();
+}
+
 void TForm1::SaveLoop(std::string& resultsPath, ListingFormat format) {
     RunState& state = TheRunState();
     for (;;) {
         const SaveOutcome outcome = SaveResultsFile(state.Results, resultsPath);
         if (outcome.ok && platform::FileExists(resultsPath)) {
-            if (Openwhendone() && !Modal().OpenLocalPath(FromBytes(resultsPath)))
-                ShowResultsInViewer();
+            if (Openwhendone())
+                OpenResults(FromBytes(resultsPath));
             return;
         }
-        Inform(tr("Fail to save the results! You should select another file."));
+        // The designed text, and the system's reason on a line of its own.
+        const QString reason = outcome.ok ? tr("The file was not found after it was written.")
+                                          : PlatformText(outcome.reason);
+        Inform(tr("Fail to save the results! You should select another file.") + QLatin1Char('\n') +
+               reason);
         // The document is made: another file gets it in its format, whatever filter is chosen.
         SaveDialog1->SetFormat(format);
         if (!SaveDialog1->Execute()) {
@@ -179,7 +202,11 @@ void TForm1::SpeedButton1Click() {
     try {
         SaveSettings(*this, state.RootFolder, host.resultsPath);
     } catch (const RegistryError& error) {
-        Modal().ShowError(QString::fromLocal8Bit(error.what()));
+        // The store's own text, and the system's reason on a line of its own.
+        QString text = QString::fromLocal8Bit(error.what());
+        if (!error.Reason().empty())
+            text += QLatin1Char('\n') + PlatformText(error.Reason());
+        Modal().ShowError(text);
         EndIfCloseRequested();
         return;
     }

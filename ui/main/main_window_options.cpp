@@ -96,11 +96,21 @@ void TForm1::Timer1Timer() {
         // The load runs once: whatever it throws, the timer stops before the error is shown
         // (a timer still running would load again under the error box every 300 ms).
         struct StopAtExit {
-            QTimer* timer;
-            ~StopAtExit() { timer->stop(); }
-        } stop{Timer1};
+            TForm1* form;
+            ~StopAtExit() {
+                form->Timer1->stop();
+                if (!form->startFolder_.isEmpty())
+                    form->Edit2->setText(form->startFolder_);
+            }
+        } stop{this};
         LoadSettings(*this);
     });
+}
+
+void TForm1::SetStartFolder(const QString& folder) {
+    startFolder_ = folder;
+    if (!folder.isEmpty())
+        Edit2->setText(folder);
 }
 
 // The dialog's choices apply to the next Make (a run takes them once, when it starts); a

@@ -3,24 +3,115 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <limits>
 
+#include "ui/modal/modal_interaction.h"
+
 namespace vellicor::ui {
+
+TLevelsBox::TLevelsBox(QWidget* parent) : QSpinBox(parent) {
+    // The number is taken when the user is done with the box, not digit by digit ("100" on
+    // the way to "1000").
+    setKeyboardTracking(false);
+}
+
+std::optional<int> TLevelsBox::TypedLevels() const {
+    const QString text = lineEdit()->text().trimmed();
+    if (text.isEmpty() || text == specialValueText())
+        return 0;
+    // Digits only: no sign, no group separators.
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const int levels = text.toInt(&ok);
+    if (!ok || levels < minimum() || levels > maximum())
+        return std::nullopt;
+    return levels;
+}
+
+// Any text may be typed, as typed; the spin box's own rule would drop a "-" or a blank, or keep
+// the old number.
+QValidator::State TLevelsBox::validate(QString& input, int& pos) const {
+    QString own = input;
+    int ownPos = pos;
+    const QValidator::State state = QSpinBox::validate(own, ownPos);
+    return state == QValidator::Acceptable && own == input ? state : QValidator::Intermediate;
+}
+
+// Leaving the box with a text that is no number keeps the text (the spin box would put the old
+// number back); OK then refuses it.
+void TLevelsBox::focusOutEvent(QFocusEvent* event) {
+    const std::optional<int> levels = TypedLevels();
+    if (!levels) {
+        QCoreApplication::sendEvent(lineEdit(), event);
+        QWidget::focusOutEvent(event);
+        return;
+    }
+    setValue(*levels);  // the text as the box writes it: "All levels" for empty
+    QSpinBox::focusOutEvent(event);
+}
+
+void TLevelsBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const std::optional<int> levels = TypedLevels();
+        if (!levels) {
+            event->ignore();  // to the dialog, whose OK refuses the text
+            return;
+        }
+        setValue(*levels);
+    }
+    QSpinBox::keyPressEvent(event);
+}
+
+void TMoreOptionsDialog::accept() {
+    const std::optional<int> levels = SpinEdit1->TypedLevels();
+    if (!levels) {
+        Modal().ShowMessage(tr("Information"),
+                            tr("The levels must be a whole number from 0 to 999; leave the box "
+                               "empty for all levels."),
+                            MessageIcon::Information, MessageButtons::Ok);
+        SpinEdit1->setFocus();
+        SpinEdit1->selectAll();
+        return;
+    }
+    SpinEdit1->setValue(*levels);
+    if (acceptCheck_ && !acceptCheck_())
+        return;
+    QDialog::accept();
+}
+
+// Each showing starts at the first box, wherever the focus was when the dialog last closed.
+void TMoreOptionsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    SpinEdit1->setFocus(Qt::OtherFocusReason);
+    SpinEdit1->selectAll();
+}
 
 TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MoreOptions1"));
     setWindowTitle(tr("More options"));
 
-    SpinEdit1 = new QSpinBox(this);
+    // A fixed size: the dialog is as large as its controls need, no larger.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setSizeGripEnabled(false);
+
+    SpinEdit1 = new TLevelsBox(this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(0, 999);
     SpinEdit1->setSpecialValueText(tr("All levels"));
-    SpinEdit1->setToolTip(tr("How many levels below the target folder are listed"));
+    SpinEdit1->setToolTip(
+        tr("How many levels below the target folder are listed; empty or 0 for all levels"));
 
     Edit5 = new QLineEdit(this);
     Edit5->setObjectName(QStringLiteral("Edit5"));
@@ -67,12 +158,14 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     SpinEdit1->setAccessibleName(tr("Levels"));
     Edit5->setAccessibleName(tr("Leave out"));
     ComboBox3->setAccessibleName(tr("Sort by"));
+    ComboBox4->setAccessibleName(tr("Results format"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(form);
     layout->addWidget(buttons);
     Edit5->setMinimumWidth(Edit5->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);

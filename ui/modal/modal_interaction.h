@@ -49,6 +49,12 @@ class ModalInteraction {
     // Opens a local file or folder with the desktop's default application. False when no
     // application could be started at all.
     virtual bool OpenLocalPath(const QString& path) = 0;
+    // Whether the desktop names a program that opens this file (by its type); true when that
+    // cannot be found out.
+    virtual bool HasApplicationFor(const QString& path) {
+        (void)path;
+        return true;
+    }
     // Opens an address in the default web browser; no command line is built.
     virtual bool OpenUrl(const QUrl& url) = 0;
     // Runs one of the program's own dialogs, modal for the whole application; true when the

@@ -7,8 +7,16 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "ui/modal/plain_file_icons.h"
+#include "ui/modal/whole_titles.h"
 
 namespace vellicor::ui {
 namespace {
@@ -42,12 +50,23 @@ void RefuseMissingFolder(QWidget* dialog, const QString& path) {
     box.exec();
 }
 
+// Every file dialog of ours: Qt's dialog with icons and types that never open a file (the
+// provider is set before the event loop has delivered the folder's first entries, which is when
+// Qt's dialog looks at them).
+class PlainFileDialog : private PlainFileDialogBase, public QFileDialog {
+  public:
+    PlainFileDialog(const QString& title, const QString& folder)
+        : QFileDialog(nullptr, title, folder) {
+        UsePlainFileIcons(*this, plainIcons_);
+    }
+};
+
 // The file dialog with the rule that a chosen name's folder must exist: Qt's own dialog takes
 // any name, so this one refuses a name in a missing folder and stays open.
-class CheckedFileDialog : public QFileDialog {
+class CheckedFileDialog : public PlainFileDialog {
   public:
     CheckedFileDialog(const QString& title, const QString& folder, bool pathMustExist)
-        : QFileDialog(nullptr, title, folder), pathMustExist_(pathMustExist) {}
+        : PlainFileDialog(title, folder), pathMustExist_(pathMustExist) {}
 
     void accept() override {
         const QStringList files = selectedFiles();
@@ -79,6 +98,7 @@ QString FilterSuffix(const QString& filter) {
 
 std::optional<QString> RunFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode,
                                      QString& selectedFilter) {
+    KeepMessageTitlesWhole();  // the dialog's own questions too
     CheckedFileDialog dialog(options.title, options.initialDirectory, options.pathMustExist);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -95,6 +115,29 @@ std::optional<QString> RunFileDialog(const FileDialogOptions& options, QFileDial
                 const QString suffix = FilterSuffix(filter);
                 dialog.setDefaultSuffix(suffix.isEmpty() ? options.defaultSuffix : suffix);
             });
+    }
+    // A typed extension that one filter names selects that filter, so the filter shown follows
+    // the name ("list.csv" shows the CSV filter).
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(name, &QLineEdit::textEdited, &dialog, [&dialog](const QString& text) {
+            const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+            if (dot < 0 || dot < text.lastIndexOf(QLatin1Char('/')))
+                return;
+            const QString pattern = QStringLiteral("*") + text.mid(dot).toLower();
+            for (const QString& filter : dialog.nameFilters()) {
+                const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+                const QStringList patterns = filter.mid(open + 1)
+                                                 .chopped(filter.endsWith(QLatin1Char(')')) ? 1 : 0)
+                                                 .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (open >= 0 && patterns.contains(pattern)) {
+                    if (dialog.selectedNameFilter() != filter) {
+                        dialog.selectNameFilter(filter);
+                        emit dialog.filterSelected(filter);
+                    }
+                    return;
+                }
+            }
+        });
     }
     if (!options.initialFile.isEmpty())
         dialog.selectFile(options.initialFile);
@@ -121,8 +164,13 @@ std::optional<QString> RunFileDialog(const FileDialogOptions& options, QFileDial
 
 }  // namespace
 
+QtModalInteraction::QtModalInteraction() {
+    KeepMessageTitlesWhole();
+}
+
 MessageAnswer QtModalInteraction::ShowMessage(const QString& caption, const QString& text,
                                               MessageIcon icon, MessageButtons buttons) {
+    KeepMessageTitlesWhole();
     QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
     if (buttons == MessageButtons::YesNo)
         qtButtons = QMessageBox::Yes | QMessageBox::No;
@@ -147,6 +195,7 @@ MessageAnswer QtModalInteraction::ShowMessage(const QString& caption, const QStr
 }
 
 void QtModalInteraction::ShowError(const QString& text) {
+    KeepMessageTitlesWhole();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Vellicor"), text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -162,7 +211,7 @@ QString QtModalInteraction::BrowseForFolder(const QString& title) {
     }
     // Without an owner and not modal, so the main window stays usable while it is open; it
     // starts at the top of the user's own files, not in the program's working folder.
-    QFileDialog dialog(nullptr, title, QDir::homePath());
+    PlainFileDialog dialog(title, QDir::homePath());
     dialog.setObjectName(QStringLiteral("FolderBrowser"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -189,6 +238,32 @@ std::optional<QString> QtModalInteraction::GetOpenFileName(const FileDialogOptio
 
 bool QtModalInteraction::OpenLocalPath(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtModalInteraction::HasApplicationFor(const QString& path) {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;  // no way to tell: the desktop is asked to open it
+    // By name only: the file is not read to tell its type.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return true;  // a type of no name: the desktop is asked as it is
+    QStringList types{type.name()};
+    types += type.allAncestors();
+    for (const QString& name : types) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), name});
+        if (!query.waitForFinished(5000)) {
+            query.kill();
+            query.waitForFinished();
+            return true;
+        }
+        if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+            return true;
+        if (!query.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool QtModalInteraction::OpenUrl(const QUrl& url) {

@@ -11,21 +11,39 @@ namespace vellicor::ui {
 
 namespace {
 
-// The help, paragraph by paragraph, with the line breaks of the design; made when the window
+// The help, paragraph by paragraph; each paragraph is one line that the window wraps at its
+// width, so no language is left with single words on lines of their own. Made when the window
 // is, in the language installed then.
 QString HelpText() {
     const QStringList paragraphs = {
         TForm3::tr("Vellicor Help"),
-        TForm3::tr("Firstly, click folder button to select the folder you want to \n"
-                   "extract filenames;"),
-        TForm3::tr("Secondly, click file button to detemine the file you want to \n"
-                   "save filenames to;"),
-        TForm3::tr("Thirdly, if you want special type of file, choose the \n"
-                   "filename type(extention part) you want to extract. Or input\n"
-                   "extension part separated by ';'."),
-        TForm3::tr("Fourthly, you can choose additional options."),
-        TForm3::tr("Finally, click the 'Make' button to extract filenames of \n"
-                   "the folder."),
+        TForm3::tr("Vellicor writes the contents of a folder tree into a file: a text file drawn "
+                   "as a tree, or the same entries as an HTML page, JSON, a Markdown list or CSV "
+                   "rows."),
+        TForm3::tr("1. Choose the folder to list with the folder button beside \"The target "
+                   "folder\", or type its path into the box."),
+        TForm3::tr("2. Choose the results file with the file button beside \"The file for save "
+                   "results\". The type chosen there (Text, HTML, JSON, Markdown or CSV) is the "
+                   "format of the results; a typed extension such as .csv chooses its format."),
+        TForm3::tr("3. To list only some files, tick the file types wanted, add other extensions "
+                   "separated by ';', or give name patterns under \"File name\". Under "
+                   "\"Options\", choose what each line shows (size, date, folder marks, folder "
+                   "details) and what is left out."),
+        TForm3::tr("4. \"More options...\" sets how many levels are listed (empty for all), "
+                   "names to leave out (such as node_modules;*.o), whether what .gitignore "
+                   "ignores is left out, the sort order and the format of the results."),
+        TForm3::tr("5. Press \"Make\". While the listing runs, the Exit button reads \"Stop\" "
+                   "and stops it. With \"Open file when finished\" ticked, the results open in "
+                   "the desktop's program for them; when there is none, or the file cannot be "
+                   "written, the Results viewer shows them."),
+        TForm3::tr("\"Export as pic\" draws the results file into a JPEG picture beside it, with "
+                   ".jpg added to its name. \"Open folder\" opens the folder of the results "
+                   "file."),
+        TForm3::tr("The Results viewer is a small text editor: it shows a listing that could not "
+                   "be saved or opened, and opens, edits and saves other text files."),
+        TForm3::tr("Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, "
+                   "Alt+W Website, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this "
+                   "Help. Tab moves from box to box."),
         TForm3::tr("For more information: ") + QLatin1Char('\n') + QStringLiteral(VELLICOR_WEBSITE),
     };
     return paragraphs.join(QStringLiteral("\n\n"));

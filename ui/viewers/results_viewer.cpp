@@ -19,6 +19,7 @@
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/file_read.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr int kWidth120 = 737;
 constexpr int kHeight120 = 572;
 constexpr int kFontPixels120 = 13;
+// How long after the first showing the window manager may still be putting its frame on.
+constexpr qint64 kFrameSettleMs = 2000;
 
 // The longest file the Open command reads (the editor needs several times as much memory).
 constexpr std::size_t kMaxOpenBytes = std::size_t{1} << 30;
@@ -245,6 +248,10 @@ TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextE
     addItem(Open1, "Open1", tr("Open"), &TForm4::Open1Click);
     addItem(Save1, "Save1", tr("Save"), &TForm4::Save1Click);
     addItem(Exit1, "Exit1", tr("Exit"), &TForm4::Exit1Click);
+    // The drop-down menu is a window of its own and takes no font from the menu bar: it is
+    // given the bar's, so both read alike.
+    MainMenu1->setFont(formFont);
+    File1->setFont(formFont);
     About1 = MainMenu1->addAction(tr("About"));
     About1->setObjectName(QStringLiteral("About1"));
     connect(About1, &QAction::triggered, this, Command(this, &TForm4::About1Click));
@@ -310,11 +317,41 @@ void TForm4::showEvent(QShowEvent* event) {
         return;  // e.g. restored from minimised: not a new showing
     if (!shownBefore_) {
         shownBefore_ = true;
-        // The frame is known now: the designed size is the outer one.
+        sinceFirstShow_.start();
+        // The window manager tells the frame without a move or resize of the window: look
+        // again a few times while it settles.
+        auto* settle = new QTimer(this);
+        settle->setInterval(50);
+        connect(settle, &QTimer::timeout, this, [this, settle] {
+            KeepDesignedOuterSize();
+            if (sinceFirstShow_.hasExpired(kFrameSettleMs))
+                settle->deleteLater();
+        });
+        settle->start();
+        // The frame is known now on most platforms: the designed size is the outer one.
         ResizeFrameTo(this, outerSize_);
         CenterOnScreen(this, this->screen());
     }
     FormShow();
+}
+
+void TForm4::KeepDesignedOuterSize() {
+    if (!sinceFirstShow_.isValid() || sinceFirstShow_.hasExpired(kFrameSettleMs))
+        return;
+    if (frameGeometry().size() == outerSize_)
+        return;
+    ResizeFrameTo(this, outerSize_);
+    CenterOnScreen(this, this->screen());
+}
+
+void TForm4::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    KeepDesignedOuterSize();
+}
+
+void TForm4::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    KeepDesignedOuterSize();
 }
 
 void TForm4::FormShow() {

@@ -9,6 +9,7 @@
 // line ends with a line break shows an empty last line, which is not written as a line of its own,
 // so every file whose lines all end in CR LF is saved back byte for byte.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
@@ -22,6 +23,8 @@ class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QCloseEvent;
+class QMoveEvent;
+class QResizeEvent;
 class QShowEvent;
 
 namespace vellicor::ui {
@@ -74,6 +77,9 @@ class TForm4 : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // While the window manager settles the first showing, the outer size follows the frame.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The close request for every way of closing the window.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +116,10 @@ class TForm4 : public QMainWindow {
     bool savePending_ = false;
     TextEncoding encoding_ = TextEncoding::Utf8;
     bool shownBefore_ = false;
+    // Since the first showing: a window manager sets the frame some time after the window is
+    // shown, so the designed outer size is applied again while it settles.
+    QElapsedTimer sinceFirstShow_;
+    void KeepDesignedOuterSize();
     // The designed outer size on this screen, the frame included.
     QSize outerSize_;
     // The name chosen in each dialog the last time, offered again the next time.
