@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -18,142 +19,117 @@ char Fold(char c, bool ignoreCase) {
     return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-bool ClassMatches(std::string_view name, unsigned char c) {
+bool IsUpper(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+bool IsLower(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+// git's character classes take ASCII only. -1 for a name that is no class.
+int ClassMatches(std::string_view name, unsigned char c, bool ignoreCase) {
+    const bool ascii = c < 0x80;
     if (name == "alnum")
-        return std::isalnum(c);
+        return ascii && std::isalnum(c);
     if (name == "alpha")
-        return std::isalpha(c);
+        return ascii && std::isalpha(c);
     if (name == "blank")
         return c == ' ' || c == '\t';
     if (name == "cntrl")
-        return std::iscntrl(c);
+        return ascii && std::iscntrl(c);
     if (name == "digit")
-        return std::isdigit(c);
+        return ascii && std::isdigit(c);
     if (name == "graph")
-        return std::isgraph(c);
+        return ascii && std::isgraph(c);
     if (name == "lower")
-        return std::islower(c);
+        return IsLower(c) || (ignoreCase && IsUpper(c));
     if (name == "print")
-        return std::isprint(c);
+        return ascii && std::isprint(c);
     if (name == "punct")
-        return std::ispunct(c);
+        return ascii && std::ispunct(c);
     if (name == "space")
-        return std::isspace(c);
+        return ascii && std::isspace(c);
     if (name == "upper")
-        return std::isupper(c);
+        return IsUpper(c) || (ignoreCase && IsLower(c));
     if (name == "xdigit")
-        return std::isxdigit(c);
-    return false;
+        return ascii && std::isxdigit(c);
+    return -1;
 }
 
-// The bracket expression at p[i] == '[' against c. 1 match, 0 none, -1 not closed (the whole
-// pattern then matches nothing, as in git). Moves i past the closing "]".
-int MatchBracket(std::string_view p, std::size_t& i, unsigned char c, bool ignoreCase) {
-    std::size_t j = i + 1;
-    bool negate = false;
-    if (j < p.size() && (p[j] == '!' || p[j] == '^')) {
-        negate = true;
-        ++j;
+// The bracket expression at p[open] == '[' against the text's byte c, read as git reads it: a
+// "]" right after the "[" (or "[!", "[^") is a member, "-" between two members a range, "\"
+// quotes the next byte. 1 match, 0 none, -1 broken (not closed, an unknown class): then the
+// whole pattern matches nothing, as in git. `end` gets the place after the closing "]".
+int MatchBracket(std::string_view p, std::size_t open, unsigned char c, bool ignoreCase,
+                 std::size_t& end) {
+    auto at = [&](std::size_t k) -> unsigned char {
+        return k < p.size() ? static_cast<unsigned char>(p[k]) : 0;
+    };
+    const unsigned char t = ignoreCase && IsUpper(c) ? static_cast<unsigned char>(c + 32) : c;
+    std::size_t k = open + 1;
+    unsigned char pc = at(k);
+    bool negated = false;
+    if (pc == '!' || pc == '^') {
+        negated = true;
+        pc = at(++k);
     }
+    unsigned char prev = 0;
     bool matched = false;
-    bool first = true;
-    const char folded = Fold(static_cast<char>(c), ignoreCase);
     while (true) {
-        if (j >= p.size())
+        if (pc == 0)
             return -1;
-        char lo = p[j];
-        if (lo == ']' && !first)
-            break;
-        first = false;
-        if (lo == '[' && j + 1 < p.size() && p[j + 1] == ':') {
-            std::size_t close = p.find(":]", j + 2);
-            if (close == std::string_view::npos)
+        if (pc == '\\') {
+            pc = at(++k);
+            if (pc == 0)
                 return -1;
-            std::string_view name = p.substr(j + 2, close - j - 2);
-            if (ClassMatches(name, c) ||
-                (ignoreCase && (name == "upper" || name == "lower") && std::isalpha(c)))
+            if (t == pc)
                 matched = true;
-            j = close + 2;
-            continue;
-        }
-        if (lo == '\\' && j + 1 < p.size())
-            lo = p[++j];
-        if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
-            std::size_t hiAt = j + 2;
-            if (p[hiAt] == '\\' && hiAt + 1 < p.size())
-                ++hiAt;
-            const auto l = static_cast<unsigned char>(lo);
-            const auto h = static_cast<unsigned char>(p[hiAt]);
-            if (l <= c && c <= h)
+        } else if (pc == '-' && prev != 0 && at(k + 1) != 0 && at(k + 1) != ']') {
+            pc = at(++k);
+            if (pc == '\\') {
+                pc = at(++k);
+                if (pc == 0)
+                    return -1;
+            }
+            if (t <= pc && t >= prev) {
                 matched = true;
-            if (ignoreCase) {
-                const auto f = static_cast<unsigned char>(folded);
-                const auto up = static_cast<unsigned char>(std::toupper(c));
-                if ((l <= f && f <= h) || (l <= up && up <= h))
+            } else if (ignoreCase && IsLower(t)) {
+                const auto upper = static_cast<unsigned char>(t - 32);
+                if (upper <= pc && upper >= prev)
                     matched = true;
             }
-            j = hiAt + 1;
-            continue;
-        }
-        if (Fold(lo, ignoreCase) == folded)
+            pc = 0;  // a range ends: a "-" right after it is a member
+        } else if (pc == '[' && at(k + 1) == ':') {
+            const std::size_t nameAt = k + 2;
+            std::size_t close = nameAt;
+            while (at(close) != 0 && at(close) != ']')
+                ++close;
+            if (at(close) == 0)
+                return -1;
+            if (close == nameAt || at(close - 1) != ':') {
+                // No ":]": the "[" is an ordinary member.
+                if (t == '[')
+                    matched = true;
+            } else {
+                const int in = ClassMatches(p.substr(nameAt, close - 1 - nameAt), t, ignoreCase);
+                if (in < 0)
+                    return -1;
+                if (in)
+                    matched = true;
+                k = close;
+                pc = 0;
+            }
+        } else if (t == pc) {
             matched = true;
-        ++j;
-    }
-    i = j + 1;
-    return matched != negate ? 1 : 0;
-}
-
-bool Wild(std::string_view p, std::size_t pi, std::string_view t, std::size_t ti, bool ignoreCase) {
-    while (pi < p.size()) {
-        char c = p[pi];
-        if (c == '*') {
-            const std::size_t start = pi;
-            while (pi < p.size() && p[pi] == '*')
-                ++pi;
-            const bool folders = pi - start >= 2 && (start == 0 || p[start - 1] == '/') &&
-                                 (pi == p.size() || p[pi] == '/');
-            if (folders) {
-                if (pi == p.size())
-                    return true;
-                // "**/": no folder or any run of folders.
-                const std::size_t rest = pi + 1;
-                for (std::size_t k = ti; k <= t.size(); ++k) {
-                    if ((k == ti || t[k - 1] == '/') && Wild(p, rest, t, k, ignoreCase))
-                        return true;
-                }
-                return false;
-            }
-            if (pi == p.size())
-                return t.find('/', ti) == std::string_view::npos;
-            for (std::size_t k = ti; k <= t.size(); ++k) {
-                if (Wild(p, pi, t, k, ignoreCase))
-                    return true;
-                if (k < t.size() && t[k] == '/')
-                    return false;
-            }
-            return false;
         }
-        if (ti >= t.size())
-            return false;
-        const auto tc = static_cast<unsigned char>(t[ti]);
-        if (c == '?') {
-            if (tc == '/')
-                return false;
-        } else if (c == '[') {
-            if (tc == '/' || MatchBracket(p, pi, tc, ignoreCase) != 1)
-                return false;
-            ++ti;
-            continue;
-        } else {
-            if (c == '\\' && pi + 1 < p.size())
-                c = p[++pi];
-            if (Fold(c, ignoreCase) != Fold(static_cast<char>(tc), ignoreCase))
-                return false;
-        }
-        ++pi;
-        ++ti;
+        prev = pc;
+        pc = at(++k);
+        if (pc == ']')
+            break;
     }
-    return ti == t.size();
+    end = k + 1;
+    return matched != negated && c != '/' ? 1 : 0;
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -233,8 +209,141 @@ const LibGit2& Git() {
 
 }  // namespace
 
+GitPattern::GitPattern(std::string_view p, std::size_t from) {
+    using Kind = Token::Kind;
+    std::size_t i = 0;
+    while (i < p.size()) {
+        Token token;
+        const char c = p[i];
+        if (c == '*') {
+            const std::size_t start = i;
+            while (i < p.size() && p[i] == '*')
+                ++i;
+            // Two or more stars between slashes (or at an end) take any run of folders.
+            const bool slashNext =
+                i < p.size() &&
+                (p[i] == '/' || (p[i] == '\\' && i + 1 < p.size() && p[i + 1] == '/'));
+            const bool deep = i - start >= 2 && (start == from || p[start - 1] == '/') &&
+                              (i == p.size() || slashNext);
+            if (deep && i < p.size() && p[i] == '/') {
+                // "**/" may also match nothing, its "/" included.
+                Token gate;
+                gate.kind = Kind::Gate;
+                tokens_.push_back(gate);
+            }
+            token.kind = deep ? Kind::Deep : Kind::Star;
+            tokens_.push_back(token);
+            continue;
+        }
+        if (c == '?') {
+            token.kind = Kind::One;
+            tokens_.push_back(token);
+            ++i;
+            continue;
+        }
+        if (c == '[') {
+            std::size_t end = 0;
+            if (MatchBracket(p, i, 0, false, end) < 0) {
+                never_ = true;
+                return;
+            }
+            Members members;
+            for (int b = 0; b < 256; ++b) {
+                const auto byte = static_cast<unsigned char>(b);
+                members.exact[b] = MatchBracket(p, i, byte, false, end) == 1;
+                members.folded[b] = MatchBracket(p, i, byte, true, end) == 1;
+            }
+            token.kind = Kind::Set;
+            token.set = sets_.size();
+            sets_.push_back(members);
+            tokens_.push_back(token);
+            i = end;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 == p.size()) {
+                never_ = true;  // it quotes nothing
+                return;
+            }
+            ++i;
+        }
+        token.kind = Kind::Char;
+        token.c = p[i];
+        tokens_.push_back(token);
+        ++i;
+    }
+}
+
+bool GitPattern::Matches(std::string_view text, bool ignoreCase) const {
+    using Kind = Token::Kind;
+    if (never_)
+        return false;
+    const std::size_t n = tokens_.size();
+    // A star may match nothing: reaching it reaches what follows it too. A gate stands before
+    // the "**" of a "**/" and reaches both it and what follows the "/".
+    auto close = [&](std::vector<unsigned char>& reached) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!reached[i])
+                continue;
+            const Token& token = tokens_[i];
+            if (token.kind == Kind::Star || token.kind == Kind::Deep || token.kind == Kind::Gate)
+                reached[i + 1] = 1;
+            if (token.kind == Kind::Gate)
+                reached[i + 3] = 1;  // past the "**" and its "/"
+        }
+    };
+    std::vector<unsigned char> now(n + 1, 0), next(n + 1, 0);
+    now[0] = 1;
+    close(now);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const char folded = Fold(ch, ignoreCase);
+        std::fill(next.begin(), next.end(), 0);
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!now[i])
+                continue;
+            const Token& token = tokens_[i];
+            std::size_t to = i + 1;
+            bool takes = false;
+            switch (token.kind) {
+                case Kind::Char:
+                    takes = Fold(token.c, ignoreCase) == folded;
+                    break;
+                case Kind::One:
+                    takes = ch != '/';
+                    break;
+                case Kind::Set: {
+                    const Members& members = sets_[token.set];
+                    takes = (ignoreCase ? members.folded : members.exact)[byte];
+                    break;
+                }
+                case Kind::Star:
+                    takes = ch != '/';
+                    to = i;
+                    break;
+                case Kind::Deep:
+                    takes = true;
+                    to = i;
+                    break;
+                case Kind::Gate:
+                    break;
+            }
+            if (takes) {
+                next[to] = 1;
+                any = true;
+            }
+        }
+        if (!any)
+            return false;
+        close(next);
+        now.swap(next);
+    }
+    return now[n] != 0;
+}
+
 bool GitWildMatch(std::string_view pattern, std::string_view text, bool ignoreCase) {
-    return Wild(pattern, 0, text, 0, ignoreCase);
+    return GitPattern(pattern).Matches(text, ignoreCase);
 }
 
 namespace {
@@ -289,7 +398,7 @@ bool MatchesName(const GitIgnore::Rule& rule, std::string_view name, bool ignore
         case Shape::General:
             break;
     }
-    return GitWildMatch(rule.pattern, name, ignoreCase);
+    return rule.matcher.Matches(name, ignoreCase);
 }
 
 }  // namespace
@@ -335,6 +444,11 @@ std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text) {
         }
         rule.pattern = std::move(line);
         ClassifyShape(rule);
+        if (rule.shape == GitIgnore::Rule::Shape::General) {
+            const std::size_t plain =
+                rule.anchored ? rule.pattern.find_first_of("*?[\\") : std::string::npos;
+            rule.matcher = GitPattern(rule.pattern, std::min(plain, rule.pattern.size()));
+        }
         rules.push_back(std::move(rule));
     }
     return rules;
@@ -454,7 +568,7 @@ const GitIgnore::Rule* GitIgnore::Decide(std::string_view name, std::string_view
                     continue;
                 below.remove_prefix(base.size() + 1);
             }
-            if (GitWildMatch(rule.pattern, below, ignoreCase_))
+            if (rule.matcher.Matches(below, ignoreCase_))
                 return &rule;
         }
         return nullptr;

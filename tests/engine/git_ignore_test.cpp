@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +61,34 @@ TEST(GitWildMatch, PatternLanguage) {
     for (const Case& c : cases)
         EXPECT_EQ(GitWildMatch(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
     EXPECT_TRUE(GitWildMatch("README", "readme", true));
+}
+
+// Patterns whose stars could be tried in exponentially many ways get the right answer (the
+// benchmark bench/listing/patterns times them).
+TEST(GitWildMatch, ManyStarsAgainstLongTexts) {
+    const std::string as(60, 'a');
+    const std::string deep = "x/" + as + "/" + as;
+    struct Case {
+        std::string pattern, text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*a*a*a*a*a*a*b", as, false},
+        {"*a*a*a*a*a*a*b", as + "b", true},
+        {"*a*a*a*a*a*a*b", as + "/b", false},  // "*" stops at "/"
+        {"**/*a*a*a*a*a*a*b", "x/" + as + "b", true},
+        {"**/*a*a*a*a*a*a*b", deep, false},
+        {"**/a*/**/*a*a*a*a*a*a*", deep, true},
+        {"*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*"
+         "?*?"
+         "*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*",
+         as, false},  // one "?" more than there are bytes
+        {"*[a]*[a]*[a]*[a]*[a]*[!a]", as, false},
+        {"**/**/**/**/**/**/**/**/b", deep, false},
+        {"**/**/**/**/**/**/**/**/" + as, deep, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GitWildMatch(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
 }
 
 TEST(GitIgnoreRules, LinesOfAnIgnoreFile) {
@@ -251,6 +282,111 @@ class GitRepo : public ::testing::Test {
     TempDir temp_;
     std::string top_;
 };
+
+// Random rules of git's language over a small alphabet, on random trees, against git's own
+// answers: the pattern matcher and the rules' precedence must agree with git on every entry.
+class RandomGitRules : public GitRepo {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Shell("git --version >/dev/null 2>&1")) << "git is needed";
+        top_ = temp_.path() + "/repo";
+        ASSERT_TRUE(Shell("git init -q " + Quote(top_)));
+        // No rules of this machine's user: an excludes file that does not exist.
+        ASSERT_TRUE(Shell("git -C " + Quote(top_) + " config core.excludesFile " +
+                          Quote(temp_.path() + "/none")));
+    }
+
+    std::string Name() {
+        static const char kBytes[] = "ab.A";
+        std::string name;
+        do {
+            name.clear();
+            const int length = Pick(1, 3);
+            for (int i = 0; i < length; ++i)
+                name += kBytes[Pick(0, 3)];
+        } while (name == "." || name == "..");
+        return name;
+    }
+
+    std::string Pattern() {
+        static const char* const kPieces[] = {
+            "a",           "b", ".", "A",  "*",   "*",   "?",   "[ab]", "[!a]", "[a-b]", "[]a]",
+            "[[:upper:]]", "/", "/", "**", "**/", "/**", "\\a", "\\*",  "[a-]", "***"};
+        std::string pattern;
+        if (Pick(0, 4) == 0)
+            pattern += '!';
+        if (Pick(0, 5) == 0)
+            pattern += '/';
+        const int pieces = Pick(1, 6);
+        for (int i = 0; i < pieces; ++i)
+            pattern += kPieces[Pick(0, std::size(kPieces) - 1)];
+        if (Pick(0, 5) == 0)
+            pattern += '/';
+        return pattern;
+    }
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    // A new tree of about 30 entries under the working tree's top, three levels deep.
+    std::vector<std::string> GrowTree() {
+        for (const auto& entry : fs::directory_iterator(top_)) {
+            if (entry.path().filename() != ".git")
+                fs::remove_all(entry.path());
+        }
+        std::vector<std::string> folders{""};
+        for (int i = 0; i < 30; ++i) {
+            const std::string& parent = folders[Pick(0, folders.size() - 1)];
+            const std::string path = (parent.empty() ? "" : parent + "/") + Name();
+            if (fs::exists(top_ + "/" + path) || std::count(path.begin(), path.end(), '/') > 2)
+                continue;
+            if (Pick(0, 2) == 0) {
+                fs::create_directory(top_ + "/" + path);
+                folders.push_back(path);
+            } else {
+                WriteFile(top_ + "/" + path, "x");
+            }
+        }
+        return folders;
+    }
+
+    std::mt19937 random_{20261217};
+};
+
+TEST_F(RandomGitRules, SameAnswersAsGitCheckIgnore) {
+    int compared = 0;
+    for (int tree = 0; tree < 4; ++tree) {
+        const std::vector<std::string> folders = GrowTree();
+        for (int round = 0; round < 30; ++round) {
+            std::string rules, nestedRules;
+            for (int i = Pick(1, 4); i > 0; --i)
+                rules += Pattern() + "\n";
+            WriteFile(top_ + "/.gitignore", rules);
+            std::string nested;
+            if (folders.size() > 1 && Pick(0, 2) == 0) {
+                nested = folders[Pick(1, folders.size() - 1)] + "/.gitignore";
+                for (int i = Pick(1, 2); i > 0; --i)
+                    nestedRules += Pattern() + "\n";
+                WriteFile(top_ + "/" + nested, nestedRules);
+            }
+            std::vector<std::pair<std::string, bool>> ours = OurAnswers(top_);
+            std::vector<std::string> paths;
+            for (const auto& answer : ours)
+                paths.push_back(answer.first);
+            std::set<std::string> gits = GitsAnswers(paths);
+            for (const auto& [path, ignored] : ours) {
+                EXPECT_EQ(ignored, gits.count(path) == 1) << path << "\nrules:\n"
+                                                          << rules << nested << ":\n"
+                                                          << nestedRules;
+                ++compared;
+            }
+            if (!nested.empty())
+                fs::remove(top_ + "/" + nested);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
 
 TEST_F(GitRepo, SameAnswersAsGitCheckIgnore) {
     ExpectSameAsGit(top_);
