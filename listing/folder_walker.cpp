@@ -442,7 +442,7 @@ class Walker {
             dateText = FileTimeText(time);
         }
         std::string_view name = scan.Name();
-        if (state_.NoFilter || IsWantedFile(name, options_, state_)) {
+        if (state_.NoFilter || IsWantedFile(name, options_, state_, namePatterns_, fixed_)) {
             level.noWantedFile = false;
             if (stream_) {
                 FileFacts facts;
@@ -789,6 +789,7 @@ class Walker {
     const SortOrder sort_;
     const bool reverse_;
     ExcludePatterns exclude_;
+    NamePatterns namePatterns_;  // made once when the options are fixed
     std::unique_ptr<GitIgnore> git_;
     // With folder info and the size order: each folder's byte total, by its path.
     std::unordered_map<std::string, std::int64_t> totals_;
