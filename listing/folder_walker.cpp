@@ -109,8 +109,13 @@ class Walker {
 
     WalkResult Run(const std::string& path) {
         if (options_.Gitignore()) {
-            git_ = GitIgnore::ForFolder(path);
-            if (!git_ && !GitIgnore::Available()) {
+            std::vector<std::string> notices;
+            git_ = GitIgnore::ForFolder(path, &notices);
+            for (const std::string& notice : notices)
+                host_.Notice(notice);
+            if (!git_ && !notices.empty()) {
+                // told why above
+            } else if (!git_ && !GitIgnore::Available()) {
                 host_.Notice("libgit2 could not be loaded: no .gitignore rules are applied.");
             } else if (!git_) {
                 host_.Notice(
@@ -238,13 +243,19 @@ class Walker {
         return true;
     }
 
+    void EnterGitFolder(int depth, std::string_view name, const std::string& path) {
+        git_->EnterFolder(depth, name, path);
+        for (const std::string& notice : git_->TakeNotices())
+            host_.Notice(notice);
+    }
+
     void Scan(Level& level, const std::string& path, std::string_view name) {
         // After a stop the walk still passes through the folders it has found, so that their
         // lines are written, but reads none of them: that would only delay the end.
         if (Stopped())
             return;
         if (git_)
-            git_->EnterFolder(level.depth, name, path);
+            EnterGitFolder(level.depth, name, path);
         // Subfolders sorted by size look their totals up by path.
         if (sort_ == SortOrder::Size && !totals_.empty())
             scanBase_ = platform::FolderBase(path);
@@ -345,7 +356,7 @@ class Walker {
             Frame frame;
             frame.path = path;
             if (git_)
-                git_->EnterFolder(depth, name, path);
+                EnterGitFolder(depth, name, path);
             std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, depth);
             while (scan->Next()) {
                 if (Stopped())

@@ -6,11 +6,15 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
 #include <algorithm>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include "platform/file_read.h"
 
 namespace vellicor {
 namespace {
@@ -132,15 +136,6 @@ int MatchBracket(std::string_view p, std::size_t open, unsigned char c, bool ign
     return matched != negated && c != '/' ? 1 : 0;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string RealPath(const std::string& path) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved)
@@ -160,6 +155,197 @@ std::string DefaultExcludesFile() {
     return {};
 }
 
+// git's own limit for a file of rules (it ignores a larger one), also taken for the
+// configuration files checked before libgit2 reads them.
+constexpr std::size_t kRulesFileLimit = std::size_t{100} << 20;
+// How deep git follows include.path.
+constexpr int kIncludeDepth = 10;
+
+// The text of a file of rules. A file that is not there holds no rules; one that cannot be read
+// (not a regular file, a link where git refuses one, too long, a read error) holds none either
+// and is told in `notices`, with the reason.
+std::string ReadRules(const std::string& path, bool followLastLink,
+                      std::vector<std::string>& notices) {
+    struct stat st;
+    const int there = followLastLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (there != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return {};
+    std::string text;
+    std::string reason;
+    if (platform::ReadRegularFile(path, kRulesFileLimit, text, reason, {}, followLastLink) !=
+        platform::ReadOutcome::Read) {
+        notices.push_back("The rules in \"" + path + "\" are not applied: " + reason);
+        return {};
+    }
+    return text;
+}
+
+std::string Folder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+                                      : path.substr(0, std::max<std::size_t>(slash, 1));
+}
+
+std::string Resolve(const std::string& base, std::string path) {
+    if (path.size() >= 2 && path[0] == '~' && path[1] == '/') {
+        const char* home = std::getenv("HOME");
+        return std::string(home ? home : "") + path.substr(1);
+    }
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return base + "/" + path;
+}
+
+// The value of a configuration line "key = value" (quotes and escapes taken off, a comment cut
+// off), or nothing when the line's key is not `key`.
+std::optional<std::string> ConfigValue(std::string_view line, std::string_view key) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    std::size_t nameEnd = i;
+    while (nameEnd < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[nameEnd])) || line[nameEnd] == '-'))
+        ++nameEnd;
+    if (nameEnd - i != key.size())
+        return std::nullopt;
+    for (std::size_t k = 0; k < key.size(); ++k) {
+        if (std::tolower(static_cast<unsigned char>(line[i + k])) != key[k])
+            return std::nullopt;
+    }
+    i = nameEnd;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    if (i == line.size() || line[i] != '=')
+        return std::nullopt;
+    ++i;
+    std::string value;
+    std::size_t kept = 0;  // the value's length up to its last byte that is not a blank
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+            kept = value.size();
+            continue;
+        }
+        if (!quoted && (c == '#' || c == ';'))
+            break;
+        if (c == '\\' && i + 1 < line.size()) {
+            const char next = line[++i];
+            value += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            kept = value.size();
+            continue;
+        }
+        if (value.empty() && !quoted && (c == ' ' || c == '\t'))
+            continue;
+        value += c;
+        if (quoted || (c != ' ' && c != '\t'))
+            kept = value.size();
+    }
+    value.resize(kept);
+    return value;
+}
+
+// A configuration file that libgit2 will read, and the files it includes: each must be a
+// regular file within the limit. Why not, or nothing. A file that is not there is fine.
+std::string CheckConfigFile(const std::string& path, int depth) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    std::string text;
+    std::string reason;
+    if (platform::ReadRegularFile(path, kRulesFileLimit, text, reason) !=
+        platform::ReadOutcome::Read)
+        return "\"" + path + "\": " + reason;
+    bool inInclude = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            continue;
+        if (line[first] == '[') {
+            // [include] or [includeIf "condition"]: libgit2 reads the path of either; both are
+            // checked.
+            std::string section;
+            for (std::size_t k = first + 1;
+                 k < line.size() && std::isalnum(static_cast<unsigned char>(line[k])); ++k)
+                section += static_cast<char>(std::tolower(static_cast<unsigned char>(line[k])));
+            inInclude = section == "include" || section == "includeif";
+            const std::size_t close = line.find(']', first);
+            if (close == std::string_view::npos)
+                continue;
+            line.remove_prefix(close + 1);
+        }
+        if (!inInclude)
+            continue;
+        std::optional<std::string> value = ConfigValue(line, "path");
+        if (!value || value->empty())
+            continue;
+        if (depth >= kIncludeDepth)
+            return "\"" + path + "\": more than " + std::to_string(kIncludeDepth) +
+                   " levels of include.path";
+        std::string why = CheckConfigFile(Resolve(Folder(path), *value), depth + 1);
+        if (!why.empty())
+            return why;
+    }
+    return {};
+}
+
+// libgit2 reads the configuration of the repository it opens, and the files that configuration
+// includes, with plain blocking reads of whatever they are: a FIFO there would stop the run for
+// ever and a device such as /dev/zero fill its memory. So the repository that holds `folder` is
+// found the way libgit2 finds it (the first ".git" folder, or ".git" file naming one, from the
+// folder up) and its configuration files and what they include are checked first. Why they
+// cannot be read safely, or nothing.
+std::string UnsafeConfiguration(const std::string& folder) {
+    std::string dir = RealPath(folder);
+    while (!dir.empty()) {
+        const std::string candidate = (dir == "/" ? std::string() : dir) + "/.git";
+        struct stat st;
+        std::string gitDir;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            gitDir = candidate;
+        } else if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            std::string text;
+            std::string reason;
+            if (platform::ReadRegularFile(candidate, 1 << 16, text, reason) !=
+                platform::ReadOutcome::Read)
+                return "\"" + candidate + "\": " + reason;
+            if (text.compare(0, 8, "gitdir: ") == 0) {
+                std::string named = text.substr(8, text.find_first_of("\r\n") - 8);
+                gitDir = Resolve(dir, named);
+            }
+        }
+        if (!gitDir.empty()) {
+            std::vector<std::string> configs = {gitDir + "/config", gitDir + "/config.worktree"};
+            std::string common;
+            std::string reason;
+            if (::stat((gitDir + "/commondir").c_str(), &st) == 0) {
+                if (platform::ReadRegularFile(gitDir + "/commondir", 1 << 16, common, reason) !=
+                    platform::ReadOutcome::Read)
+                    return "\"" + gitDir + "/commondir\": " + reason;
+                common = common.substr(0, common.find_first_of("\r\n"));
+                configs.push_back(Resolve(gitDir, common) + "/config");
+            }
+            for (const std::string& config : configs) {
+                std::string why = CheckConfigFile(config, 0);
+                if (!why.empty())
+                    return why;
+            }
+            return {};
+        }
+        if (dir == "/")
+            break;
+        dir = Folder(dir);
+    }
+    return {};
+}
+
 // libgit2's functions, from the library loaded on first use (dlopen), so that a program start
 // without .gitignore rules loads neither libgit2 nor what it links (TLS, SSH, HTTP libraries).
 struct LibGit2 {
@@ -175,6 +361,7 @@ struct LibGit2 {
     decltype(&git_config_get_bool) config_get_bool = nullptr;
     decltype(&git_config_free) config_free = nullptr;
     decltype(&git_buf_dispose) buf_dispose = nullptr;
+    decltype(&git_error_last) error_last = nullptr;  // optional: the reason of a failure
     bool ok = false;
 
     LibGit2() {
@@ -193,6 +380,7 @@ struct LibGit2 {
              Bind(handle, config_get_bool, "git_config_get_bool") &&
              Bind(handle, config_free, "git_config_free") &&
              Bind(handle, buf_dispose, "git_buf_dispose");
+        Bind(handle, error_last, "git_error_last");
     }
     template <class F>
     static bool Bind(void* handle, F& function, const char* name) {
@@ -458,15 +646,30 @@ bool GitIgnore::Available() {
     return Git().ok;
 }
 
-std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder) {
+std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder,
+                                                std::vector<std::string>* noticesOut) {
+    std::vector<std::string> ignored;
+    std::vector<std::string>& notices = noticesOut ? *noticesOut : ignored;
     const LibGit2& git = Git();
     if (!git.ok)
         return nullptr;
+    const std::string unsafe = UnsafeConfiguration(folder);
+    if (!unsafe.empty()) {
+        notices.push_back("The git repository's configuration is not read (" + unsafe +
+                          "): no .gitignore rules are applied.");
+        return nullptr;
+    }
     git.init();
     std::unique_ptr<GitIgnore> result;
     git_repository* repo = nullptr;
-    if (git.open_ext(&repo, folder.c_str(), 0, nullptr) == 0 && !git.is_bare(repo) &&
-        git.workdir(repo)) {
+    const int opened = git.open_ext(&repo, folder.c_str(), 0, nullptr);
+    if (opened != 0 && opened != GIT_ENOTFOUND) {
+        const git_error* error = git.error_last ? git.error_last() : nullptr;
+        notices.push_back(std::string("The git repository could not be opened (") +
+                          (error && error->message ? error->message : "no reason given") +
+                          "): no .gitignore rules are applied.");
+    }
+    if (opened == 0 && !git.is_bare(repo) && git.workdir(repo)) {
         result.reset(new GitIgnore);
         result->workTree_ = RealPath(git.workdir(repo));
         if (result->workTree_.empty() || result->workTree_.back() != '/')
@@ -474,7 +677,8 @@ std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder) {
         std::string common = git.commondir(repo);
         if (!common.empty() && common.back() != '/')
             common += '/';
-        result->infoExclude_ = ParseGitIgnore(ReadWholeFile(common + "info/exclude"));
+        result->infoExclude_ =
+            ParseGitIgnore(ReadRules(common + "info/exclude", true, result->notices_));
         git_config* config = nullptr;
         std::string excludes = DefaultExcludesFile();
         if (git.config_snapshot(&config, repo) == 0) {
@@ -488,12 +692,14 @@ std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder) {
             git.config_free(config);
         }
         if (!excludes.empty())
-            result->excludesFile_ = ParseGitIgnore(ReadWholeFile(excludes));
+            result->excludesFile_ = ParseGitIgnore(ReadRules(excludes, true, result->notices_));
     }
     git.repository_free(repo);
     git.shutdown();
     if (!result)
         return nullptr;
+    for (std::string& notice : result->TakeNotices())
+        notices.push_back(std::move(notice));
 
     // The folders from the working tree's top down to the walk's top, each with its rules; the
     // walk's top inside an ignored folder has every entry ignored.
@@ -532,7 +738,14 @@ void GitIgnore::PushLevel(std::string relative, const std::string& folderPath) {
     if (!file.empty() && file.back() != '/')
         file += '/';
     file += ".gitignore";
-    levels_.push_back({std::move(relative), ParseGitIgnore(ReadWholeFile(file))});
+    // A .gitignore inside the working tree that is a symbolic link is not followed, as git does.
+    std::vector<std::string> notices;
+    levels_.push_back({std::move(relative), ParseGitIgnore(ReadRules(file, false, notices))});
+    for (std::string& notice : notices) {
+        // The size pass and the walk enter the same folders: one notice each.
+        if (told_.insert(file).second)
+            notices_.push_back(std::move(notice));
+    }
 }
 
 void GitIgnore::EnterFolder(int depth, std::string_view name, const std::string& path) {

@@ -6,8 +6,10 @@
 // the rules are kept per folder while the walker is inside it, so each entry costs one pass
 // over the rules that apply to it and no file-system call.
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellicor {
@@ -51,8 +53,11 @@ class GitIgnore {
     // Whether libgit2 could be loaded (it is loaded on first use).
     static bool Available();
     // The rules for a walk of `folder`; nullptr when the folder is not inside a git working tree
-    // or libgit2 is not available.
-    static std::unique_ptr<GitIgnore> ForFolder(const std::string& folder);
+    // or libgit2 is not available. What could not be read, and why, goes to `notices` (a
+    // repository whose configuration or include.path files are not regular files is not
+    // opened at all: libgit2 would wait on a FIFO or read a device without end).
+    static std::unique_ptr<GitIgnore> ForFolder(const std::string& folder,
+                                                std::vector<std::string>* notices = nullptr);
 
     // The walker enters a folder: `depth` 0 is the top folder, deeper ones are subfolders named
     // `name` of the folder entered last at depth - 1. Reads the folder's .gitignore.
@@ -60,6 +65,9 @@ class GitIgnore {
     // Whether git ignores the entry `name` of the folder entered last. ".git" folders are left
     // out too.
     bool Ignored(std::string_view name, bool isFolder) const;
+    // What could not be read since the last call (a .gitignore that is a FIFO, a link, too
+    // long...), one text each, with the reason.
+    std::vector<std::string> TakeNotices() { return std::exchange(notices_, {}); }
 
     struct Rule {
         std::string pattern;
@@ -96,6 +104,8 @@ class GitIgnore {
     bool ignoreCase_ = false;
     mutable std::string scratch_;  // the entry's path below the working tree, reused
     bool everything_ = false;      // the walk's top lies inside an ignored folder
+    std::vector<std::string> notices_;
+    std::set<std::string> told_;  // the files a notice has been given for
 };
 
 // The rules of one ignore file's text.

@@ -2,13 +2,17 @@
 // What --gitignore leaves out must be git's own answer: the rules are compared with
 // `git check-ignore` on a generated repository.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "listing/git_ignore.h"
+#include "platform/file_read.h"
 #include "platform/folder_source.h"
 #include "tests/support/files.h"
 #include "walker_fixture.h"
@@ -463,6 +468,115 @@ TEST(GitIgnoreOption, OutsideAWorkingTreeChangesNothingAndSaysSo) {
     EXPECT_EQ(ListFolder(outside.path(), v, host), plain);
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_NE(host.notices[0].find("not in a git working tree"), std::string::npos);
+}
+
+// Files that git reads, planted as FIFOs, devices or links out of the tree: the run ends, lists
+// without those rules (the others still apply) and says what it skipped and why.
+TEST(GitIgnoreHostileFiles, SkippedWithTheReasonAndTheRunEnds) {
+    struct Case {
+        const char* name;
+        // Plants the file in the repository `top`; `outside` is a folder beside it.
+        std::function<void(const std::string& top, const std::string& outside)> plant;
+        const char* notice;  // a part of the notice
+        bool topRulesApply;  // the top .gitignore's "*.txt" still applies
+    };
+    auto fifo = [](const std::string& path) {
+        std::remove(path.c_str());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+    };
+    auto link = [](const std::string& target, const std::string& path) {
+        std::remove(path.c_str());
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+    };
+    auto config = [](const std::string& top, const std::string& key, const std::string& value) {
+        ASSERT_TRUE(Shell("git -C " + Quote(top) + " config " + key + " " + Quote(value)));
+    };
+    const std::string notRegular = platform::kNotRegularFile;
+    const std::string loop = std::strerror(ELOOP);
+    const Case cases[] = {
+        {"a .gitignore that is a FIFO",
+         [&](const std::string& top, const std::string&) { fifo(top + "/sub/.gitignore"); },
+         "sub/.gitignore\" are not applied: It is not a regular file.", true},
+        {"a .gitignore linked to a file outside the tree",
+         [&](const std::string& top, const std::string& outside) {
+             WriteFile(outside + "/rules", "*.log\n");
+             link(outside + "/rules", top + "/sub/.gitignore");
+         },
+         "sub/.gitignore\" are not applied: Too many levels of symbolic links", true},
+        {"a .gitignore linked to /dev/zero",
+         [&](const std::string& top, const std::string&) {
+             link("/dev/zero", top + "/sub/.gitignore");
+         },
+         "sub/.gitignore\" are not applied: Too many levels of symbolic links", true},
+        {"info/exclude that is a FIFO",
+         [&](const std::string& top, const std::string&) { fifo(top + "/.git/info/exclude"); },
+         "info/exclude\" are not applied: It is not a regular file.", true},
+        {"info/exclude linked to /dev/zero",
+         [&](const std::string& top, const std::string&) {
+             link("/dev/zero", top + "/.git/info/exclude");
+         },
+         "info/exclude\" are not applied: It is not a regular file.", true},
+        {"core.excludesFile that is a FIFO",
+         [&](const std::string& top, const std::string& outside) {
+             fifo(outside + "/global");
+             config(top, "core.excludesFile", outside + "/global");
+         },
+         "global\" are not applied: It is not a regular file.", true},
+        {"core.excludesFile naming /dev/zero",
+         [&](const std::string& top, const std::string&) {
+             config(top, "core.excludesFile", "/dev/zero");
+         },
+         "\"/dev/zero\" are not applied: It is not a regular file.", true},
+        {"include.path naming a FIFO",
+         [&](const std::string& top, const std::string& outside) {
+             fifo(outside + "/included");
+             config(top, "include.path", outside + "/included");
+         },
+         "included\": It is not a regular file.): no .gitignore rules are applied.", false},
+        {"include.path in an included file naming /dev/zero",
+         [&](const std::string& top, const std::string& outside) {
+             WriteFile(outside + "/first", "[include]\n\tpath = \"/dev/zero\" ; a comment\n");
+             config(top, "include.path", outside + "/first");
+         },
+         "\"/dev/zero\": It is not a regular file.): no .gitignore rules are applied.", false},
+        {"a .git file naming a folder whose config is a FIFO",
+         [&](const std::string& top, const std::string& outside) {
+             ASSERT_TRUE(Shell("mv " + Quote(top + "/.git") + " " + Quote(outside + "/gitdir")));
+             WriteFile(top + "/.git", "gitdir: " + outside + "/gitdir\n");
+             fifo(outside + "/gitdir/config");
+         },
+         "gitdir/config\": It is not a regular file.): no .gitignore rules are applied.", false},
+    };
+    ASSERT_TRUE(Shell("git --version >/dev/null 2>&1")) << "git is needed";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const std::string top = temp.path() + "/repo";
+        const std::string outside = temp.path() + "/outside";
+        ASSERT_TRUE(Shell("git init -q " + Quote(top)));
+        fs::create_directory(outside);
+        config(top, "core.excludesFile", temp.path() + "/none");
+        WriteFile(top + "/.gitignore", "*.txt\n");
+        WriteFile(top + "/a.log", "x");
+        WriteFile(top + "/b.txt", "x");
+        WriteFile(top + "/sub/c.log", "x");
+        c.plant(top, outside);
+        RunOptionValues v;
+        v.Gitignore = true;
+        NoticeHost host;
+        const Lines lines = ListFolder(top, v, host);
+        auto listed = [&](const std::string& name) {
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.size() >= name.size() &&
+                       line.compare(line.size() - name.size(), name.size(), name) == 0;
+            });
+        };
+        EXPECT_TRUE(listed("a.log"));
+        EXPECT_TRUE(listed("c.log"));
+        EXPECT_EQ(listed("b.txt"), !c.topRulesApply);
+        ASSERT_EQ(host.notices.size(), 1u);
+        EXPECT_NE(host.notices[0].find(c.notice), std::string::npos) << host.notices[0];
+    }
 }
 
 }  // namespace
