@@ -363,11 +363,15 @@ struct LibGit2 {
     decltype(&git_buf_dispose) buf_dispose = nullptr;
     decltype(&git_error_last) error_last = nullptr;  // optional: the reason of a failure
     bool ok = false;
+    std::string failure;  // the loader's reason when it is not ok
 
     LibGit2() {
         void* handle = ::dlopen(VELLICOR_LIBGIT2_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        if (!handle) {
+            const char* reason = ::dlerror();
+            failure = reason ? reason : "the library could not be loaded";
             return;
+        }
         ok = Bind(handle, init, "git_libgit2_init") &&
              Bind(handle, shutdown, "git_libgit2_shutdown") &&
              Bind(handle, open_ext, "git_repository_open_ext") &&
@@ -381,6 +385,8 @@ struct LibGit2 {
              Bind(handle, config_free, "git_config_free") &&
              Bind(handle, buf_dispose, "git_buf_dispose");
         Bind(handle, error_last, "git_error_last");
+        if (!ok)
+            failure = "a function is missing from the library";
     }
     template <class F>
     static bool Bind(void* handle, F& function, const char* name) {
@@ -644,6 +650,16 @@ std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text) {
 
 bool GitIgnore::Available() {
     return Git().ok;
+}
+
+std::string GitIgnore::Unavailable() {
+    return Git().ok ? std::string() : Git().failure;
+}
+
+InputCheck CheckGitignoreInput(bool gitignore) {
+    if (!gitignore || GitIgnore::Available())
+        return {};
+    return GitignoreUnavailableCheck(VELLICOR_LIBGIT2_SONAME, GitIgnore::Unavailable());
 }
 
 std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder,

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "run/input_checks.h"
+
 namespace vellicor {
 
 // git's pattern match (wildmatch with pathname rules): "*" and "?" and "[...]" never match "/",
@@ -52,6 +54,8 @@ class GitIgnore {
   public:
     // Whether libgit2 could be loaded (it is loaded on first use).
     static bool Available();
+    // Why not: the library's name and the loader's reason; empty when it was loaded.
+    static std::string Unavailable();
     // The rules for a walk of `folder`; nullptr when the folder is not inside a git working tree
     // or libgit2 is not available. What could not be read, and why, goes to `notices` (a
     // repository whose configuration or include.path files are not regular files is not
@@ -107,6 +111,10 @@ class GitIgnore {
     std::vector<std::string> notices_;
     std::set<std::string> told_;  // the files a notice has been given for
 };
+
+// A run that asks for the .gitignore rules needs libgit2: without it the run must not start (a
+// listing that leaves nothing out would pretend to have applied them).
+InputCheck CheckGitignoreInput(bool gitignore);
 
 // The rules of one ignore file's text.
 std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text);

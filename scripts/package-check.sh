@@ -34,6 +34,11 @@ version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 test "$(basename "$deb")" = "vellicor_${version}_${arch}.deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends
+# libgit2 is loaded at run time, so only the declared Depends brings it to a new machine.
+dpkg-deb -f "$deb" Depends | grep -q 'libgit2-' || {
+    echo "package-check: the package does not depend on libgit2" >&2
+    exit 1
+}
 
 echo "== lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb"
@@ -92,6 +97,17 @@ diff -u "$tree/expected" "$tree/listing"
 printf 'line one\r\nline two\r\n' > "$tree/short.txt"
 /usr/bin/vellicor-cli --picture "$tree/short.txt"
 test -s "$tree/short.txt.jpg"
+# The .gitignore rules: libgit2 came with the package's Depends.
+git init -q "$tree/Repo"
+printf '*.log\n' > "$tree/Repo/.gitignore"
+printf 'x' > "$tree/Repo/a.log"
+printf 'x' > "$tree/Repo/b.txt"
+/usr/bin/vellicor-cli --gitignore "$tree/Repo" > "$tree/git-listing"
+grep -q 'b.txt' "$tree/git-listing"
+if grep -q 'a.log' "$tree/git-listing"; then
+    echo "package-check: --gitignore did not leave a.log out" >&2
+    exit 1
+fi
 if command -v man >/dev/null; then
     man -w vellicor-cli >/dev/null
 fi

@@ -65,6 +65,10 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <source>You do not specify the file for save results!</source>
         <translation>Sie haben keine Datei für die Ergebnisse angegeben!</translation>
     </message>
+    <message>
+        <source>The .gitignore rules cannot be applied: the git library %1 could not be loaded (%2). Install it, or make the listing without them.</source>
+        <translation>Die .gitignore-Regeln können nicht angewendet werden: Die Git-Bibliothek %1 konnte nicht geladen werden (%2). Installieren Sie sie, oder erstellen Sie die Liste ohne diese Regeln.</translation>
+    </message>
 </context>
 <context>
     <name>PictureExport</name>

@@ -65,6 +65,10 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <source>You do not specify the file for save results!</source>
         <translation>Vous n’avez pas indiqué de fichier pour les résultats !</translation>
     </message>
+    <message>
+        <source>The .gitignore rules cannot be applied: the git library %1 could not be loaded (%2). Install it, or make the listing without them.</source>
+        <translation>Les règles .gitignore ne peuvent pas être appliquées : la bibliothèque git %1 n’a pas pu être chargée (%2). Installez-la, ou faites la liste sans elles.</translation>
+    </message>
 </context>
 <context>
     <name>PictureExport</name>

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "listing/format_writers.h"
+#include "listing/git_ignore.h"
 #include "listing/run_frame.h"
 #include "platform/paths.h"
 #include "run/input_checks.h"
@@ -136,6 +137,8 @@ void TForm1::SpeedButton1Click() {
     InputCheck check = CheckRunInput(Folder(), File());
     if (check.ok())
         check = CheckExcludeInput(Exclude());
+    if (check.ok())
+        check = CheckGitignoreInput(Gitignore());
     if (!check.ok()) {
         Inform(Translated(check.translatable));
         QWidget* box = optionControls_[static_cast<std::size_t>(check.option)];
