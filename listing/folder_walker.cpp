@@ -109,18 +109,25 @@ class Walker {
 
     WalkResult Run(const std::string& path) {
         if (options_.Gitignore()) {
-            std::vector<std::string> notices;
+            std::vector<platform::Message> notices;
             git_ = GitIgnore::ForFolder(path, &notices);
-            for (const std::string& notice : notices)
-                host_.Notice(notice);
-            if (!git_ && !notices.empty()) {
-                // told why above
-            } else if (!git_ && !GitIgnore::Available()) {
-                host_.Notice("libgit2 could not be loaded: no .gitignore rules are applied.");
-            } else if (!git_) {
-                host_.Notice(
-                    "The folder is not in a git working tree: no .gitignore rules "
-                    "are applied.");
+            for (const platform::Message& notice : notices)
+                host_.NoticeMessage(notice);
+            if (!git_ && notices.empty()) {
+                host_.NoticeMessage(
+                    GitIgnore::Available()
+                        ? platform::Message{"FolderWalker",
+                                            VELLICOR_TRANSLATE_NOOP(
+                                                "FolderWalker",
+                                                "The folder is not in a git working tree: no "
+                                                ".gitignore rules are applied."),
+                                            {}}
+                        : platform::Message{"FolderWalker",
+                                            VELLICOR_TRANSLATE_NOOP(
+                                                "FolderWalker",
+                                                "libgit2 could not be loaded: no .gitignore rules "
+                                                "are applied."),
+                                            {}});
             }
         }
         if (sort_ == SortOrder::Size && options_.Folderinfo())
@@ -245,8 +252,8 @@ class Walker {
 
     void EnterGitFolder(int depth, std::string_view name, const std::string& path) {
         git_->EnterFolder(depth, name, path);
-        for (const std::string& notice : git_->TakeNotices())
-            host_.Notice(notice);
+        for (const platform::Message& notice : git_->TakeNotices())
+            host_.NoticeMessage(notice);
     }
 
     void Scan(Level& level, const std::string& path, std::string_view name) {

@@ -165,7 +165,7 @@ constexpr int kIncludeDepth = 10;
 // (not a regular file, a link where git refuses one, too long, a read error) holds none either
 // and is told in `notices`, with the reason.
 std::string ReadRules(const std::string& path, bool followLastLink,
-                      std::vector<std::string>& notices) {
+                      std::vector<platform::Message>& notices) {
     struct stat st;
     const int there = followLastLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     if (there != 0 && (errno == ENOENT || errno == ENOTDIR))
@@ -174,7 +174,10 @@ std::string ReadRules(const std::string& path, bool followLastLink,
     std::string reason;
     if (platform::ReadRegularFile(path, kRulesFileLimit, text, reason, {}, followLastLink) !=
         platform::ReadOutcome::Read) {
-        notices.push_back("The rules in \"" + path + "\" are not applied: " + reason);
+        notices.push_back(
+            {"GitIgnore",
+             VELLICOR_TRANSLATE_NOOP("GitIgnore", "The rules in \"%1\" are not applied: %2"),
+             {path, reason}});
         return {};
     }
     return text;
@@ -663,16 +666,20 @@ InputCheck CheckGitignoreInput(bool gitignore) {
 }
 
 std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder,
-                                                std::vector<std::string>* noticesOut) {
-    std::vector<std::string> ignored;
-    std::vector<std::string>& notices = noticesOut ? *noticesOut : ignored;
+                                                std::vector<platform::Message>* noticesOut) {
+    std::vector<platform::Message> ignored;
+    std::vector<platform::Message>& notices = noticesOut ? *noticesOut : ignored;
     const LibGit2& git = Git();
     if (!git.ok)
         return nullptr;
     const std::string unsafe = UnsafeConfiguration(folder);
     if (!unsafe.empty()) {
-        notices.push_back("The git repository's configuration is not read (" + unsafe +
-                          "): no .gitignore rules are applied.");
+        notices.push_back(
+            {"GitIgnore",
+             VELLICOR_TRANSLATE_NOOP("GitIgnore",
+                                     "The git repository's configuration is not read (%1): no "
+                                     ".gitignore rules are applied."),
+             {unsafe}});
         return nullptr;
     }
     git.init();
@@ -681,9 +688,12 @@ std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder,
     const int opened = git.open_ext(&repo, folder.c_str(), 0, nullptr);
     if (opened != 0 && opened != GIT_ENOTFOUND) {
         const git_error* error = git.error_last ? git.error_last() : nullptr;
-        notices.push_back(std::string("The git repository could not be opened (") +
-                          (error && error->message ? error->message : "no reason given") +
-                          "): no .gitignore rules are applied.");
+        notices.push_back(
+            {"GitIgnore",
+             VELLICOR_TRANSLATE_NOOP("GitIgnore",
+                                     "The git repository could not be opened (%1): no .gitignore "
+                                     "rules are applied."),
+             {error && error->message ? error->message : "no reason given"}});
     }
     if (opened == 0 && !git.is_bare(repo) && git.workdir(repo)) {
         result.reset(new GitIgnore);
@@ -714,7 +724,7 @@ std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder,
     git.shutdown();
     if (!result)
         return nullptr;
-    for (std::string& notice : result->TakeNotices())
+    for (platform::Message& notice : result->TakeNotices())
         notices.push_back(std::move(notice));
 
     // The folders from the working tree's top down to the walk's top, each with its rules; the
@@ -755,9 +765,9 @@ void GitIgnore::PushLevel(std::string relative, const std::string& folderPath) {
         file += '/';
     file += ".gitignore";
     // A .gitignore inside the working tree that is a symbolic link is not followed, as git does.
-    std::vector<std::string> notices;
+    std::vector<platform::Message> notices;
     levels_.push_back({std::move(relative), ParseGitIgnore(ReadRules(file, false, notices))});
-    for (std::string& notice : notices) {
+    for (platform::Message& notice : notices) {
         // The size pass and the walk enter the same folders: one notice each.
         if (told_.insert(file).second)
             notices_.push_back(std::move(notice));

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
 #include "run/input_checks.h"
 
 namespace vellicor {
@@ -61,7 +62,7 @@ class GitIgnore {
     // repository whose configuration or include.path files are not regular files is not
     // opened at all: libgit2 would wait on a FIFO or read a device without end).
     static std::unique_ptr<GitIgnore> ForFolder(const std::string& folder,
-                                                std::vector<std::string>* notices = nullptr);
+                                                std::vector<platform::Message>* notices = nullptr);
 
     // The walker enters a folder: `depth` 0 is the top folder, deeper ones are subfolders named
     // `name` of the folder entered last at depth - 1. Reads the folder's .gitignore.
@@ -71,7 +72,7 @@ class GitIgnore {
     bool Ignored(std::string_view name, bool isFolder) const;
     // What could not be read since the last call (a .gitignore that is a FIFO, a link, too
     // long...), one text each, with the reason.
-    std::vector<std::string> TakeNotices() { return std::exchange(notices_, {}); }
+    std::vector<platform::Message> TakeNotices() { return std::exchange(notices_, {}); }
 
     struct Rule {
         std::string pattern;
@@ -108,7 +109,7 @@ class GitIgnore {
     bool ignoreCase_ = false;
     mutable std::string scratch_;  // the entry's path below the working tree, reused
     bool everything_ = false;      // the walk's top lies inside an ignored folder
-    std::vector<std::string> notices_;
+    std::vector<platform::Message> notices_;
     std::set<std::string> told_;  // the files a notice has been given for
 };
 

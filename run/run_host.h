@@ -4,6 +4,8 @@
 // A header of its own, so the walker can call its host without knowing who drives the run.
 #include <string>
 
+#include "platform/text.h"
+
 namespace vellicor {
 
 class RunHost {
@@ -23,6 +25,9 @@ class RunHost {
     // Something the user should know about the run that is not an error of it (the command-line
     // tool writes it to standard error).
     virtual void Notice(const std::string& text) { static_cast<void>(text); }
+    // The same with a text the window translates (the engine's notices come this way); by
+    // default its English text goes to Notice.
+    virtual void NoticeMessage(const platform::Message& message) { Notice(message.English()); }
 };
 
 }  // namespace vellicor

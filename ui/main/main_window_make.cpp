@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
 #include <exception>
 
@@ -84,8 +85,13 @@ class TForm1::MakeHost : public RunHost {
         sincePump_.start();
     }
     bool OptionsFixed() const override { return false; }
+    void NoticeMessage(const platform::Message& message) override {
+        notices.push_back(Translated(message));
+    }
 
     std::string resultsPath;
+    // What the engine told during the run (a .gitignore it skipped, and why), shown after it.
+    QStringList notices;
 
   private:
     TForm1& form_;
@@ -162,6 +168,8 @@ void TForm1::SpeedButton1Click() {
         } else {
             FrameRun(*this, state, *source, host);
         }
+        if (!host.notices.isEmpty())
+            Inform(host.notices.join(QLatin1Char('\n')));
         SaveLoop(host.resultsPath, format);
     } catch (const std::exception& error) {
         IdleLook();
