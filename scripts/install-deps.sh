@@ -9,7 +9,7 @@ for p in build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-
          liburing-dev fonts-dejavu-core fonts-liberation xvfb xauth tree time clang-format help2man bash-completion zsh fish \
          git libgit2-dev \
          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-         python3 jq python3-markdown-it chromium; do
+         python3 jq python3-markdown-it chromium mmdebstrap; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
 done
 if [ -n "$need" ]; then

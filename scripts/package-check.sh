@@ -12,7 +12,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # The checking tools are needed here only.
 need=""
-for p in lintian appstream desktop-file-utils; do
+for p in lintian appstream desktop-file-utils mmdebstrap; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
 done
 if [ -n "$need" ]; then
@@ -70,6 +70,25 @@ for f in usr/bin/vellicor usr/bin/vellicor-cli usr/libexec/vellicor/vellicor-pic
          usr/share/doc/vellicor/copyright; do
     test -s "$tree/root/$f" || { echo "package-check: $f is missing" >&2; exit 1; }
 done
+
+echo "== Installing into a clean Debian 12 (mmdebstrap): its Depends must bring what it loads"
+# A minimal system with apt, the package installed there from its Depends alone, and the
+# installed vellicor-cli applying .gitignore rules (libgit2 is loaded by name only then, so no
+# package tool would notice its absence). The repository is made by hand: git is not there.
+cp "$deb" "$tree/vellicor.deb"
+mmdebstrap --variant=apt --quiet \
+    --customize-hook="copy-in $tree/vellicor.deb /tmp" \
+    --customize-hook='chroot "$1" apt-get install -y -qq --no-install-recommends /tmp/vellicor.deb >/dev/null' \
+    --customize-hook='chroot "$1" sh -ec "
+        mkdir -p /tmp/r/.git/objects /tmp/r/.git/refs/heads
+        printf \"ref: refs/heads/main\\n\" > /tmp/r/.git/HEAD
+        printf \"*.log\\n\" > /tmp/r/.gitignore
+        printf x > /tmp/r/a.log
+        printf x > /tmp/r/b.txt
+        vellicor-cli --gitignore /tmp/r > /tmp/listing
+        grep -q b.txt /tmp/listing
+        ! grep -q a.log /tmp/listing"' \
+    bookworm "$tree/clean.tar" http://deb.debian.org/debian
 
 echo "== Installing"
 installed=yes
