@@ -1,8 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the build folder that scripts/test.sh built, checks it with
-# lintian, appstreamcli and desktop-file-validate, installs it with apt-get, runs the installed
-# vellicor-cli on a small tree, and removes the package again. Run as root, after
+# lintian, appstreamcli and desktop-file-validate, installs it into a clean Debian 12 made by
+# mmdebstrap (from the Debian mirror) and there runs vellicor-cli --gitignore, installs it here
+# with apt-get, runs the installed vellicor-cli on a small tree, and removes the package again.
+# Run as root, after
 # scripts/test.sh:   sh scripts/package-check.sh [BUILD-FOLDER]
 set -e
 cd "$(dirname "$0")/.."
