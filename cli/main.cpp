@@ -20,6 +20,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "listing/format_writers.h"
+#include "listing/git_ignore.h"
 #include "listing/run_frame.h"
 #include "platform/folder_source.h"
 #include "platform/paths.h"
@@ -289,6 +290,11 @@ int RunListing(const CliRequest& request) {
     const vellicor::InputCheck patterns = vellicor::CheckExcludeInput(request.options.Exclude);
     if (!patterns.ok()) {
         Complain(patterns.message);
+        return 1;
+    }
+    const vellicor::InputCheck git = vellicor::CheckGitignoreInput(request.options.Gitignore);
+    if (!git.ok()) {
+        Complain(git.message);
         return 1;
     }
 

@@ -109,13 +109,25 @@ class Walker {
 
     WalkResult Run(const std::string& path) {
         if (options_.Gitignore()) {
-            git_ = GitIgnore::ForFolder(path);
-            if (!git_ && !GitIgnore::Available()) {
-                host_.Notice("libgit2 could not be loaded: no .gitignore rules are applied.");
-            } else if (!git_) {
-                host_.Notice(
-                    "The folder is not in a git working tree: no .gitignore rules "
-                    "are applied.");
+            std::vector<platform::Message> notices;
+            git_ = GitIgnore::ForFolder(path, &notices);
+            for (const platform::Message& notice : notices)
+                host_.NoticeMessage(notice);
+            if (!git_ && notices.empty()) {
+                host_.NoticeMessage(
+                    GitIgnore::Available()
+                        ? platform::Message{"FolderWalker",
+                                            VELLICOR_TRANSLATE_NOOP(
+                                                "FolderWalker",
+                                                "The folder is not in a git working tree: no "
+                                                ".gitignore rules are applied."),
+                                            {}}
+                        : platform::Message{"FolderWalker",
+                                            VELLICOR_TRANSLATE_NOOP(
+                                                "FolderWalker",
+                                                "libgit2 could not be loaded: no .gitignore rules "
+                                                "are applied."),
+                                            {}});
             }
         }
         if (sort_ == SortOrder::Size && options_.Folderinfo())
@@ -238,13 +250,19 @@ class Walker {
         return true;
     }
 
+    void EnterGitFolder(int depth, std::string_view name, const std::string& path) {
+        git_->EnterFolder(depth, name, path);
+        for (const platform::Message& notice : git_->TakeNotices())
+            host_.NoticeMessage(notice);
+    }
+
     void Scan(Level& level, const std::string& path, std::string_view name) {
         // After a stop the walk still passes through the folders it has found, so that their
         // lines are written, but reads none of them: that would only delay the end.
         if (Stopped())
             return;
         if (git_)
-            git_->EnterFolder(level.depth, name, path);
+            EnterGitFolder(level.depth, name, path);
         // Subfolders sorted by size look their totals up by path.
         if (sort_ == SortOrder::Size && !totals_.empty())
             scanBase_ = platform::FolderBase(path);
@@ -350,7 +368,7 @@ class Walker {
             Frame frame;
             frame.path = path;
             if (git_)
-                git_->EnterFolder(depth, name, path);
+                EnterGitFolder(depth, name, path);
             std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, depth);
             while (scan->Next()) {
                 if (Stopped())
@@ -447,7 +465,7 @@ class Walker {
             dateText = FileTimeText(time);
         }
         std::string_view name = scan.Name();
-        if (state_.NoFilter || IsWantedFile(name, options_, state_)) {
+        if (state_.NoFilter || IsWantedFile(name, options_, state_, namePatterns_, fixed_)) {
             level.noWantedFile = false;
             if (stream_) {
                 FileFacts facts;
@@ -794,6 +812,7 @@ class Walker {
     const SortOrder sort_;
     const bool reverse_;
     ExcludePatterns exclude_;
+    NamePatterns namePatterns_;  // made once when the options are fixed
     std::unique_ptr<GitIgnore> git_;
     // With folder info and the size order: each folder's byte total, by its path.
     std::unordered_map<std::string, std::int64_t> totals_;

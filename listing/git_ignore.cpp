@@ -6,10 +6,15 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+#include <algorithm>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include "platform/file_read.h"
 
 namespace vellicor {
 namespace {
@@ -18,151 +23,117 @@ char Fold(char c, bool ignoreCase) {
     return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-bool ClassMatches(std::string_view name, unsigned char c) {
+bool IsUpper(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+bool IsLower(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+// git's character classes take ASCII only. -1 for a name that is no class.
+int ClassMatches(std::string_view name, unsigned char c, bool ignoreCase) {
+    const bool ascii = c < 0x80;
     if (name == "alnum")
-        return std::isalnum(c);
+        return ascii && std::isalnum(c);
     if (name == "alpha")
-        return std::isalpha(c);
+        return ascii && std::isalpha(c);
     if (name == "blank")
         return c == ' ' || c == '\t';
     if (name == "cntrl")
-        return std::iscntrl(c);
+        return ascii && std::iscntrl(c);
     if (name == "digit")
-        return std::isdigit(c);
+        return ascii && std::isdigit(c);
     if (name == "graph")
-        return std::isgraph(c);
+        return ascii && std::isgraph(c);
     if (name == "lower")
-        return std::islower(c);
+        return IsLower(c) || (ignoreCase && IsUpper(c));
     if (name == "print")
-        return std::isprint(c);
+        return ascii && std::isprint(c);
     if (name == "punct")
-        return std::ispunct(c);
+        return ascii && std::ispunct(c);
     if (name == "space")
-        return std::isspace(c);
+        return ascii && std::isspace(c);
     if (name == "upper")
-        return std::isupper(c);
+        return IsUpper(c) || (ignoreCase && IsLower(c));
     if (name == "xdigit")
-        return std::isxdigit(c);
-    return false;
+        return ascii && std::isxdigit(c);
+    return -1;
 }
 
-// The bracket expression at p[i] == '[' against c. 1 match, 0 none, -1 not closed (the whole
-// pattern then matches nothing, as in git). Moves i past the closing "]".
-int MatchBracket(std::string_view p, std::size_t& i, unsigned char c, bool ignoreCase) {
-    std::size_t j = i + 1;
-    bool negate = false;
-    if (j < p.size() && (p[j] == '!' || p[j] == '^')) {
-        negate = true;
-        ++j;
+// The bracket expression at p[open] == '[' against the text's byte c, read as git reads it: a
+// "]" right after the "[" (or "[!", "[^") is a member, "-" between two members a range, "\"
+// quotes the next byte. 1 match, 0 none, -1 broken (not closed, an unknown class): then the
+// whole pattern matches nothing, as in git. `end` gets the place after the closing "]".
+int MatchBracket(std::string_view p, std::size_t open, unsigned char c, bool ignoreCase,
+                 std::size_t& end) {
+    auto at = [&](std::size_t k) -> unsigned char {
+        return k < p.size() ? static_cast<unsigned char>(p[k]) : 0;
+    };
+    const unsigned char t = ignoreCase && IsUpper(c) ? static_cast<unsigned char>(c + 32) : c;
+    std::size_t k = open + 1;
+    unsigned char pc = at(k);
+    bool negated = false;
+    if (pc == '!' || pc == '^') {
+        negated = true;
+        pc = at(++k);
     }
+    unsigned char prev = 0;
     bool matched = false;
-    bool first = true;
-    const char folded = Fold(static_cast<char>(c), ignoreCase);
     while (true) {
-        if (j >= p.size())
+        if (pc == 0)
             return -1;
-        char lo = p[j];
-        if (lo == ']' && !first)
-            break;
-        first = false;
-        if (lo == '[' && j + 1 < p.size() && p[j + 1] == ':') {
-            std::size_t close = p.find(":]", j + 2);
-            if (close == std::string_view::npos)
+        if (pc == '\\') {
+            pc = at(++k);
+            if (pc == 0)
                 return -1;
-            std::string_view name = p.substr(j + 2, close - j - 2);
-            if (ClassMatches(name, c) ||
-                (ignoreCase && (name == "upper" || name == "lower") && std::isalpha(c)))
+            if (t == pc)
                 matched = true;
-            j = close + 2;
-            continue;
-        }
-        if (lo == '\\' && j + 1 < p.size())
-            lo = p[++j];
-        if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
-            std::size_t hiAt = j + 2;
-            if (p[hiAt] == '\\' && hiAt + 1 < p.size())
-                ++hiAt;
-            const auto l = static_cast<unsigned char>(lo);
-            const auto h = static_cast<unsigned char>(p[hiAt]);
-            if (l <= c && c <= h)
+        } else if (pc == '-' && prev != 0 && at(k + 1) != 0 && at(k + 1) != ']') {
+            pc = at(++k);
+            if (pc == '\\') {
+                pc = at(++k);
+                if (pc == 0)
+                    return -1;
+            }
+            if (t <= pc && t >= prev) {
                 matched = true;
-            if (ignoreCase) {
-                const auto f = static_cast<unsigned char>(folded);
-                const auto up = static_cast<unsigned char>(std::toupper(c));
-                if ((l <= f && f <= h) || (l <= up && up <= h))
+            } else if (ignoreCase && IsLower(t)) {
+                const auto upper = static_cast<unsigned char>(t - 32);
+                if (upper <= pc && upper >= prev)
                     matched = true;
             }
-            j = hiAt + 1;
-            continue;
-        }
-        if (Fold(lo, ignoreCase) == folded)
+            pc = 0;  // a range ends: a "-" right after it is a member
+        } else if (pc == '[' && at(k + 1) == ':') {
+            const std::size_t nameAt = k + 2;
+            std::size_t close = nameAt;
+            while (at(close) != 0 && at(close) != ']')
+                ++close;
+            if (at(close) == 0)
+                return -1;
+            if (close == nameAt || at(close - 1) != ':') {
+                // No ":]": the "[" is an ordinary member.
+                if (t == '[')
+                    matched = true;
+            } else {
+                const int in = ClassMatches(p.substr(nameAt, close - 1 - nameAt), t, ignoreCase);
+                if (in < 0)
+                    return -1;
+                if (in)
+                    matched = true;
+                k = close;
+                pc = 0;
+            }
+        } else if (t == pc) {
             matched = true;
-        ++j;
-    }
-    i = j + 1;
-    return matched != negate ? 1 : 0;
-}
-
-bool Wild(std::string_view p, std::size_t pi, std::string_view t, std::size_t ti, bool ignoreCase) {
-    while (pi < p.size()) {
-        char c = p[pi];
-        if (c == '*') {
-            const std::size_t start = pi;
-            while (pi < p.size() && p[pi] == '*')
-                ++pi;
-            const bool folders = pi - start >= 2 && (start == 0 || p[start - 1] == '/') &&
-                                 (pi == p.size() || p[pi] == '/');
-            if (folders) {
-                if (pi == p.size())
-                    return true;
-                // "**/": no folder or any run of folders.
-                const std::size_t rest = pi + 1;
-                for (std::size_t k = ti; k <= t.size(); ++k) {
-                    if ((k == ti || t[k - 1] == '/') && Wild(p, rest, t, k, ignoreCase))
-                        return true;
-                }
-                return false;
-            }
-            if (pi == p.size())
-                return t.find('/', ti) == std::string_view::npos;
-            for (std::size_t k = ti; k <= t.size(); ++k) {
-                if (Wild(p, pi, t, k, ignoreCase))
-                    return true;
-                if (k < t.size() && t[k] == '/')
-                    return false;
-            }
-            return false;
         }
-        if (ti >= t.size())
-            return false;
-        const auto tc = static_cast<unsigned char>(t[ti]);
-        if (c == '?') {
-            if (tc == '/')
-                return false;
-        } else if (c == '[') {
-            if (tc == '/' || MatchBracket(p, pi, tc, ignoreCase) != 1)
-                return false;
-            ++ti;
-            continue;
-        } else {
-            if (c == '\\' && pi + 1 < p.size())
-                c = p[++pi];
-            if (Fold(c, ignoreCase) != Fold(static_cast<char>(tc), ignoreCase))
-                return false;
-        }
-        ++pi;
-        ++ti;
+        prev = pc;
+        pc = at(++k);
+        if (pc == ']')
+            break;
     }
-    return ti == t.size();
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    end = k + 1;
+    return matched != negated && c != '/' ? 1 : 0;
 }
 
 std::string RealPath(const std::string& path) {
@@ -184,6 +155,200 @@ std::string DefaultExcludesFile() {
     return {};
 }
 
+// git's own limit for a file of rules (it ignores a larger one), also taken for the
+// configuration files checked before libgit2 reads them.
+constexpr std::size_t kRulesFileLimit = std::size_t{100} << 20;
+// How deep git follows include.path.
+constexpr int kIncludeDepth = 10;
+
+// The text of a file of rules. A file that is not there holds no rules; one that cannot be read
+// (not a regular file, a link where git refuses one, too long, a read error) holds none either
+// and is told in `notices`, with the reason.
+std::string ReadRules(const std::string& path, bool followLastLink,
+                      std::vector<platform::Message>& notices) {
+    struct stat st;
+    const int there = followLastLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (there != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return {};
+    std::string text;
+    std::string reason;
+    if (platform::ReadRegularFile(path, kRulesFileLimit, text, reason, {}, followLastLink) !=
+        platform::ReadOutcome::Read) {
+        notices.push_back(
+            {"GitIgnore",
+             VELLICOR_TRANSLATE_NOOP("GitIgnore", "The rules in \"%1\" are not applied: %2"),
+             {path, reason}});
+        return {};
+    }
+    return text;
+}
+
+std::string Folder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+                                      : path.substr(0, std::max<std::size_t>(slash, 1));
+}
+
+std::string Resolve(const std::string& base, std::string path) {
+    if (path.size() >= 2 && path[0] == '~' && path[1] == '/') {
+        const char* home = std::getenv("HOME");
+        return std::string(home ? home : "") + path.substr(1);
+    }
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return base + "/" + path;
+}
+
+// The value of a configuration line "key = value" (quotes and escapes taken off, a comment cut
+// off), or nothing when the line's key is not `key`.
+std::optional<std::string> ConfigValue(std::string_view line, std::string_view key) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    std::size_t nameEnd = i;
+    while (nameEnd < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[nameEnd])) || line[nameEnd] == '-'))
+        ++nameEnd;
+    if (nameEnd - i != key.size())
+        return std::nullopt;
+    for (std::size_t k = 0; k < key.size(); ++k) {
+        if (std::tolower(static_cast<unsigned char>(line[i + k])) != key[k])
+            return std::nullopt;
+    }
+    i = nameEnd;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    if (i == line.size() || line[i] != '=')
+        return std::nullopt;
+    ++i;
+    std::string value;
+    std::size_t kept = 0;  // the value's length up to its last byte that is not a blank
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+            kept = value.size();
+            continue;
+        }
+        if (!quoted && (c == '#' || c == ';'))
+            break;
+        if (c == '\\' && i + 1 < line.size()) {
+            const char next = line[++i];
+            value += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            kept = value.size();
+            continue;
+        }
+        if (value.empty() && !quoted && (c == ' ' || c == '\t'))
+            continue;
+        value += c;
+        if (quoted || (c != ' ' && c != '\t'))
+            kept = value.size();
+    }
+    value.resize(kept);
+    return value;
+}
+
+// A configuration file that libgit2 will read, and the files it includes: each must be a
+// regular file within the limit. Why not, or nothing. A file that is not there is fine.
+std::string CheckConfigFile(const std::string& path, int depth) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    std::string text;
+    std::string reason;
+    if (platform::ReadRegularFile(path, kRulesFileLimit, text, reason) !=
+        platform::ReadOutcome::Read)
+        return "\"" + path + "\": " + reason;
+    bool inInclude = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            continue;
+        if (line[first] == '[') {
+            // [include] or [includeIf "condition"]: libgit2 reads the path of either; both are
+            // checked.
+            std::string section;
+            for (std::size_t k = first + 1;
+                 k < line.size() && std::isalnum(static_cast<unsigned char>(line[k])); ++k)
+                section += static_cast<char>(std::tolower(static_cast<unsigned char>(line[k])));
+            inInclude = section == "include" || section == "includeif";
+            const std::size_t close = line.find(']', first);
+            if (close == std::string_view::npos)
+                continue;
+            line.remove_prefix(close + 1);
+        }
+        if (!inInclude)
+            continue;
+        std::optional<std::string> value = ConfigValue(line, "path");
+        if (!value || value->empty())
+            continue;
+        if (depth >= kIncludeDepth)
+            return "\"" + path + "\": more than " + std::to_string(kIncludeDepth) +
+                   " levels of include.path";
+        std::string why = CheckConfigFile(Resolve(Folder(path), *value), depth + 1);
+        if (!why.empty())
+            return why;
+    }
+    return {};
+}
+
+// libgit2 reads the configuration of the repository it opens, and the files that configuration
+// includes, with plain blocking reads of whatever they are: a FIFO there would stop the run for
+// ever and a device such as /dev/zero fill its memory. So the repository that holds `folder` is
+// found the way libgit2 finds it (the first ".git" folder, or ".git" file naming one, from the
+// folder up) and its configuration files and what they include are checked first. Why they
+// cannot be read safely, or nothing.
+std::string UnsafeConfiguration(const std::string& folder) {
+    std::string dir = RealPath(folder);
+    while (!dir.empty()) {
+        const std::string candidate = (dir == "/" ? std::string() : dir) + "/.git";
+        struct stat st;
+        std::string gitDir;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            gitDir = candidate;
+        } else if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            std::string text;
+            std::string reason;
+            if (platform::ReadRegularFile(candidate, 1 << 16, text, reason) !=
+                platform::ReadOutcome::Read)
+                return "\"" + candidate + "\": " + reason;
+            if (text.compare(0, 8, "gitdir: ") == 0) {
+                std::string named = text.substr(8, text.find_first_of("\r\n") - 8);
+                gitDir = Resolve(dir, named);
+            }
+        }
+        if (!gitDir.empty()) {
+            std::vector<std::string> configs = {gitDir + "/config", gitDir + "/config.worktree"};
+            std::string common;
+            std::string reason;
+            if (::stat((gitDir + "/commondir").c_str(), &st) == 0) {
+                if (platform::ReadRegularFile(gitDir + "/commondir", 1 << 16, common, reason) !=
+                    platform::ReadOutcome::Read)
+                    return "\"" + gitDir + "/commondir\": " + reason;
+                common = common.substr(0, common.find_first_of("\r\n"));
+                configs.push_back(Resolve(gitDir, common) + "/config");
+            }
+            for (const std::string& config : configs) {
+                std::string why = CheckConfigFile(config, 0);
+                if (!why.empty())
+                    return why;
+            }
+            return {};
+        }
+        if (dir == "/")
+            break;
+        dir = Folder(dir);
+    }
+    return {};
+}
+
 // libgit2's functions, from the library loaded on first use (dlopen), so that a program start
 // without .gitignore rules loads neither libgit2 nor what it links (TLS, SSH, HTTP libraries).
 struct LibGit2 {
@@ -199,12 +364,17 @@ struct LibGit2 {
     decltype(&git_config_get_bool) config_get_bool = nullptr;
     decltype(&git_config_free) config_free = nullptr;
     decltype(&git_buf_dispose) buf_dispose = nullptr;
+    decltype(&git_error_last) error_last = nullptr;  // optional: the reason of a failure
     bool ok = false;
+    std::string failure;  // the loader's reason when it is not ok
 
     LibGit2() {
         void* handle = ::dlopen(VELLICOR_LIBGIT2_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        if (!handle) {
+            const char* reason = ::dlerror();
+            failure = reason ? reason : "the library could not be loaded";
             return;
+        }
         ok = Bind(handle, init, "git_libgit2_init") &&
              Bind(handle, shutdown, "git_libgit2_shutdown") &&
              Bind(handle, open_ext, "git_repository_open_ext") &&
@@ -217,6 +387,9 @@ struct LibGit2 {
              Bind(handle, config_get_bool, "git_config_get_bool") &&
              Bind(handle, config_free, "git_config_free") &&
              Bind(handle, buf_dispose, "git_buf_dispose");
+        Bind(handle, error_last, "git_error_last");
+        if (!ok)
+            failure = "a function is missing from the library";
     }
     template <class F>
     static bool Bind(void* handle, F& function, const char* name) {
@@ -233,8 +406,141 @@ const LibGit2& Git() {
 
 }  // namespace
 
+GitPattern::GitPattern(std::string_view p, std::size_t from) {
+    using Kind = Token::Kind;
+    std::size_t i = 0;
+    while (i < p.size()) {
+        Token token;
+        const char c = p[i];
+        if (c == '*') {
+            const std::size_t start = i;
+            while (i < p.size() && p[i] == '*')
+                ++i;
+            // Two or more stars between slashes (or at an end) take any run of folders.
+            const bool slashNext =
+                i < p.size() &&
+                (p[i] == '/' || (p[i] == '\\' && i + 1 < p.size() && p[i + 1] == '/'));
+            const bool deep = i - start >= 2 && (start == from || p[start - 1] == '/') &&
+                              (i == p.size() || slashNext);
+            if (deep && i < p.size() && p[i] == '/') {
+                // "**/" may also match nothing, its "/" included.
+                Token gate;
+                gate.kind = Kind::Gate;
+                tokens_.push_back(gate);
+            }
+            token.kind = deep ? Kind::Deep : Kind::Star;
+            tokens_.push_back(token);
+            continue;
+        }
+        if (c == '?') {
+            token.kind = Kind::One;
+            tokens_.push_back(token);
+            ++i;
+            continue;
+        }
+        if (c == '[') {
+            std::size_t end = 0;
+            if (MatchBracket(p, i, 0, false, end) < 0) {
+                never_ = true;
+                return;
+            }
+            Members members;
+            for (int b = 0; b < 256; ++b) {
+                const auto byte = static_cast<unsigned char>(b);
+                members.exact[b] = MatchBracket(p, i, byte, false, end) == 1;
+                members.folded[b] = MatchBracket(p, i, byte, true, end) == 1;
+            }
+            token.kind = Kind::Set;
+            token.set = sets_.size();
+            sets_.push_back(members);
+            tokens_.push_back(token);
+            i = end;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 == p.size()) {
+                never_ = true;  // it quotes nothing
+                return;
+            }
+            ++i;
+        }
+        token.kind = Kind::Char;
+        token.c = p[i];
+        tokens_.push_back(token);
+        ++i;
+    }
+}
+
+bool GitPattern::Matches(std::string_view text, bool ignoreCase) const {
+    using Kind = Token::Kind;
+    if (never_)
+        return false;
+    const std::size_t n = tokens_.size();
+    // A star may match nothing: reaching it reaches what follows it too. A gate stands before
+    // the "**" of a "**/" and reaches both it and what follows the "/".
+    auto close = [&](std::vector<unsigned char>& reached) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!reached[i])
+                continue;
+            const Token& token = tokens_[i];
+            if (token.kind == Kind::Star || token.kind == Kind::Deep || token.kind == Kind::Gate)
+                reached[i + 1] = 1;
+            if (token.kind == Kind::Gate)
+                reached[i + 3] = 1;  // past the "**" and its "/"
+        }
+    };
+    std::vector<unsigned char> now(n + 1, 0), next(n + 1, 0);
+    now[0] = 1;
+    close(now);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const char folded = Fold(ch, ignoreCase);
+        std::fill(next.begin(), next.end(), 0);
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!now[i])
+                continue;
+            const Token& token = tokens_[i];
+            std::size_t to = i + 1;
+            bool takes = false;
+            switch (token.kind) {
+                case Kind::Char:
+                    takes = Fold(token.c, ignoreCase) == folded;
+                    break;
+                case Kind::One:
+                    takes = ch != '/';
+                    break;
+                case Kind::Set: {
+                    const Members& members = sets_[token.set];
+                    takes = (ignoreCase ? members.folded : members.exact)[byte];
+                    break;
+                }
+                case Kind::Star:
+                    takes = ch != '/';
+                    to = i;
+                    break;
+                case Kind::Deep:
+                    takes = true;
+                    to = i;
+                    break;
+                case Kind::Gate:
+                    break;
+            }
+            if (takes) {
+                next[to] = 1;
+                any = true;
+            }
+        }
+        if (!any)
+            return false;
+        close(next);
+        now.swap(next);
+    }
+    return now[n] != 0;
+}
+
 bool GitWildMatch(std::string_view pattern, std::string_view text, bool ignoreCase) {
-    return Wild(pattern, 0, text, 0, ignoreCase);
+    return GitPattern(pattern).Matches(text, ignoreCase);
 }
 
 namespace {
@@ -289,7 +595,7 @@ bool MatchesName(const GitIgnore::Rule& rule, std::string_view name, bool ignore
         case Shape::General:
             break;
     }
-    return GitWildMatch(rule.pattern, name, ignoreCase);
+    return rule.matcher.Matches(name, ignoreCase);
 }
 
 }  // namespace
@@ -335,6 +641,11 @@ std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text) {
         }
         rule.pattern = std::move(line);
         ClassifyShape(rule);
+        if (rule.shape == GitIgnore::Rule::Shape::General) {
+            const std::size_t plain =
+                rule.anchored ? rule.pattern.find_first_of("*?[\\") : std::string::npos;
+            rule.matcher = GitPattern(rule.pattern, std::min(plain, rule.pattern.size()));
+        }
         rules.push_back(std::move(rule));
     }
     return rules;
@@ -344,15 +655,47 @@ bool GitIgnore::Available() {
     return Git().ok;
 }
 
-std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder) {
+std::string GitIgnore::Unavailable() {
+    return Git().ok ? std::string() : Git().failure;
+}
+
+InputCheck CheckGitignoreInput(bool gitignore) {
+    if (!gitignore || GitIgnore::Available())
+        return {};
+    return GitignoreUnavailableCheck(VELLICOR_LIBGIT2_SONAME, GitIgnore::Unavailable());
+}
+
+std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder,
+                                                std::vector<platform::Message>* noticesOut) {
+    std::vector<platform::Message> ignored;
+    std::vector<platform::Message>& notices = noticesOut ? *noticesOut : ignored;
     const LibGit2& git = Git();
     if (!git.ok)
         return nullptr;
+    const std::string unsafe = UnsafeConfiguration(folder);
+    if (!unsafe.empty()) {
+        notices.push_back(
+            {"GitIgnore",
+             VELLICOR_TRANSLATE_NOOP("GitIgnore",
+                                     "The git repository's configuration is not read (%1): no "
+                                     ".gitignore rules are applied."),
+             {unsafe}});
+        return nullptr;
+    }
     git.init();
     std::unique_ptr<GitIgnore> result;
     git_repository* repo = nullptr;
-    if (git.open_ext(&repo, folder.c_str(), 0, nullptr) == 0 && !git.is_bare(repo) &&
-        git.workdir(repo)) {
+    const int opened = git.open_ext(&repo, folder.c_str(), 0, nullptr);
+    if (opened != 0 && opened != GIT_ENOTFOUND) {
+        const git_error* error = git.error_last ? git.error_last() : nullptr;
+        notices.push_back(
+            {"GitIgnore",
+             VELLICOR_TRANSLATE_NOOP("GitIgnore",
+                                     "The git repository could not be opened (%1): no .gitignore "
+                                     "rules are applied."),
+             {error && error->message ? error->message : "no reason given"}});
+    }
+    if (opened == 0 && !git.is_bare(repo) && git.workdir(repo)) {
         result.reset(new GitIgnore);
         result->workTree_ = RealPath(git.workdir(repo));
         if (result->workTree_.empty() || result->workTree_.back() != '/')
@@ -360,7 +703,8 @@ std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder) {
         std::string common = git.commondir(repo);
         if (!common.empty() && common.back() != '/')
             common += '/';
-        result->infoExclude_ = ParseGitIgnore(ReadWholeFile(common + "info/exclude"));
+        result->infoExclude_ =
+            ParseGitIgnore(ReadRules(common + "info/exclude", true, result->notices_));
         git_config* config = nullptr;
         std::string excludes = DefaultExcludesFile();
         if (git.config_snapshot(&config, repo) == 0) {
@@ -374,12 +718,14 @@ std::unique_ptr<GitIgnore> GitIgnore::ForFolder(const std::string& folder) {
             git.config_free(config);
         }
         if (!excludes.empty())
-            result->excludesFile_ = ParseGitIgnore(ReadWholeFile(excludes));
+            result->excludesFile_ = ParseGitIgnore(ReadRules(excludes, true, result->notices_));
     }
     git.repository_free(repo);
     git.shutdown();
     if (!result)
         return nullptr;
+    for (platform::Message& notice : result->TakeNotices())
+        notices.push_back(std::move(notice));
 
     // The folders from the working tree's top down to the walk's top, each with its rules; the
     // walk's top inside an ignored folder has every entry ignored.
@@ -418,7 +764,14 @@ void GitIgnore::PushLevel(std::string relative, const std::string& folderPath) {
     if (!file.empty() && file.back() != '/')
         file += '/';
     file += ".gitignore";
-    levels_.push_back({std::move(relative), ParseGitIgnore(ReadWholeFile(file))});
+    // A .gitignore inside the working tree that is a symbolic link is not followed, as git does.
+    std::vector<platform::Message> notices;
+    levels_.push_back({std::move(relative), ParseGitIgnore(ReadRules(file, false, notices))});
+    for (platform::Message& notice : notices) {
+        // The size pass and the walk enter the same folders: one notice each.
+        if (told_.insert(file).second)
+            notices_.push_back(std::move(notice));
+    }
 }
 
 void GitIgnore::EnterFolder(int depth, std::string_view name, const std::string& path) {
@@ -454,7 +807,7 @@ const GitIgnore::Rule* GitIgnore::Decide(std::string_view name, std::string_view
                     continue;
                 below.remove_prefix(base.size() + 1);
             }
-            if (GitWildMatch(rule.pattern, below, ignoreCase_))
+            if (rule.matcher.Matches(below, ignoreCase_))
                 return &rule;
         }
         return nullptr;

@@ -6,9 +6,14 @@
 // the rules are kept per folder while the walker is inside it, so each entry costs one pass
 // over the rules that apply to it and no file-system call.
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/text.h"
+#include "run/input_checks.h"
 
 namespace vellicor {
 
@@ -16,13 +21,48 @@ namespace vellicor {
 // "**" between slashes (or at either end) matches any run of folders.
 bool GitWildMatch(std::string_view pattern, std::string_view text, bool ignoreCase = false);
 
+// One pattern of git's language made ready to match: a row of tokens that is run over the text
+// once, keeping the set of places in the pattern that the text read so far can reach. A match
+// costs at most the text's length times the pattern's, whatever the stars, where trying each
+// star's every length would take exponential time ("*a*a*a*a*a*a*b" against a long run of "a").
+class GitPattern {
+  public:
+    // `start`: where git's matcher begins to read the pattern. git compares a path rule's
+    // leading bytes up to its first wildcard as they are and matches only the rest, so a "**"
+    // right there counts as one at the start ("a**/b" takes "a/b", "ax/b" and "a/x/b").
+    explicit GitPattern(std::string_view pattern = {}, std::size_t start = 0);
+    bool Matches(std::string_view text, bool ignoreCase) const;
+
+  private:
+    struct Token {
+        // Gate: takes no byte; it leads to the "**" after it and past that one's "/".
+        enum class Kind : unsigned char { Char, One, Set, Star, Deep, Gate };
+        Kind kind = Kind::Char;
+        char c = 0;
+        std::size_t set = 0;  // Set: the index of its members in sets_
+    };
+    // The bytes a bracket expression takes, as is and with case folded.
+    struct Members {
+        bool exact[256] = {};
+        bool folded[256] = {};
+    };
+    std::vector<Token> tokens_;
+    std::vector<Members> sets_;
+    bool never_ = false;  // a bracket not closed, an unknown class or a "\" at the end
+};
+
 class GitIgnore {
   public:
     // Whether libgit2 could be loaded (it is loaded on first use).
     static bool Available();
+    // Why not: the library's name and the loader's reason; empty when it was loaded.
+    static std::string Unavailable();
     // The rules for a walk of `folder`; nullptr when the folder is not inside a git working tree
-    // or libgit2 is not available.
-    static std::unique_ptr<GitIgnore> ForFolder(const std::string& folder);
+    // or libgit2 is not available. What could not be read, and why, goes to `notices` (a
+    // repository whose configuration or include.path files are not regular files is not
+    // opened at all: libgit2 would wait on a FIFO or read a device without end).
+    static std::unique_ptr<GitIgnore> ForFolder(const std::string& folder,
+                                                std::vector<platform::Message>* notices = nullptr);
 
     // The walker enters a folder: `depth` 0 is the top folder, deeper ones are subfolders named
     // `name` of the folder entered last at depth - 1. Reads the folder's .gitignore.
@@ -30,6 +70,9 @@ class GitIgnore {
     // Whether git ignores the entry `name` of the folder entered last. ".git" folders are left
     // out too.
     bool Ignored(std::string_view name, bool isFolder) const;
+    // What could not be read since the last call (a .gitignore that is a FIFO, a link, too
+    // long...), one text each, with the reason.
+    std::vector<platform::Message> TakeNotices() { return std::exchange(notices_, {}); }
 
     struct Rule {
         std::string pattern;
@@ -41,6 +84,7 @@ class GitIgnore {
         enum class Shape { General, Literal, Suffix, Prefix };
         Shape shape = Shape::General;
         std::string literal;
+        GitPattern matcher;  // the general matcher, for the General shape and anchored rules
     };
 
   private:
@@ -65,7 +109,13 @@ class GitIgnore {
     bool ignoreCase_ = false;
     mutable std::string scratch_;  // the entry's path below the working tree, reused
     bool everything_ = false;      // the walk's top lies inside an ignored folder
+    std::vector<platform::Message> notices_;
+    std::set<std::string> told_;  // the files a notice has been given for
 };
+
+// A run that asks for the .gitignore rules needs libgit2: without it the run must not start (a
+// listing that leaves nothing out would pretend to have applied them).
+InputCheck CheckGitignoreInput(bool gitignore);
 
 // The rules of one ignore file's text.
 std::vector<GitIgnore::Rule> ParseGitIgnore(std::string_view text);

@@ -32,5 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # The windows ask for "MS Sans Serif"; Liberation Sans Narrow is the substitute whose widths come
 # closest, so the main window keeps its designed size.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# libgit2 is loaded by name only when a run asks for the .gitignore rules, so dpkg-shlibdeps does
+# not see it: its package is named here (listing/CMakeLists.txt finds which one holds it).
+if(VELLICOR_LIBGIT2_PACKAGE)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${VELLICOR_LIBGIT2_PACKAGE}")
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

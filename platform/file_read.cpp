@@ -12,10 +12,12 @@
 
 namespace vellicor::platform {
 
-int OpenRegularFile(const std::string& path, std::string& reason) {
+int OpenRegularFile(const std::string& path, std::string& reason, bool followLastLink) {
     int fd;
+    const int openFlags =
+        O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLastLink ? 0 : O_NOFOLLOW);
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::open(path.c_str(), openFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         reason = std::strerror(errno);
@@ -39,13 +41,19 @@ int OpenRegularFile(const std::string& path, std::string& reason) {
 }
 
 ReadOutcome ReadRegularFile(const std::string& path, std::size_t limit, std::string& out,
-                            std::string& reason, const std::function<bool()>& stop) {
+                            std::string& reason, const std::function<bool()>& stop,
+                            bool followLastLink) {
     out.clear();
-    const int fd = OpenRegularFile(path, reason);
+    const int fd = OpenRegularFile(path, reason, followLastLink);
     if (fd < 0)
         return ReadOutcome::Failed;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) <= limit)
+    if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limit) {
+        reason = FillIn(kFileTooLong, {std::to_string(limit >> 20)});
+        ::close(fd);
+        return ReadOutcome::Failed;
+    }
+    if (::fstat(fd, &st) == 0)
         out.reserve(static_cast<std::size_t>(st.st_size));
     constexpr std::size_t kBlock = 1 << 20;
     ReadOutcome outcome = ReadOutcome::Read;

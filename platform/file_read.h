@@ -20,13 +20,16 @@ inline constexpr const char* kFileTooLong =
 
 // Opens `path` for reading. Returns the descriptor (blocking reads from here on), or -1 with the
 // system's reason (a folder: EISDIR's), or kNotRegularFile, in `reason`.
-int OpenRegularFile(const std::string& path, std::string& reason);
+// With `followLastLink` false a symbolic link as the last part of the path is refused (the
+// system's reason, ELOOP's).
+int OpenRegularFile(const std::string& path, std::string& reason, bool followLastLink = true);
 
 enum class ReadOutcome { Read, Failed, Stopped };
 
 // Reads the whole regular file at `path` into `out`. A file longer than `limit` bytes is refused
 // with a reason that says so. `stop`, when given, is asked between blocks and ends the read.
 ReadOutcome ReadRegularFile(const std::string& path, std::size_t limit, std::string& out,
-                            std::string& reason, const std::function<bool()>& stop = {});
+                            std::string& reason, const std::function<bool()>& stop = {},
+                            bool followLastLink = true);
 
 }  // namespace vellicor::platform

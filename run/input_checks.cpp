@@ -33,6 +33,19 @@ InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFi
     return {};
 }
 
+InputCheck GitignoreUnavailableCheck(const std::string& library, const std::string& reason) {
+    platform::Message message{
+        "InputCheck",
+        VELLICOR_TRANSLATE_NOOP("InputCheck",
+                                "The .gitignore rules cannot be applied: the git library %1 could "
+                                "not be loaded (%2). Install it, or make the listing without "
+                                "them."),
+        {library, reason}};
+    std::string english = message.English();
+    return {InputProblem::GitignoreUnavailable, std::move(english), Option::Gitignore,
+            std::move(message)};
+}
+
 InputCheck CheckExcludeInput(const std::string& exclude) {
     std::string error;
     platform::Message problem;

@@ -9,7 +9,14 @@
 
 namespace vellicor {
 
-enum class InputProblem { None, FolderVoid, FolderMissing, NoResultsFile, BadExclude };
+enum class InputProblem {
+    None,
+    FolderVoid,
+    FolderMissing,
+    NoResultsFile,
+    BadExclude,
+    GitignoreUnavailable
+};
 
 struct InputCheck {
     InputProblem problem = InputProblem::None;
@@ -31,5 +38,9 @@ InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFi
 
 // The exclusion patterns must be valid globs (ExcludePatterns).
 InputCheck CheckExcludeInput(const std::string& exclude);
+
+// The problem of a run that asks for the .gitignore rules where the git library `library` could
+// not be loaded, for `reason` (the engine's CheckGitignoreInput finds it).
+InputCheck GitignoreUnavailableCheck(const std::string& library, const std::string& reason);
 
 }  // namespace vellicor

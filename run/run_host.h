@@ -4,6 +4,8 @@
 // A header of its own, so the walker can call its host without knowing who drives the run.
 #include <string>
 
+#include "platform/text.h"
+
 namespace vellicor {
 
 class RunHost {
@@ -29,6 +31,9 @@ class RunHost {
         static_cast<void>(path);
         static_cast<void>(error);
     }
+    // The same with a text the window translates (the engine's notices come this way); by
+    // default its English text goes to Notice.
+    virtual void NoticeMessage(const platform::Message& message) { Notice(message.English()); }
 };
 
 }  // namespace vellicor

@@ -10,7 +10,7 @@ for p in build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-
          git libgit2-dev \
          acl \
          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-         python3 jq python3-markdown-it python3-jsonschema chromium libreoffice-calc-nogui \
+         python3 jq python3-markdown-it python3-jsonschema chromium libreoffice-calc-nogui mmdebstrap \
          appstream desktop-file-utils; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
 done

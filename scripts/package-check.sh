@@ -1,8 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the build folder that scripts/test.sh built, checks it with
-# lintian, appstreamcli and desktop-file-validate, installs it with apt-get, runs the installed
-# vellicor-cli on a small tree, and removes the package again. Run as root, after
+# lintian, appstreamcli and desktop-file-validate, installs it into a clean Debian 12 made by
+# mmdebstrap (from the Debian mirror) and there runs vellicor-cli --gitignore, installs it here
+# with apt-get, runs the installed vellicor-cli on a small tree, and removes the package again.
+# Run as root, after
 # scripts/test.sh:   sh scripts/package-check.sh [BUILD-FOLDER]
 set -e
 cd "$(dirname "$0")/.."
@@ -12,7 +14,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # The checking tools are needed here only.
 need=""
-for p in lintian appstream desktop-file-utils; do
+for p in lintian appstream desktop-file-utils mmdebstrap; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
 done
 if [ -n "$need" ]; then
@@ -34,6 +36,11 @@ version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 test "$(basename "$deb")" = "vellicor_${version}_${arch}.deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends
+# libgit2 is loaded at run time, so only the declared Depends brings it to a new machine.
+dpkg-deb -f "$deb" Depends | grep -q 'libgit2-' || {
+    echo "package-check: the package does not depend on libgit2" >&2
+    exit 1
+}
 
 echo "== lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb"
@@ -66,6 +73,25 @@ for f in usr/bin/vellicor usr/bin/vellicor-cli usr/libexec/vellicor/vellicor-pic
     test -s "$tree/root/$f" || { echo "package-check: $f is missing" >&2; exit 1; }
 done
 
+echo "== Installing into a clean Debian 12 (mmdebstrap): its Depends must bring what it loads"
+# A minimal system with apt, the package installed there from its Depends alone, and the
+# installed vellicor-cli applying .gitignore rules (libgit2 is loaded by name only then, so no
+# package tool would notice its absence). The repository is made by hand: git is not there.
+cp "$deb" "$tree/vellicor.deb"
+mmdebstrap --variant=apt --quiet \
+    --customize-hook="copy-in $tree/vellicor.deb /tmp" \
+    --customize-hook='chroot "$1" apt-get install -y -qq --no-install-recommends /tmp/vellicor.deb >/dev/null' \
+    --customize-hook='chroot "$1" sh -ec "
+        mkdir -p /tmp/r/.git/objects /tmp/r/.git/refs/heads
+        printf \"ref: refs/heads/main\\n\" > /tmp/r/.git/HEAD
+        printf \"*.log\\n\" > /tmp/r/.gitignore
+        printf x > /tmp/r/a.log
+        printf x > /tmp/r/b.txt
+        vellicor-cli --gitignore /tmp/r > /tmp/listing
+        grep -q b.txt /tmp/listing
+        ! grep -q a.log /tmp/listing"' \
+    bookworm "$tree/clean.tar" http://deb.debian.org/debian
+
 echo "== Installing"
 installed=yes
 apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
@@ -92,6 +118,17 @@ diff -u "$tree/expected" "$tree/listing"
 printf 'line one\r\nline two\r\n' > "$tree/short.txt"
 /usr/bin/vellicor-cli --picture "$tree/short.txt"
 test -s "$tree/short.txt.jpg"
+# The .gitignore rules: libgit2 came with the package's Depends.
+git init -q "$tree/Repo"
+printf '*.log\n' > "$tree/Repo/.gitignore"
+printf 'x' > "$tree/Repo/a.log"
+printf 'x' > "$tree/Repo/b.txt"
+/usr/bin/vellicor-cli --gitignore "$tree/Repo" > "$tree/git-listing"
+grep -q 'b.txt' "$tree/git-listing"
+if grep -q 'a.log' "$tree/git-listing"; then
+    echo "package-check: --gitignore did not leave a.log out" >&2
+    exit 1
+fi
 if command -v man >/dev/null; then
     man -w vellicor-cli >/dev/null
 fi

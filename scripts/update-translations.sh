@@ -11,7 +11,7 @@
 set -e
 cd "$(dirname "$0")/.."
 # The folders whose texts the window shows; cli/ stays English and is left out.
-SOURCES="ui run platform picture settings"
+SOURCES="ui run listing platform picture settings"
 if [ -z "$LUPDATE" ]; then
     LUPDATE="$(qtpaths6 --query QT_HOST_BINS 2>/dev/null)/lupdate"
     [ -x "$LUPDATE" ] || LUPDATE=/usr/lib/qt6/bin/lupdate

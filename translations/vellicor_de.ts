@@ -56,6 +56,32 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
     </message>
 </context>
 <context>
+    <name>FolderWalker</name>
+    <message>
+        <source>The folder is not in a git working tree: no .gitignore rules are applied.</source>
+        <translation>Der Ordner liegt in keinem Git-Arbeitsverzeichnis: Es werden keine .gitignore-Regeln angewendet.</translation>
+    </message>
+    <message>
+        <source>libgit2 could not be loaded: no .gitignore rules are applied.</source>
+        <translation>libgit2 konnte nicht geladen werden: Es werden keine .gitignore-Regeln angewendet.</translation>
+    </message>
+</context>
+<context>
+    <name>GitIgnore</name>
+    <message>
+        <source>The rules in &quot;%1&quot; are not applied: %2</source>
+        <translation>Die Regeln in „%1“ werden nicht angewendet: %2</translation>
+    </message>
+    <message>
+        <source>The git repository&apos;s configuration is not read (%1): no .gitignore rules are applied.</source>
+        <translation>Die Konfiguration des Git-Repositorys wird nicht gelesen (%1): Es werden keine .gitignore-Regeln angewendet.</translation>
+    </message>
+    <message>
+        <source>The git repository could not be opened (%1): no .gitignore rules are applied.</source>
+        <translation>Das Git-Repository konnte nicht geöffnet werden (%1): Es werden keine .gitignore-Regeln angewendet.</translation>
+    </message>
+</context>
+<context>
     <name>InputCheck</name>
     <message>
         <source>The target folder is void!</source>
@@ -68,6 +94,10 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
     <message>
         <source>You do not specify the file for save results!</source>
         <translation>Sie haben keine Datei für die Ergebnisse angegeben!</translation>
+    </message>
+    <message>
+        <source>The .gitignore rules cannot be applied: the git library %1 could not be loaded (%2). Install it, or make the listing without them.</source>
+        <translation>Die .gitignore-Regeln können nicht angewendet werden: Die Git-Bibliothek %1 konnte nicht geladen werden (%2). Installieren Sie sie, oder erstellen Sie die Liste ohne diese Regeln.</translation>
     </message>
 </context>
 <context>

@@ -56,6 +56,32 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
     </message>
 </context>
 <context>
+    <name>FolderWalker</name>
+    <message>
+        <source>The folder is not in a git working tree: no .gitignore rules are applied.</source>
+        <translation>Le dossier n’est dans aucun arbre de travail git : aucune règle .gitignore n’est appliquée.</translation>
+    </message>
+    <message>
+        <source>libgit2 could not be loaded: no .gitignore rules are applied.</source>
+        <translation>libgit2 n’a pas pu être chargée : aucune règle .gitignore n’est appliquée.</translation>
+    </message>
+</context>
+<context>
+    <name>GitIgnore</name>
+    <message>
+        <source>The rules in &quot;%1&quot; are not applied: %2</source>
+        <translation>Les règles de « %1 » ne sont pas appliquées : %2</translation>
+    </message>
+    <message>
+        <source>The git repository&apos;s configuration is not read (%1): no .gitignore rules are applied.</source>
+        <translation>La configuration du dépôt git n’est pas lue (%1) : aucune règle .gitignore n’est appliquée.</translation>
+    </message>
+    <message>
+        <source>The git repository could not be opened (%1): no .gitignore rules are applied.</source>
+        <translation>Le dépôt git n’a pas pu être ouvert (%1) : aucune règle .gitignore n’est appliquée.</translation>
+    </message>
+</context>
+<context>
     <name>InputCheck</name>
     <message>
         <source>The target folder is void!</source>
@@ -68,6 +94,10 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
     <message>
         <source>You do not specify the file for save results!</source>
         <translation>Vous n’avez pas indiqué de fichier pour les résultats !</translation>
+    </message>
+    <message>
+        <source>The .gitignore rules cannot be applied: the git library %1 could not be loaded (%2). Install it, or make the listing without them.</source>
+        <translation>Les règles .gitignore ne peuvent pas être appliquées : la bibliothèque git %1 n’a pas pu être chargée (%2). Installez-la, ou faites la liste sans elles.</translation>
     </message>
 </context>
 <context>

@@ -348,6 +348,52 @@ TEST_F(CliRun, LaterOptionsAndTheirErrors) {
     EXPECT_EQ(FolderNames(temp_.path().string()), (std::vector<std::string>{"Work"}));
 }
 
+// Where libgit2 cannot be loaded, --gitignore stops the run before anything is written, with
+// exit status 1 and the reason: never a listing that pretends to leave out what git ignores.
+// The library is hidden in a mount namespace of the run's own (/dev/null bound over it).
+TEST_F(CliRun, GitignoreWithoutTheGitLibraryIsAnError) {
+    if (RunProgram({"unshare", "-m", "true"}).status != 0)
+        GTEST_SKIP() << "unshare -m fails here: the git library cannot be hidden from one run";
+    const std::string w = work_.string();
+    const std::string hide =
+        "lib=$(ldconfig -p | awk '$1 ~ /^libgit2[.]so[.]/ {print $NF; exit}') && "
+        "test -n \"$lib\" && mount --bind /dev/null \"$(readlink -f \"$lib\")\" && "
+        "exec \"$@\"";
+    auto hidden = [&](const Args& args) {
+        Args argv{"unshare", "-m", "sh", "-c", hide, "sh"};
+        const Args cli = Cli(args);
+        argv.insert(argv.end(), cli.begin(), cli.end());
+        return RunProgram(argv);
+    };
+    const fs::path out = temp_.path() / "never.txt";
+    struct Case {
+        const char* name;
+        Args args;
+    };
+    const Case cases[] = {
+        {"to a file", {"--gitignore", w, "-o", out.string()}},
+        {"JSON to a file", {"--gitignore", "--format=json", w, "-o", out.string()}},
+        {"to standard output", {"--gitignore", w}},
+    };
+    for (const Case& c : cases) {
+        Outcome run = hidden(c.args);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("vellicor-cli: The .gitignore rules cannot be applied: the git "
+                                "library libgit2.so.",
+                                0),
+                  0u)
+            << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("Install it, or make the listing without them."), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_FALSE(fs::exists(out)) << c.name;
+    }
+    // Without --gitignore the missing library changes nothing.
+    Outcome plain = hidden({w});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("notes.txt"), std::string::npos);
+}
+
 TEST_F(CliRun, UsageHelpAndVersion) {
     const std::string w = work_.string();
     // A usage error names the fault, then one line of usage and where to read more: never the

@@ -2,17 +2,25 @@
 // What --gitignore leaves out must be git's own answer: the rules are compared with
 // `git check-ignore` on a generated repository.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "listing/git_ignore.h"
+#include "platform/file_read.h"
 #include "platform/folder_source.h"
 #include "tests/support/files.h"
 #include "walker_fixture.h"
@@ -58,6 +66,34 @@ TEST(GitWildMatch, PatternLanguage) {
     for (const Case& c : cases)
         EXPECT_EQ(GitWildMatch(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
     EXPECT_TRUE(GitWildMatch("README", "readme", true));
+}
+
+// Patterns whose stars could be tried in exponentially many ways get the right answer (the
+// benchmark bench/listing/patterns times them).
+TEST(GitWildMatch, ManyStarsAgainstLongTexts) {
+    const std::string as(60, 'a');
+    const std::string deep = "x/" + as + "/" + as;
+    struct Case {
+        std::string pattern, text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*a*a*a*a*a*a*b", as, false},
+        {"*a*a*a*a*a*a*b", as + "b", true},
+        {"*a*a*a*a*a*a*b", as + "/b", false},  // "*" stops at "/"
+        {"**/*a*a*a*a*a*a*b", "x/" + as + "b", true},
+        {"**/*a*a*a*a*a*a*b", deep, false},
+        {"**/a*/**/*a*a*a*a*a*a*", deep, true},
+        {"*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*"
+         "?*?"
+         "*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*",
+         as, false},  // one "?" more than there are bytes
+        {"*[a]*[a]*[a]*[a]*[a]*[!a]", as, false},
+        {"**/**/**/**/**/**/**/**/b", deep, false},
+        {"**/**/**/**/**/**/**/**/" + as, deep, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GitWildMatch(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
 }
 
 TEST(GitIgnoreRules, LinesOfAnIgnoreFile) {
@@ -252,6 +288,111 @@ class GitRepo : public ::testing::Test {
     std::string top_;
 };
 
+// Random rules of git's language over a small alphabet, on random trees, against git's own
+// answers: the pattern matcher and the rules' precedence must agree with git on every entry.
+class RandomGitRules : public GitRepo {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Shell("git --version >/dev/null 2>&1")) << "git is needed";
+        top_ = temp_.path() + "/repo";
+        ASSERT_TRUE(Shell("git init -q " + Quote(top_)));
+        // No rules of this machine's user: an excludes file that does not exist.
+        ASSERT_TRUE(Shell("git -C " + Quote(top_) + " config core.excludesFile " +
+                          Quote(temp_.path() + "/none")));
+    }
+
+    std::string Name() {
+        static const char kBytes[] = "ab.A";
+        std::string name;
+        do {
+            name.clear();
+            const int length = Pick(1, 3);
+            for (int i = 0; i < length; ++i)
+                name += kBytes[Pick(0, 3)];
+        } while (name == "." || name == "..");
+        return name;
+    }
+
+    std::string Pattern() {
+        static const char* const kPieces[] = {
+            "a",           "b", ".", "A",  "*",   "*",   "?",   "[ab]", "[!a]", "[a-b]", "[]a]",
+            "[[:upper:]]", "/", "/", "**", "**/", "/**", "\\a", "\\*",  "[a-]", "***"};
+        std::string pattern;
+        if (Pick(0, 4) == 0)
+            pattern += '!';
+        if (Pick(0, 5) == 0)
+            pattern += '/';
+        const int pieces = Pick(1, 6);
+        for (int i = 0; i < pieces; ++i)
+            pattern += kPieces[Pick(0, std::size(kPieces) - 1)];
+        if (Pick(0, 5) == 0)
+            pattern += '/';
+        return pattern;
+    }
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    // A new tree of about 30 entries under the working tree's top, three levels deep.
+    std::vector<std::string> GrowTree() {
+        for (const auto& entry : fs::directory_iterator(top_)) {
+            if (entry.path().filename() != ".git")
+                fs::remove_all(entry.path());
+        }
+        std::vector<std::string> folders{""};
+        for (int i = 0; i < 30; ++i) {
+            const std::string& parent = folders[Pick(0, folders.size() - 1)];
+            const std::string path = (parent.empty() ? "" : parent + "/") + Name();
+            if (fs::exists(top_ + "/" + path) || std::count(path.begin(), path.end(), '/') > 2)
+                continue;
+            if (Pick(0, 2) == 0) {
+                fs::create_directory(top_ + "/" + path);
+                folders.push_back(path);
+            } else {
+                WriteFile(top_ + "/" + path, "x");
+            }
+        }
+        return folders;
+    }
+
+    std::mt19937 random_{20261217};
+};
+
+TEST_F(RandomGitRules, SameAnswersAsGitCheckIgnore) {
+    int compared = 0;
+    for (int tree = 0; tree < 4; ++tree) {
+        const std::vector<std::string> folders = GrowTree();
+        for (int round = 0; round < 30; ++round) {
+            std::string rules, nestedRules;
+            for (int i = Pick(1, 4); i > 0; --i)
+                rules += Pattern() + "\n";
+            WriteFile(top_ + "/.gitignore", rules);
+            std::string nested;
+            if (folders.size() > 1 && Pick(0, 2) == 0) {
+                nested = folders[Pick(1, folders.size() - 1)] + "/.gitignore";
+                for (int i = Pick(1, 2); i > 0; --i)
+                    nestedRules += Pattern() + "\n";
+                WriteFile(top_ + "/" + nested, nestedRules);
+            }
+            std::vector<std::pair<std::string, bool>> ours = OurAnswers(top_);
+            std::vector<std::string> paths;
+            for (const auto& answer : ours)
+                paths.push_back(answer.first);
+            std::set<std::string> gits = GitsAnswers(paths);
+            for (const auto& [path, ignored] : ours) {
+                EXPECT_EQ(ignored, gits.count(path) == 1) << path << "\nrules:\n"
+                                                          << rules << nested << ":\n"
+                                                          << nestedRules;
+                ++compared;
+            }
+            if (!nested.empty())
+                fs::remove(top_ + "/" + nested);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
 TEST_F(GitRepo, SameAnswersAsGitCheckIgnore) {
     ExpectSameAsGit(top_);
 }
@@ -327,6 +468,115 @@ TEST(GitIgnoreOption, OutsideAWorkingTreeChangesNothingAndSaysSo) {
     EXPECT_EQ(ListFolder(outside.path(), v, host), plain);
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_NE(host.notices[0].find("not in a git working tree"), std::string::npos);
+}
+
+// Files that git reads, planted as FIFOs, devices or links out of the tree: the run ends, lists
+// without those rules (the others still apply) and says what it skipped and why.
+TEST(GitIgnoreHostileFiles, SkippedWithTheReasonAndTheRunEnds) {
+    struct Case {
+        const char* name;
+        // Plants the file in the repository `top`; `outside` is a folder beside it.
+        std::function<void(const std::string& top, const std::string& outside)> plant;
+        const char* notice;  // a part of the notice
+        bool topRulesApply;  // the top .gitignore's "*.txt" still applies
+    };
+    auto fifo = [](const std::string& path) {
+        std::remove(path.c_str());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+    };
+    auto link = [](const std::string& target, const std::string& path) {
+        std::remove(path.c_str());
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+    };
+    auto config = [](const std::string& top, const std::string& key, const std::string& value) {
+        ASSERT_TRUE(Shell("git -C " + Quote(top) + " config " + key + " " + Quote(value)));
+    };
+    const std::string notRegular = platform::kNotRegularFile;
+    const std::string loop = std::strerror(ELOOP);
+    const Case cases[] = {
+        {"a .gitignore that is a FIFO",
+         [&](const std::string& top, const std::string&) { fifo(top + "/sub/.gitignore"); },
+         "sub/.gitignore\" are not applied: It is not a regular file.", true},
+        {"a .gitignore linked to a file outside the tree",
+         [&](const std::string& top, const std::string& outside) {
+             WriteFile(outside + "/rules", "*.log\n");
+             link(outside + "/rules", top + "/sub/.gitignore");
+         },
+         "sub/.gitignore\" are not applied: Too many levels of symbolic links", true},
+        {"a .gitignore linked to /dev/zero",
+         [&](const std::string& top, const std::string&) {
+             link("/dev/zero", top + "/sub/.gitignore");
+         },
+         "sub/.gitignore\" are not applied: Too many levels of symbolic links", true},
+        {"info/exclude that is a FIFO",
+         [&](const std::string& top, const std::string&) { fifo(top + "/.git/info/exclude"); },
+         "info/exclude\" are not applied: It is not a regular file.", true},
+        {"info/exclude linked to /dev/zero",
+         [&](const std::string& top, const std::string&) {
+             link("/dev/zero", top + "/.git/info/exclude");
+         },
+         "info/exclude\" are not applied: It is not a regular file.", true},
+        {"core.excludesFile that is a FIFO",
+         [&](const std::string& top, const std::string& outside) {
+             fifo(outside + "/global");
+             config(top, "core.excludesFile", outside + "/global");
+         },
+         "global\" are not applied: It is not a regular file.", true},
+        {"core.excludesFile naming /dev/zero",
+         [&](const std::string& top, const std::string&) {
+             config(top, "core.excludesFile", "/dev/zero");
+         },
+         "\"/dev/zero\" are not applied: It is not a regular file.", true},
+        {"include.path naming a FIFO",
+         [&](const std::string& top, const std::string& outside) {
+             fifo(outside + "/included");
+             config(top, "include.path", outside + "/included");
+         },
+         "included\": It is not a regular file.): no .gitignore rules are applied.", false},
+        {"include.path in an included file naming /dev/zero",
+         [&](const std::string& top, const std::string& outside) {
+             WriteFile(outside + "/first", "[include]\n\tpath = \"/dev/zero\" ; a comment\n");
+             config(top, "include.path", outside + "/first");
+         },
+         "\"/dev/zero\": It is not a regular file.): no .gitignore rules are applied.", false},
+        {"a .git file naming a folder whose config is a FIFO",
+         [&](const std::string& top, const std::string& outside) {
+             ASSERT_TRUE(Shell("mv " + Quote(top + "/.git") + " " + Quote(outside + "/gitdir")));
+             WriteFile(top + "/.git", "gitdir: " + outside + "/gitdir\n");
+             fifo(outside + "/gitdir/config");
+         },
+         "gitdir/config\": It is not a regular file.): no .gitignore rules are applied.", false},
+    };
+    ASSERT_TRUE(Shell("git --version >/dev/null 2>&1")) << "git is needed";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const std::string top = temp.path() + "/repo";
+        const std::string outside = temp.path() + "/outside";
+        ASSERT_TRUE(Shell("git init -q " + Quote(top)));
+        fs::create_directory(outside);
+        config(top, "core.excludesFile", temp.path() + "/none");
+        WriteFile(top + "/.gitignore", "*.txt\n");
+        WriteFile(top + "/a.log", "x");
+        WriteFile(top + "/b.txt", "x");
+        WriteFile(top + "/sub/c.log", "x");
+        c.plant(top, outside);
+        RunOptionValues v;
+        v.Gitignore = true;
+        NoticeHost host;
+        const Lines lines = ListFolder(top, v, host);
+        auto listed = [&](const std::string& name) {
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.size() >= name.size() &&
+                       line.compare(line.size() - name.size(), name.size(), name) == 0;
+            });
+        };
+        EXPECT_TRUE(listed("a.log"));
+        EXPECT_TRUE(listed("c.log"));
+        EXPECT_EQ(listed("b.txt"), !c.topRulesApply);
+        ASSERT_EQ(host.notices.size(), 1u);
+        EXPECT_NE(host.notices[0].find(c.notice), std::string::npos) << host.notices[0];
+    }
 }
 
 }  // namespace

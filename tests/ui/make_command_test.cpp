@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Make command driven through the real window: input checks, the listing frame, stopping,
 // the busy guard, the save loop and its retries, and the window's look after a run.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -12,6 +14,8 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QToolButton>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "tests/ui/ui_fixture.h"
@@ -175,6 +179,45 @@ TEST_F(MakeCommand, FinishedRunWritesOpensStoresAndGoesIdle) {
     const QByteArray stored = StoredSettings();
     EXPECT_TRUE(stored.contains(Path("tree").toUtf8())) << stored.toStdString();
     EXPECT_TRUE(stored.contains(Path("out/list.txt").toUtf8())) << stored.toStdString();
+}
+
+// What the engine tells about a run (the .gitignore rules it could not apply, and why) is shown
+// after the run in an Information box; the listing is made and saved all the same.
+TEST_F(MakeCommand, EngineNoticesAreShownAfterTheRun) {
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"outside a git working tree", [] {},
+         "The folder is not in a git working tree: no .gitignore rules are applied."},
+        {"a .gitignore that is a FIFO",
+         [&] {
+             const std::string tree = PathBytes("tree");
+             ASSERT_EQ(std::system(("git init -q '" + tree + "'").c_str()), 0);
+             ASSERT_EQ(::mkfifo((tree + "/beta/.gitignore").c_str(), 0644), 0);
+         },
+         "The rules in \"" + Path("tree/beta/.gitignore") +
+             "\" are not applied: It is not a regular file."},
+    };
+    Get<QCheckBox>("CheckBox19")->setChecked(true);  // the .gitignore rules
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.plant();
+        modal.messages.clear();
+        QFile::remove(Path("out/list.txt"));
+        Fill(Path("tree"), Path("out/list.txt"));
+        Make();
+        ASSERT_EQ(modal.messages.size(), 1u);
+        EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Information"));
+        EXPECT_EQ(modal.messages[0].text, c.notice);
+        EXPECT_EQ(modal.messages[0].icon, MessageIcon::Information);
+        const QStringList lines = Lines(Path("out/list.txt"));
+        EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("song.mp3")));
+        EXPECT_EQ(lines.last(), QStringLiteral("______  END  ______"));
+        ExpectIdle();
+    }
 }
 
 TEST_F(MakeCommand, UntickedOpenWhenFinishedOpensNothing) {

@@ -4,10 +4,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
 #include <exception>
 
 #include "listing/format_writers.h"
+#include "listing/git_ignore.h"
 #include "listing/run_frame.h"
 #include "platform/paths.h"
 #include "run/input_checks.h"
@@ -84,8 +86,13 @@ class TForm1::MakeHost : public RunHost {
         sincePump_.start();
     }
     bool OptionsFixed() const override { return false; }
+    void NoticeMessage(const platform::Message& message) override {
+        notices.push_back(Translated(message));
+    }
 
     std::string resultsPath;
+    // What the engine told during the run (a .gitignore it skipped, and why), shown after it.
+    QStringList notices;
 
   private:
     TForm1& form_;
@@ -159,6 +166,8 @@ void TForm1::SpeedButton1Click() {
     InputCheck check = CheckRunInput(Folder(), File());
     if (check.ok())
         check = CheckExcludeInput(Exclude());
+    if (check.ok())
+        check = CheckGitignoreInput(Gitignore());
     if (!check.ok()) {
         Inform(Translated(check.translatable));
         QWidget* box = optionControls_[static_cast<std::size_t>(check.option)];
@@ -182,6 +191,8 @@ void TForm1::SpeedButton1Click() {
         } else {
             FrameRun(*this, state, *source, host);
         }
+        if (!host.notices.isEmpty())
+            Inform(host.notices.join(QLatin1Char('\n')));
         SaveLoop(host.resultsPath, format);
     } catch (const std::exception& error) {
         IdleLook();
