@@ -10,7 +10,7 @@
 #   --no-build    use the vellicor-cli already built in the build folder
 #
 # Environment: VELLICOR_BENCH_DIR (trees and outputs; default /var/tmp/vellicor-bench),
-# VELLICOR_BENCH_SEED (default 20240611), VELLICOR_BENCH_BUILD (default build-bench in the
+# VELLICOR_BENCH_ORIGIN (default 20240611), VELLICOR_BENCH_BUILD (default build-bench in the
 # repository), as bench/listing/run.sh uses them; a tree it made is used as it is, a missing one
 # is made the same way. Each run is timed with /usr/bin/time (wall time and peak resident
 # memory); the formats alternate within each repetition, and the report gives the medians and
@@ -21,7 +21,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 bench=${VELLICOR_BENCH_DIR:-/var/tmp/vellicor-bench}
-seed=${VELLICOR_BENCH_SEED:-20240611}
+origin=${VELLICOR_BENCH_ORIGIN:-20240611}
 build=${VELLICOR_BENCH_BUILD:-$repo/build-bench}
 reps=5
 entries=1000000
@@ -58,12 +58,12 @@ fi
 [ -x "$cli" ] || { echo "formats.sh: $cli is missing (build without --no-build)" >&2; exit 1; }
 
 tree=$bench/tree-$entries
-want="seed=$seed entries=$entries generator=$(sha1sum "$here/make_tree.cpp" | cut -c1-12)"
+want="origin=$origin entries=$entries generator=$(sha1sum "$here/make_tree.cpp" | cut -c1-12)"
 if [ "$(cat "$tree.stamp" 2>/dev/null)" != "$want" ]; then
     [ -x "$make_tree" ] || { echo "formats.sh: no tree at $tree and no $make_tree to make it" >&2; exit 1; }
     say "making the tree of $entries entries in $tree"
     rm -rf "$tree" "$tree.stamp"
-    "$make_tree" "$seed" "$entries" "$tree" >"$tree.log"
+    "$make_tree" "$origin" "$entries" "$tree" >"$tree.log"
     echo "$want" >"$tree.stamp"
 fi
 mkdir -p "$bench/out"

@@ -11,7 +11,7 @@ tree, against tree -H's page of the same tree.
   --no-build    use the programs already built in the build folder
 
 Environment: VELLICOR_BENCH_DIR (trees and pages; default /var/tmp/vellicor-bench),
-VELLICOR_BENCH_SEED (default 20240611), VELLICOR_BENCH_BUILD (default build-bench in the
+VELLICOR_BENCH_ORIGIN (default 20240611), VELLICOR_BENCH_BUILD (default build-bench in the
 repository), as bench/listing/run.sh uses them; a tree it made is used as it is, a missing one is
 made the same way. The pages are made with --include-hidden --include-system --size (tree -a -s
 -H .). First paint is the page's own "first-contentful-paint" (performance.getEntriesByType),
@@ -42,7 +42,7 @@ def make_tree(make, start_value, entries, folder):
     with open(os.path.join(HERE, "make_tree.cpp"), "rb") as f:
         generator = hashlib.sha1(f.read()).hexdigest()[:12]
     # The stamp run.sh writes, so each script uses the trees the other made.
-    want = "seed=%s entries=%d generator=%s" % (start_value, entries, generator)
+    want = "origin=%s entries=%d generator=%s" % (start_value, entries, generator)
     stamp = folder + ".stamp"
     if os.path.exists(stamp) and open(stamp).read().strip() == want:
         return
@@ -98,7 +98,7 @@ def main():
     args = parser.parse_args()
 
     bench = os.environ.get("VELLICOR_BENCH_DIR", "/var/tmp/vellicor-bench")
-    start_value = os.environ.get("VELLICOR_BENCH_SEED", "20240611")
+    start_value = os.environ.get("VELLICOR_BENCH_ORIGIN", "20240611")
     build = os.environ.get("VELLICOR_BENCH_BUILD", os.path.join(REPO, "build-bench"))
     cli = os.path.join(build, "cli", "vellicor-cli")
     make = os.path.join(build, "bench", "listing", "listing_make_tree")

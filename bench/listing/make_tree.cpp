@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a deterministic, realistic folder tree for the listing benchmark.
 //
-//   make_tree SEED ENTRIES TARGET
+//   make_tree ORIGIN ENTRIES TARGET
 //
 // TARGET must not exist yet (its parent must) or be an empty folder. Exactly ENTRIES entries are
 // made below it (folders and files, TARGET itself not counted): about 3,300 folders per million
 // entries, folder depth up to 12, skewed folder sizes (most folders small, a few with thousands of
 // files, some empty), mixed-case names with common extensions, about 5% hidden names, sparse files
 // of up to a few MB (only their length is set, no data is written) and times spread over twenty
-// years. The same SEED and ENTRIES always give the same names, sizes and times.
+// years. The same ORIGIN and ENTRIES always give the same names, sizes and times.
 //
 // Everything is created relative to the parent folder's descriptor, so no path is resolved twice.
 
@@ -36,7 +36,7 @@ namespace {
 // splitmix64: small, fast and the same on every platform (the standard distributions are not).
 class Rng {
   public:
-    explicit Rng(uint64_t seed) : state_(seed) {}
+    explicit Rng(uint64_t origin) : state_(origin) {}
     uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -268,11 +268,11 @@ struct Stats {
 }
 
 // Lays out the folders (index 0 is TARGET) and how many files each one holds.
-std::vector<Folder> planFolders(uint64_t seed, uint64_t entries) {
+std::vector<Folder> planFolders(uint64_t origin, uint64_t entries) {
     const uint64_t folderCount = entries == 0 ? 0 : std::max<uint64_t>(1, entries / 300);
     const uint64_t fileCount = entries - folderCount;
 
-    Rng rng(mix(seed, 1));
+    Rng rng(mix(origin, 1));
     std::vector<Folder> folders(folderCount + 1);
     std::vector<std::unordered_set<std::string>> childNames(folderCount + 1);
     for (uint64_t i = 1; i <= folderCount; ++i) {
@@ -318,9 +318,9 @@ std::vector<Folder> planFolders(uint64_t seed, uint64_t entries) {
     return folders;
 }
 
-void makeFiles(int dirfd, uint64_t seed, size_t index, const Folder& folder,
+void makeFiles(int dirfd, uint64_t origin, size_t index, const Folder& folder,
                std::unordered_set<std::string>& taken, Stats& stats) {
-    Rng rng(mix(seed, 1000 + index));
+    Rng rng(mix(origin, 1000 + index));
     for (uint64_t k = 0; k < folder.files; ++k) {
         FileChoice file = makeFileName(rng);
         for (int n = 2; taken.count(file.name); ++n) {
@@ -357,14 +357,14 @@ void makeFiles(int dirfd, uint64_t seed, size_t index, const Folder& folder,
 
 // Creates folder `index` (already made and opened as dirfd): its files, then its subfolders, each
 // subfolder's times set once its content is complete (making entries changes a folder's times).
-void build(int dirfd, uint64_t seed, const std::vector<Folder>& folders, size_t index,
+void build(int dirfd, uint64_t origin, const std::vector<Folder>& folders, size_t index,
            Stats& stats) {
     const Folder& folder = folders[index];
     std::unordered_set<std::string> taken;
     taken.reserve(folder.children.size() + folder.files);
     for (int c : folder.children)
         taken.insert(folders[c].name);
-    makeFiles(dirfd, seed, index, folder, taken, stats);
+    makeFiles(dirfd, origin, index, folder, taken, stats);
 
     for (int c : folder.children) {
         const std::string& name = folders[c].name;
@@ -373,9 +373,9 @@ void build(int dirfd, uint64_t seed, const std::vector<Folder>& folders, size_t 
         int fd = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             fail("cannot open folder " + name);
-        build(fd, seed, folders, size_t(c), stats);
+        build(fd, origin, folders, size_t(c), stats);
         close(fd);
-        Rng rng(mix(seed, 0xF0000000ULL + uint64_t(c)));
+        Rng rng(mix(origin, 0xF0000000ULL + uint64_t(c)));
         std::array<timespec, 2> times = makeTimes(rng);
         if (utimensat(dirfd, name.c_str(), times.data(), AT_SYMLINK_NOFOLLOW) != 0)
             fail("cannot set times of " + name);
@@ -398,11 +398,11 @@ bool parseCount(const char* text, uint64_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint64_t seed = 0;
+    uint64_t origin = 0;
     uint64_t entries = 0;
-    if (argc != 4 || !parseCount(argv[1], seed) || !parseCount(argv[2], entries) ||
+    if (argc != 4 || !parseCount(argv[1], origin) || !parseCount(argv[2], entries) ||
         entries > 100'000'000) {
-        std::fprintf(stderr, "usage: make_tree SEED ENTRIES TARGET\n");
+        std::fprintf(stderr, "usage: make_tree ORIGIN ENTRIES TARGET\n");
         return 2;
     }
     const char* target = argv[3];
@@ -428,10 +428,10 @@ int main(int argc, char** argv) {
         closedir(dir);
     }
 
-    std::vector<Folder> folders = planFolders(seed, entries);
+    std::vector<Folder> folders = planFolders(origin, entries);
     Stats stats;
-    build(root, seed, folders, 0, stats);
-    Rng rootRng(mix(seed, 0xF0000000ULL));
+    build(root, origin, folders, 0, stats);
+    Rng rootRng(mix(origin, 0xF0000000ULL));
     std::array<timespec, 2> rootTimes = makeTimes(rootRng);
     if (futimens(root, rootTimes.data()) != 0)
         fail(std::string("cannot set times of ") + target);
@@ -460,8 +460,8 @@ int main(int argc, char** argv) {
     uint64_t over1000 =
         uint64_t(std::count_if(sizes.begin(), sizes.end(), [](uint64_t s) { return s >= 1000; }));
 
-    std::printf("made %s: seed %llu, %llu entries = %llu folders + %llu files\n", target,
-                (unsigned long long)seed, (unsigned long long)entries,
+    std::printf("made %s: origin %llu, %llu entries = %llu folders + %llu files\n", target,
+                (unsigned long long)origin, (unsigned long long)entries,
                 (unsigned long long)stats.folders, (unsigned long long)stats.files);
     std::printf("  hidden %llu (%.1f%%), empty files %llu, apparent size %.1f GB (sparse)\n",
                 (unsigned long long)stats.hidden,

@@ -8,9 +8,9 @@
 #   --reps N    timed runs per command (default 5; one discarded warm-up run comes first)
 #   --no-build  use the programs already built in the build folder
 #
-# Environment: as bench/listing/run.sh (VELLICOR_BENCH_DIR, VELLICOR_BENCH_SEED,
+# Environment: as bench/listing/run.sh (VELLICOR_BENCH_DIR, VELLICOR_BENCH_ORIGIN,
 # VELLICOR_BENCH_BUILD). The plain tree is the one run.sh makes (made here if missing). The
-# .gitignore pair runs on a second tree of the same seed, turned into a git working tree with a
+# .gitignore pair runs on a second tree of the same random origin, turned into a git working tree with a
 # .gitignore file in about one folder of eleven (a few hundred files) holding negations, anchored
 # rules, "**" and folder-only rules; it is made once and kept.
 #
@@ -21,7 +21,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 bench=${VELLICOR_BENCH_DIR:-/var/tmp/vellicor-bench}
-seed=${VELLICOR_BENCH_SEED:-20240611}
+origin=${VELLICOR_BENCH_ORIGIN:-20240611}
 build=${VELLICOR_BENCH_BUILD:-$repo/build-bench}
 reps=5
 do_build=1
@@ -59,19 +59,19 @@ mkdir -p "$bench/out"
 # ---------------------------------------------------------------- trees
 gen_id=$(sha1sum "$here/make_tree.cpp" | cut -c1-12)
 plain=$bench/tree-$n
-if [ "$(cat "$plain.stamp" 2>/dev/null)" != "seed=$seed entries=$n generator=$gen_id" ]; then
+if [ "$(cat "$plain.stamp" 2>/dev/null)" != "origin=$origin entries=$n generator=$gen_id" ]; then
     say "making the tree of $n entries in $plain"
     rm -rf "$plain" "$plain.stamp"
-    "$make_tree" "$seed" "$n" "$plain" >&2
-    echo "seed=$seed entries=$n generator=$gen_id" >"$plain.stamp"
+    "$make_tree" "$origin" "$n" "$plain" >&2
+    echo "origin=$origin entries=$n generator=$gen_id" >"$plain.stamp"
 fi
 
 gitree=$bench/tree-$n-git
-want="seed=$seed entries=$n generator=$gen_id ignore-rules=$(sed -n '/^# rules:/,/^# end rules/p' "$0" | sha1sum | cut -c1-12)"
+want="origin=$origin entries=$n generator=$gen_id ignore-rules=$(sed -n '/^# rules:/,/^# end rules/p' "$0" | sha1sum | cut -c1-12)"
 if [ "$(cat "$gitree.stamp" 2>/dev/null)" != "$want" ]; then
     say "making the git tree in $gitree"
     rm -rf "$gitree" "$gitree.stamp"
-    "$make_tree" "$seed" "$n" "$gitree" >&2
+    "$make_tree" "$origin" "$n" "$gitree" >&2
     git -C "$gitree" init -q
     # rules: one of these sets goes into every eleventh folder (walk order), the first set also
     # at the top. They leave out a share of the files and whole folders.

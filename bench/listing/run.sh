@@ -15,10 +15,10 @@
 #   --tree-only   time tree, the peers and the floors alone (vellicor-cli left out)
 #
 # Environment: VELLICOR_BENCH_DIR (trees and outputs; default /var/tmp/vellicor-bench, never the
-# repository), VELLICOR_BENCH_SEED (default 20240611), VELLICOR_BENCH_BUILD (build folder; default
+# repository), VELLICOR_BENCH_ORIGIN (default 20240611), VELLICOR_BENCH_BUILD (build folder; default
 # build-bench in the repository), VELLICOR_BENCH_TIMEOUT (seconds per command; default 900).
 #
-# The trees are made once and kept (a stamp beside each tree names the seed, the entry count and
+# The trees are made once and kept (a stamp beside each tree names the random origin, the entry count and
 # the generator's source; a change to any of them makes the tree anew). Each command writes its
 # listing to a file in the bench folder. Commands run with LC_ALL=C.UTF-8, warm cache, and
 # alternate: vellicor-cli, tree, tree, vellicor-cli, ... so neither always runs right after the
@@ -30,7 +30,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 bench=${VELLICOR_BENCH_DIR:-/var/tmp/vellicor-bench}
-seed=${VELLICOR_BENCH_SEED:-20240611}
+origin=${VELLICOR_BENCH_ORIGIN:-20240611}
 build=${VELLICOR_BENCH_BUILD:-$repo/build-bench}
 timeout_s=${VELLICOR_BENCH_TIMEOUT:-900}
 reps=5
@@ -125,12 +125,12 @@ mkdir -p "$bench/out"
 gen_id=$(sha1sum "$here/make_tree.cpp" | cut -c1-12)
 for n in "${sizes[@]}"; do
     dir=$bench/tree-$n
-    want="seed=$seed entries=$n generator=$gen_id"
+    want="origin=$origin entries=$n generator=$gen_id"
     if [ "$(cat "$dir.stamp" 2>/dev/null)" != "$want" ]; then
         say "making the tree of $n entries in $dir"
         rm -f "$dir.stamp"
         rm -rf "$dir"
-        "$make_tree" "$seed" "$n" "$dir" | tee "$dir.log" >&2
+        "$make_tree" "$origin" "$n" "$dir" | tee "$dir.log" >&2
         echo "$want" >"$dir.stamp"
     fi
     counted=$("$read_floor" "$dir" | awk '{print $2}')
@@ -458,7 +458,7 @@ elapsed=$(($(date +%s) - started))
         "$(nproc) cores ($(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo))," \
         "$(tree --version | awk '{print $1, $2}')$([ "$have_fd" = 1 ] && echo ", fd $(fdfind --version | awk '{print $2}')")$([ "$have_gdu" = 1 ] && echo ", gdu $(gdu --version | awk '/Version/ {print $2}')"), LC_ALL=$LC_ALL, TZ=${TZ:-unset}," \
         "medians of $reps runs each after one warm-up, warm cache$([ "$cold_ok" = 1 ] && echo " (and $cold_reps cold runs on the largest tree)"), output to a file in the bench folder," \
-        "seed $seed; sources at $revision. Load average (1 min) $load_start at the start, $load_end at the end;" \
+        "random origin $origin; sources at $revision. Load average (1 min) $load_start at the start, $load_end at the end;" \
         "the run took $((elapsed / 60)) min $((elapsed % 60)) s."
     echo
     if [ "$with_vellicor" = 1 ] || [ "$cold_ok" = 1 ]; then

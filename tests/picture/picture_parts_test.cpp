@@ -254,10 +254,10 @@ TEST(JpegWriter, ReportsTheDeviceTextWhenWritingFails) {
     const int height = 600;
     // Pseudo-random pixels compress badly, so the picture spans many output buffers.
     std::vector<unsigned char> noise(static_cast<std::size_t>(width) * height * 3);
-    std::uint32_t seed = 12345;
+    std::uint32_t state = 12345;
     for (unsigned char& byte : noise) {
-        seed = seed * 1103515245u + 12345u;
-        byte = static_cast<unsigned char>(seed >> 16);
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(state >> 16);
     }
     std::vector<unsigned char*> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
