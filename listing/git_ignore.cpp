@@ -420,7 +420,8 @@ GitPattern::GitPattern(std::string_view p, std::size_t from) {
             const bool slashNext =
                 i < p.size() &&
                 (p[i] == '/' || (p[i] == '\\' && i + 1 < p.size() && p[i + 1] == '/'));
-            const bool deep = i - start >= 2 && (start == from || p[start - 1] == '/') &&
+            const bool deep = i - start >= 2 &&
+                              (start == 0 || start == from || p[start - 1] == '/') &&
                               (i == p.size() || slashNext);
             if (deep && i < p.size() && p[i] == '/') {
                 // "**/" may also match nothing, its "/" included.

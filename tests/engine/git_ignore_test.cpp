@@ -111,6 +111,25 @@ TEST(GitIgnoreRules, LinesOfAnIgnoreFile) {
     EXPECT_EQ(rules[4].pattern, "\\#h");
 }
 
+// A rule without a slash may begin with stars: nothing stands before them to look at, whatever
+// the place git's matcher starts from (the end of such a rule, as it has no literal path part).
+TEST(GitIgnoreRules, RuleWithoutASlashMayBeginWithStars) {
+    struct Case {
+        const char* pattern;
+        std::size_t start;
+        const char* text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"**x?y", 5, "abxzy", true}, {"**x?y", 5, "abxy", false}, {"**?", 3, "q", true},
+        {"**x?y", 0, "xzy", true},   {"***", 3, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " from " + std::to_string(c.start) + " on " + c.text);
+        EXPECT_EQ(GitPattern(c.pattern, c.start).Matches(c.text, false), c.matches);
+    }
+}
+
 bool Shell(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
