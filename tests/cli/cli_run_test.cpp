@@ -693,6 +693,11 @@ TEST_F(CliRun, FewDescriptorsGiveTheWholeListing) {
 // A folder that still cannot be read is named, never dropped in silence: one descriptor is
 // room for the top folder only.
 TEST_F(CliRun, FolderLeftUnreadForWantOfDescriptorsIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens a pipe of its own to probe memory (its type checks); with
+    // one descriptor left it cannot, and reports the program's own objects as broken.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own, which this limit leaves none of";
+#endif
     ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
     for (const char* threads : {"1", "8"}) {
         SCOPED_TRACE(threads);
