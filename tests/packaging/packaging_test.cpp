@@ -295,8 +295,8 @@ class Completion : public ::testing::Test {
 shift 2
 COMP_LINE=$1; COMP_POINT=${#COMP_LINE}; shift
 COMP_WORDS=("$@"); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
-spec=$(complete -p vellicor-cli) || exit 4
-function=${spec#*-F }; function=${function%% *}
+registered=$(complete -p vellicor-cli) || exit 4
+function=${registered#*-F }; function=${function%% *}
 "$function" vellicor-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
 (( ${#COMPREPLY[@]} )) && printf '%s\n' "${COMPREPLY[@]}"
 exit 0)",
