@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <exception>
 
-#include "ui/modal/modal_interaction.h"
+#include "ui/modal/command_boundary.h"
 
 namespace vellicor::ui {
 
@@ -30,10 +30,8 @@ VellicorApplication::VellicorApplication(int& argc, char** argv) : QApplication(
 bool VellicorApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        Modal().ShowError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        Modal().ShowError(QString());
+        ShowCaughtException();
     }
     return false;
 }
@@ -84,10 +82,8 @@ int RunProgram(VellicorApplication& app) {
         windows->mainWindow->SetStartFolder(StartFolderArgument(QCoreApplication::arguments()));
         windows->mainWindow->show();
         app.exec();
-    } catch (const std::exception& error) {
-        Modal().ShowError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        Modal().ShowError(QString());
+        ShowCaughtException();
     }
     return 0;
 }
