@@ -65,7 +65,7 @@ const Language kLanguages[] = {
      "Close",
      "Vellicor Help",
      "&Yes",
-     "Cannot open file \"%1\". It is not a regular file."},
+     "Cannot open file \"%1\": It is not a regular file."},
     {"de",
      {{"SpeedButton1", "Erstellen"},
       {"SpeedButton2", "Beenden"},
@@ -83,7 +83,7 @@ const Language kLanguages[] = {
      "Schließen",
      "Vellicor-Hilfe",
      "&Ja",
-     "Datei kann nicht geöffnet werden „%1“. Es ist keine reguläre Datei."},
+     "Datei kann nicht geöffnet werden „%1“: Es ist keine reguläre Datei."},
     {"fr",
      {{"SpeedButton1", "Créer"},
       {"SpeedButton2", "Quitter"},
@@ -101,7 +101,7 @@ const Language kLanguages[] = {
      "Fermer",
      "Aide de Vellicor",
      "&Oui",
-     "Impossible d’ouvrir le fichier « %1 ». Ce n’est pas un fichier ordinaire."},
+     "Impossible d’ouvrir le fichier « %1 » : Ce n’est pas un fichier ordinaire."},
 };
 
 // The language this run of the suite is for.

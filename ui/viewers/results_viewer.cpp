@@ -109,7 +109,7 @@ DecodedText ListingText(const ResultList& results) {
 
 QString FileError(const QString& what, const QString& path, const QString& reason) {
     //: What failed, the file's path, the system's reason.
-    return TForm4::tr("%1 \"%2\". %3").arg(what, path, reason);
+    return TForm4::tr("%1 \"%2\": %3").arg(what, path, reason);
 }
 
 }  // namespace
