@@ -164,8 +164,8 @@ class CliHost : public vellicor::RunHost {
     // counted in one line at the end.
     void FolderNotRead(const std::string& path, int error) override {
         if (++unread_ <= kUnreadNamed) {
-            Notice("cannot read " + vellicor::platform::ListingSafeName(path) + ": " +
-                   std::strerror(error));
+            Notice("Cannot read folder \"" + vellicor::platform::ListingSafeName(path) +
+                   "\": " + std::strerror(error));
         }
     }
     std::uint64_t FoldersNotRead() const { return unread_; }
@@ -250,13 +250,14 @@ std::string PictureHelperPath() {
 int RunPictureHelper(char** argv) {
     const std::string helper = PictureHelperPath();
     if (helper.empty()) {
-        std::fputs("vellicor-cli: cannot draw pictures: the program vellicor-picture is missing\n",
+        std::fputs("vellicor-cli: Cannot draw pictures: the program vellicor-picture is missing\n",
                    stderr);
         return 2;
     }
     argv[0] = const_cast<char*>("vellicor-picture");
     ::execv(helper.c_str(), argv);
-    std::fprintf(stderr, "vellicor-cli: cannot run %s: %s\n", helper.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "vellicor-cli: Cannot run \"%s\": %s\n", helper.c_str(),
+                 std::strerror(errno));
     return 2;
 }
 

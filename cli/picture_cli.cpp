@@ -12,11 +12,11 @@
 #include "picture/picture_export.h"
 #include "platform/paths.h"
 
-namespace vellicor::picture {
+namespace vellicor::cli {
 
 namespace {
 
-class SignalProgress : public ExportProgress {
+class SignalProgress : public picture::ExportProgress {
   public:
     explicit SignalProgress(const std::function<int()>& stopSignal) : stopSignal_(stopSignal) {}
     void Start(int) override {}
@@ -49,23 +49,23 @@ int RunPictureCommand(const std::string& file, double dpi, const std::function<i
     }
 
     SignalProgress progress(stopSignal);
-    const ExportResult result = ExportPicture(file, dpi, progress);
+    const picture::ExportResult result = picture::ExportPicture(file, dpi, progress);
     const int signal = stopSignal();
     switch (result.status) {
-        case ExportStatus::Written:
+        case picture::ExportStatus::Written:
             return 0;
-        case ExportStatus::NoFile:
+        case picture::ExportStatus::NoFile:
             std::fprintf(stderr, "vellicor-cli: No such file: %s\n", file.c_str());
             return 1;
-        case ExportStatus::Stopped:
+        case picture::ExportStatus::Stopped:
             std::fprintf(stderr, "vellicor-cli: Stopped: no picture written.\n");
             return 128 + (signal != 0 ? signal : SIGINT);
-        case ExportStatus::Failed:
+        case picture::ExportStatus::Failed:
             break;
     }
-    std::fprintf(stderr, "vellicor-cli: Cannot make the picture of %s: %s\n", file.c_str(),
+    std::fprintf(stderr, "vellicor-cli: Cannot make the picture of \"%s\": %s\n", file.c_str(),
                  result.error.c_str());
     return 2;
 }
 
-}  // namespace vellicor::picture
+}  // namespace vellicor::cli

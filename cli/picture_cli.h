@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace vellicor::picture {
+namespace vellicor::cli {
 
 // Draws `file` into `file` + ".jpg" at `dpi` dots per inch, as the window's button does.
 // Creates a QGuiApplication on the "offscreen" platform when no application object exists.
@@ -16,4 +16,4 @@ namespace vellicor::picture {
 // catches the signals (cli/stop_signals.h).
 int RunPictureCommand(const std::string& file, double dpi, const std::function<int()>& stopSignal);
 
-}  // namespace vellicor::picture
+}  // namespace vellicor::cli

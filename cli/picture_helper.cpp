@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const vellicor::cli::StopSignals stopSignals;
-    return vellicor::picture::RunPictureCommand(request.picture, request.dpi,
-                                                &vellicor::cli::StopSignals::Signal);
+    return vellicor::cli::RunPictureCommand(request.picture, request.dpi,
+                                            &vellicor::cli::StopSignals::Signal);
 }

@@ -134,17 +134,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
                : SequenceLength(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
-bool IsValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = SequenceLength(p + i, text.size() - i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 bool AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     const bool valid = AppendEscaped(out, text, kJsonTable);

@@ -73,7 +73,6 @@ class LocalTimes {
     std::array<Slot, 1024> slots_{};
 };
 
-bool IsValidUtf8(std::string_view text);
 // The length of the valid UTF-8 sequence that `text` starts with, 0 when it starts with none.
 std::size_t Utf8SequenceLength(std::string_view text);
 // A JSON string with its quotes; bytes that are not valid UTF-8 become U+FFFD. Gives whether

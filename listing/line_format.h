@@ -16,9 +16,6 @@ namespace vellicor {
 // LinePrefix, so the root folder's entries carry a 5-character prefix and every deeper level's
 // is at least 10 long.
 inline constexpr std::size_t kStepWidth = 5;
-// A prefix at least this long belongs to a level below the root folder: with subfolders off,
-// only the root's own entries are listed below it.
-inline constexpr std::size_t kBelowRootPrefix = 7;
 // Closing a level cuts its step and the two characters that PrepareDescent blanked in the
 // parent's prefix, and puts the parent's "- " back.
 inline constexpr std::size_t kCloseLevelCut = kStepWidth + 2;

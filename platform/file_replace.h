@@ -69,8 +69,6 @@ class FileReplacement {
     // Puts the new content in place.
     bool Commit();
 
-    // The descriptor the content goes to between Open and Commit, for writers that need one.
-    int Descriptor() const { return fd_; }
     // "Cannot create file "PATH": REASON" or "Cannot write file "PATH": REASON".
     const std::string& Error() const { return error_; }
     // Its parts: kCannotCreateFile, kCannotWriteFile or kNoFifoReader, the path as given, and

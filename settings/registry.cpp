@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/registry.h"
 
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
@@ -511,48 +512,18 @@ class Fd {
 enum class ReadResult { Ok, Missing, Failed };
 
 // Reads the whole registry file. A file that is not a regular file or is too long fails, with
-// the system's reason.
+// the reason (the system's where it gave one); a file that is not there is no failure.
 ReadResult ReadRegistryFile(const std::string& path, std::string& out, std::string& reason) {
-    out.clear();
-    // Never waits in the open (a FIFO without a writer); only a regular file is read.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
-        if (errno == ENOENT)
-            return ReadResult::Missing;
-        reason = ErrnoText(errno);
-        return ReadResult::Failed;
-    }
+    if (platform::ReadRegularFile(path, kMaxRegistryFile, out, reason) ==
+        platform::ReadOutcome::Read)
+        return ReadResult::Ok;
+    // Asked after the read, so a file that went away in between counts as missing too.
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0) {
-        reason = ErrnoText(errno);
-        return ReadResult::Failed;
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        reason.clear();
+        return ReadResult::Missing;
     }
-    if (!S_ISREG(st.st_mode)) {
-        reason = ErrnoText(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-        return ReadResult::Failed;
-    }
-    if (static_cast<std::size_t>(st.st_size) > kMaxRegistryFile) {
-        reason = ErrnoText(EFBIG);
-        return ReadResult::Failed;
-    }
-    char buffer[65536];
-    while (true) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            reason = ErrnoText(errno);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<std::size_t>(n));
-        if (out.size() > kMaxRegistryFile) {
-            reason = ErrnoText(EFBIG);
-            return ReadResult::Failed;
-        }
-    }
-    return ReadResult::Ok;
+    return ReadResult::Failed;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -514,11 +514,6 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <translation>Bestätigung</translation>
     </message>
     <message>
-        <source>%1 &quot;%2&quot;. %3</source>
-        <extracomment>What failed, the file&apos;s path, the system&apos;s reason.</extracomment>
-        <translation>%1 „%2“. %3</translation>
-    </message>
-    <message>
         <source>Results Viewer</source>
         <translation>Ergebnisanzeige</translation>
     </message>
@@ -561,6 +556,11 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
     <message>
         <source>Cannot open file</source>
         <translation>Datei kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot;: %3</source>
+        <extracomment>What failed, the file&apos;s path, the system&apos;s reason.</extracomment>
+        <translation>%1 „%2“: %3</translation>
     </message>
 </context>
 <context>

@@ -514,11 +514,6 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <translation>Confirmation</translation>
     </message>
     <message>
-        <source>%1 &quot;%2&quot;. %3</source>
-        <extracomment>What failed, the file&apos;s path, the system&apos;s reason.</extracomment>
-        <translation>%1 « %2 ». %3</translation>
-    </message>
-    <message>
         <source>Results Viewer</source>
         <translation>Visionneuse de résultats</translation>
     </message>
@@ -561,6 +556,11 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
     <message>
         <source>Cannot open file</source>
         <translation>Impossible d’ouvrir le fichier</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot;: %3</source>
+        <extracomment>What failed, the file&apos;s path, the system&apos;s reason.</extracomment>
+        <translation>%1 « %2 » : %3</translation>
     </message>
 </context>
 <context>

@@ -91,5 +91,28 @@ int main(int argc, char** argv) {
     });
     std::printf("\"*a*a*a*a*a*a*b\" against 60 \"a\": %.6f s%s\n", stars,
                 any ? " (wrong answer!)" : "");
+
+    // A .gitignore rule of 30 stars against a 4,000-byte name, and 20 "**/" against 500
+    // folders: the cost of git's cut-offs' counterpart.
+    std::string rowOfStars;
+    for (int i = 0; i < 30; ++i)
+        rowOfStars += "*a";
+    rowOfStars += "*b";
+    std::string rowOfDeep, folders;
+    for (int i = 0; i < 20; ++i)
+        rowOfDeep += "**/";
+    rowOfDeep += "b";
+    for (int i = 0; i < 500; ++i)
+        folders += "a/";
+    const std::string longName(4000, 'a');
+    const GitPattern starsRule(rowOfStars), deepRule(rowOfDeep);
+    any = false;
+    const double rows = Seconds([&] {
+        for (int i = 0; i < 100; ++i)
+            any =
+                any || starsRule.Matches(longName, false) || deepRule.Matches(folders + "c", false);
+    });
+    std::printf("30 stars against 4,000 \"a\", 20 \"**/\" against 500 folders: %.6f s each%s\n",
+                rows / 100, any ? " (wrong answer!)" : "");
     return 0;
 }

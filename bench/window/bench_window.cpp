@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     };
 
     auto windows = vellicor::ui::CreateWindows();
-    vellicor::ui::TForm1* form = windows->form1.get();
+    vellicor::ui::TForm1* form = windows->mainWindow.get();
     form->StopTimer();
     form->SetFolderSourceFactory(makeSource);
     form->findChild<QCheckBox*>(QStringLiteral("CheckBox9"))->setChecked(false);

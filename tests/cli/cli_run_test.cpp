@@ -704,8 +704,8 @@ TEST_F(CliRun, FolderLeftUnreadForWantOfDescriptorsIsNamed) {
         const Outcome run =
             RunProgram(CliAsNobody({NofileLeaving(1)}, {"--threads", threads, work_.string()}));
         EXPECT_EQ(run.status, 3) << run.err;
-        EXPECT_NE(run.err.find("vellicor-cli: cannot read " + (work_ / "Photos").string() +
-                               ": Too many open files\n"),
+        EXPECT_NE(run.err.find("vellicor-cli: Cannot read folder \"" + (work_ / "Photos").string() +
+                               "\": Too many open files\n"),
                   std::string::npos)
             << run.err;
     }
@@ -727,8 +727,8 @@ TEST_F(CliRun, UnreadableFoldersAreNamedAndTheStatusIs3) {
     }
     std::string manyNamed;
     for (int i = 0; i < 20; ++i)
-        manyNamed += "vellicor-cli: cannot read " +
-                     (many / ("f" + std::to_string(100 + i))).string() + ": Permission denied\n";
+        manyNamed += "vellicor-cli: Cannot read folder \"" +
+                     (many / ("f" + std::to_string(100 + i))).string() + "\": Permission denied\n";
     manyNamed += "vellicor-cli: 23 folders could not be read in all\n";
 
     struct Case {
@@ -736,9 +736,9 @@ TEST_F(CliRun, UnreadableFoldersAreNamedAndTheStatusIs3) {
         const char* threads;
         std::string err;
     };
-    const std::string twoNamed = "vellicor-cli: cannot read " + searchOnly.string() +
-                                 ": Permission denied\n" + "vellicor-cli: cannot read " +
-                                 closed.string() + ": Permission denied\n";
+    const std::string twoNamed = "vellicor-cli: Cannot read folder \"" + searchOnly.string() +
+                                 "\": Permission denied\n" + "vellicor-cli: Cannot read folder \"" +
+                                 closed.string() + "\": Permission denied\n";
     const Case cases[] = {
         {work_, "1", twoNamed},
         {work_, "8", twoNamed},

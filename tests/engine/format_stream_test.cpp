@@ -13,6 +13,7 @@
 #include <ctime>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "listing/entry_stream.h"
 #include "listing/folder_walker.h"
@@ -420,6 +421,17 @@ TEST(MarkdownWriter, NestedBulletsWithNamesInCodeSpans) {
 
 // ---- The pieces -------------------------------------------------------------------------------
 
+// Whether every byte of `text` belongs to a valid UTF-8 sequence.
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = format_text::Utf8SequenceLength(text.substr(i));
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 TEST(FormatText, Escapes) {
     struct Case {
         const char* text;
@@ -450,7 +462,7 @@ TEST(FormatText, Escapes) {
         EXPECT_EQ(json, c.json) << c.text;
         EXPECT_EQ(html, c.html) << c.text;
         EXPECT_EQ(csv, c.csv) << c.text;
-        EXPECT_EQ(valid, format_text::IsValidUtf8(c.text)) << c.text;
+        EXPECT_EQ(valid, IsValidUtf8(c.text)) << c.text;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing/git_ignore.h"
@@ -94,6 +95,63 @@ TEST(GitWildMatch, ManyStarsAgainstLongTexts) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(GitWildMatch(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
+}
+
+std::string Repeated(std::string_view part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+// Rows of stars against long names that they nearly match. Once a later star has been reached,
+// the places before it are no longer looked at; that may drop nothing that could still lead to a
+// match: not before a "*" while a "/" is still to be read (it stops there, an earlier place may
+// get past it), not a "**/" that may match nothing.
+TEST(GitWildMatch, RowsOfStarsAgainstLongNames) {
+    const std::string as(4000, 'a');
+    const std::string starsA = Repeated("*a", 30);
+    const std::string folders = Repeated("a/", 500);
+    struct Case {
+        std::string pattern, text;
+        bool match;
+    };
+    const Case cases[] = {
+        {starsA + "*b", as, false},
+        {starsA + "*b", as + "b", true},
+        {starsA + "*b", "b" + as, false},
+        {starsA, as.substr(0, 29), false},  // one "a" short
+        {starsA, as.substr(0, 30), true},
+        {Repeated("*?", 50), as.substr(0, 49), false},
+        {Repeated("*?", 50), as.substr(0, 50), true},
+        {Repeated("*[a]", 30) + "*[!a]", as, false},
+        {Repeated("*[a]", 30) + "*[!a]", as + "c", true},
+        // A "/" still to be read: the earlier stars must stay.
+        {"**/*/*x", "a/b/c/dx", true},
+        {"**/*/*x", "a/b/c/d/x", true},
+        {"**/*/*x", "a/b/c/dy", false},
+        {"*a*a*a*/*b", as + "/" + as + "b", true},
+        {"*a*a*a*/*b", as + "/" + as, false},
+        {"*a*a*a*/*b", as + "b", false},
+        {"**/" + starsA + "/*x", "d/" + as + "/x", true},
+        {"**/" + starsA + "/*x", "d/" + as + "/y", false},
+        {"**/" + starsA + "/*x", "d/" + as + "x", false},
+        // Later "**" reached while earlier ones still are.
+        {"**/a/**/b", folders + "b", true},
+        {"**/a/**/b", folders + "c", false},
+        {"a/**/a/**/a/**/c", folders + "c", true},
+        {"a/**/a/**/a/**/c", folders.substr(0, folders.size() - 1), false},
+        {"**/x/**/y", "x/y", true},  // the second "**/" matches nothing
+        {"**/x/**/y", "q/x/y", true},
+        {"**/x/**/y", "q/xy", false},
+        {Repeated("**/", 20) + "b", folders + "b", true},
+        {Repeated("**/", 20) + "b", folders + "ab", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GitWildMatch(c.pattern, c.text), c.match)
+            << c.pattern.substr(0, 80) << " against " << c.text.substr(0, 80);
+    EXPECT_TRUE(GitWildMatch(Repeated("*A", 30) + "*B", as + "b", true));
+    EXPECT_FALSE(GitWildMatch(Repeated("*A", 30) + "*B", as + "b", false));
 }
 
 TEST(GitIgnoreRules, LinesOfAnIgnoreFile) {

@@ -28,7 +28,7 @@ class PictureCliTest : public ::testing::Test {
     int Run(const std::string& file, double dpi) {
         ::testing::internal::CaptureStderr();
         const cli::StopSignals stopSignals;
-        const int status = RunPictureCommand(file, dpi, &cli::StopSignals::Signal);
+        const int status = cli::RunPictureCommand(file, dpi, &cli::StopSignals::Signal);
         stderr_ = ::testing::internal::GetCapturedStderr();
         return status;
     }

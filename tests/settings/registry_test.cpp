@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -533,6 +534,36 @@ TEST(RegistryFailure, FileOverTheSizeLimitIsLeftAlone) {
     EXPECT_FALSE(reg.OpenKey(kKey, false));
     EXPECT_FALSE(reg.OpenKey(kKey, true));
     EXPECT_EQ(ReadFile(path), text);
+}
+
+// A settings file that cannot be read is not written over, and the refused write says why: the
+// system's reason, or what made the file one that is not read.
+TEST(RegistryFailure, UnreadableFileGivesItsReason) {
+    std::string tooLong = SettingsFile({R"("Folder"="/kept")"});
+    tooLong.resize(kMaxRegistryFile + 1, ';');
+    struct Case {
+        const char* label;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "It is not a regular file."},
+        {"longer than the limit", [&](const std::string& path) { WriteFile(path, tooLong); },
+         "The file is longer than 4 MB."},
+        {"a link that leads to itself",
+         [](const std::string& path) { std::filesystem::create_symlink("Vellicor.reg", path); },
+         "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir place;
+        const std::string path = place / "Vellicor.reg";
+        c.make(path);
+        Registry reg(path);
+        EXPECT_FALSE(reg.OpenKey(kKey, true));
+        EXPECT_EQ(ReasonOf([&] { reg.WriteString("Folder", "/x"); }), c.reason);
+    }
 }
 
 TEST(RegistryFailure, KeyVanishingBeforeTheSaveMakesCloseFail) {

@@ -31,7 +31,7 @@ class FormatsInTheWindow : public WindowTest {
         MakeFile("tree/read <me>.txt", "hello");
         MakeFolder("out");
     }
-    QComboBox* FormatBox() const { return form1->findChild<QComboBox*>("ComboBox4"); }
+    QComboBox* FormatBox() const { return mainWindow->findChild<QComboBox*>("ComboBox4"); }
 };
 
 TEST_F(FormatsInTheWindow, TheChosenFilterDecidesTheFormatAndItsExtension) {
@@ -178,9 +178,9 @@ TEST_F(FormatsInTheWindow, TheViewerShowsADocumentThatCannotBeOpened) {
     Get<QLineEdit>("Edit2")->setText(Path("tree"));
     Get<QLineEdit>("Edit1")->setText(Path("out/list.json"));
     Get<QToolButton>("SpeedButton1")->click();
-    EXPECT_TRUE(windows->form4->isVisible());
+    EXPECT_TRUE(windows->resultsViewer->isVisible());
     QString shown;
-    for (auto* edit : windows->form4->findChildren<QPlainTextEdit*>())
+    for (auto* edit : windows->resultsViewer->findChildren<QPlainTextEdit*>())
         shown += edit->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("\"generator\": \"Vellicor"))) << shown.toStdString();
 }

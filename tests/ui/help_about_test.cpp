@@ -57,7 +57,7 @@ TEST_F(HelpAndAbout, HelpShowsTheFixedReadOnlyText) {
         "For more information: ",
         VELLICOR_WEBSITE,
     };
-    TForm3* help = windows->form3.get();
+    TForm3* help = windows->helpWindow.get();
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Help "));
     auto* memo = help->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     ASSERT_NE(memo, nullptr);
@@ -75,9 +75,9 @@ TEST_F(HelpAndAbout, HelpShowsTheFixedReadOnlyText) {
 }
 
 TEST_F(HelpAndAbout, F1ActsAsTheHelpButtonAndShowsOneWindow) {
-    form1->show();
+    mainWindow->show();
     QTest::keyClick(Get<QLineEdit>("Edit2"), Qt::Key_F1);
-    TForm3* help = windows->form3.get();
+    TForm3* help = windows->helpWindow.get();
     EXPECT_TRUE(help->isVisible());
     const QPoint placed = help->pos();
     help->move(placed + QPoint(40, 30));
@@ -94,7 +94,7 @@ TEST_F(HelpAndAbout, F1ActsAsTheHelpButtonAndShowsOneWindow) {
 }
 
 TEST_F(HelpAndAbout, AboutIsModalWhenIdleAndItsAddressOpensTheWebsite) {
-    TForm2* about = windows->form2.get();
+    TForm2* about = windows->aboutWindow.get();
     int runs = 0;
     about->SetModalRunner([&](TForm2& window) {
         ++runs;
@@ -112,7 +112,7 @@ TEST_F(HelpAndAbout, AboutIsModalWhenIdleAndItsAddressOpensTheWebsite) {
 }
 
 TEST_F(HelpAndAbout, AboutAlreadyShownComesToTheFrontInsteadOfFailing) {
-    TForm2* about = windows->form2.get();
+    TForm2* about = windows->aboutWindow.get();
     Get<QProgressBar>("ProgressBar1")->setVisible(true);  // busy: modeless
     Get<QPushButton>("Button1")->click();
     Get<QProgressBar>("ProgressBar1")->setVisible(false);
@@ -129,7 +129,7 @@ TEST_F(HelpAndAbout, AboutAlreadyShownComesToTheFrontInsteadOfFailing) {
 }
 
 TEST_F(HelpAndAbout, AboutWindowLayout) {
-    TForm2* about = windows->form2.get();
+    TForm2* about = windows->aboutWindow.get();
     const double s = about->LayoutScale();
     EXPECT_GE(s, FormScale(about));
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About"));
@@ -198,7 +198,7 @@ TEST_F(HelpAndAbout, AboutWindowLayout) {
 }
 
 TEST_F(HelpAndAbout, ViewersAboutMenuRunsTheAboutCommand) {
-    auto* item = windows->form4->findChild<QAction*>(QStringLiteral("About1"));
+    auto* item = windows->resultsViewer->findChild<QAction*>(QStringLiteral("About1"));
     ASSERT_NE(item, nullptr) << "the viewer's About menu item is missing";
     EXPECT_EQ(item->text(), QStringLiteral("About"));
     item->trigger();

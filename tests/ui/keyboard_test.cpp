@@ -25,9 +25,9 @@ class Keyboard : public WindowTest {
         MakeFile("tree/alpha/song.mp3", "12345");
         MakeFile("tree/readme.txt", "hello");
         MakeFolder("out");
-        form1->show();
-        QApplication::setActiveWindow(form1);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
+        mainWindow->show();
+        QApplication::setActiveWindow(mainWindow);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
     }
     // A key press as the user makes it: to the widget that has the focus.
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -81,10 +81,10 @@ TEST_F(Keyboard, EachFlatButtonsCommandHasItsKeys) {
             EXPECT_EQ(clicks, 1);
             // A key goes to its command, not into the box that has the focus.
             EXPECT_EQ(Get<QLineEdit>("Edit3")->text(), QString());
-            if (!form1->isVisible()) {  // Exit closed it
-                form1->show();
-                QApplication::setActiveWindow(form1);
-                ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
+            if (!mainWindow->isVisible()) {  // Exit closed it
+                mainWindow->show();
+                QApplication::setActiveWindow(mainWindow);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
             }
         }
     }
@@ -147,7 +147,7 @@ TEST_F(Keyboard, ListsAreAnnouncedByTheirLabels) {
         QComboBox* list;
         const char* name;
     };
-    auto* more = form1->findChild<TMoreOptionsDialog*>();
+    auto* more = mainWindow->findChild<TMoreOptionsDialog*>();
     ASSERT_NE(more, nullptr);
     const Case cases[] = {
         {Get<QComboBox>("ComboBox1"), "File date type"},

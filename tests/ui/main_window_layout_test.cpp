@@ -96,8 +96,8 @@ QString TextOf(QWidget* w) {
 using MainWindowLayout = WindowTest;
 
 TEST_F(MainWindowLayout, EveryControlHasItsCaptionHintDefaultAndPlace) {
-    const double s = form1->LayoutScale();
-    EXPECT_GE(s, FormScale(form1));
+    const double s = mainWindow->LayoutScale();
+    EXPECT_GE(s, FormScale(mainWindow));
     for (const ControlCase& c : kControls) {
         SCOPED_TRACE(c.name);
         QWidget* w = Get<QWidget>(c.name);
@@ -154,11 +154,11 @@ TEST_F(MainWindowLayout, WindowComesWithinThreePercentOfTheDesignedSize) {
     const QString face = QFontInfo(Get<QWidget>("CheckBox1")->font()).family();
     EXPECT_EQ(face, QStringLiteral("Liberation Sans Narrow"))
         << "the narrow face (Debian's fonts-liberation) is missing";
-    const double dpr = form1->devicePixelRatioF();
-    const double designW = 657 * EffectiveDpi(form1) / 120.0;
-    const double designH = 522 * EffectiveDpi(form1) / 120.0;
-    const double w = form1->width() * dpr;
-    const double h = form1->height() * dpr;
+    const double dpr = mainWindow->devicePixelRatioF();
+    const double designW = 657 * EffectiveDpi(mainWindow) / 120.0;
+    const double designH = 522 * EffectiveDpi(mainWindow) / 120.0;
+    const double w = mainWindow->width() * dpr;
+    const double h = mainWindow->height() * dpr;
     EXPECT_LE(w, designW * 1.03) << w << " x " << h;
     EXPECT_LE(h, designH * 1.03) << w << " x " << h;
     EXPECT_GE(w, designW - 1);
@@ -166,16 +166,16 @@ TEST_F(MainWindowLayout, WindowComesWithinThreePercentOfTheDesignedSize) {
 }
 
 TEST_F(MainWindowLayout, SizedFromTheDesignAndFixed) {
-    const double s = form1->LayoutScale();
-    EXPECT_EQ(form1->objectName(), QStringLiteral("TForm1"));
-    EXPECT_EQ(form1->windowTitle(), QStringLiteral("Vellicor"));
-    EXPECT_EQ(form1->size(), QSize(Scaled(s, 657), Scaled(s, 522)));
-    EXPECT_EQ(form1->minimumSize(), form1->maximumSize());
-    const Qt::WindowFlags flags = form1->windowFlags();
+    const double s = mainWindow->LayoutScale();
+    EXPECT_EQ(mainWindow->objectName(), QStringLiteral("TForm1"));
+    EXPECT_EQ(mainWindow->windowTitle(), QStringLiteral("Vellicor"));
+    EXPECT_EQ(mainWindow->size(), QSize(Scaled(s, 657), Scaled(s, 522)));
+    EXPECT_EQ(mainWindow->minimumSize(), mainWindow->maximumSize());
+    const Qt::WindowFlags flags = mainWindow->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-    EXPECT_EQ(Get<QWidget>("Panel1")->geometry(), form1->rect());
+    EXPECT_EQ(Get<QWidget>("Panel1")->geometry(), mainWindow->rect());
     EXPECT_EQ(Get<QWidget>("Edit2")->width(), Scaled(s, 567));
     EXPECT_EQ(Get<QWidget>("SpeedButton1")->size(), QSize(Scaled(s, 100), Scaled(s, 90)));
     EXPECT_EQ(Get<QWidget>("GroupBox2")->size(), QSize(Scaled(s, 623), Scaled(s, 162)));
@@ -255,7 +255,7 @@ TEST_F(MainWindowLayout, ListsEditBoxesAndButtonsBehaveAsDesigned) {
     auto* bar = Get<QProgressBar>("ProgressBar1");
     EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(bar->maximum(), 800);
-    EXPECT_FALSE(form1->Busy());
+    EXPECT_FALSE(mainWindow->Busy());
 
     for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton5"}) {
         auto* b = Get<QToolButton>(name);
@@ -284,7 +284,7 @@ TEST_F(MainWindowLayout, EditBoxesTakeTextOfAnyLength) {
     folder->end(false);
     QTest::keyClicks(folder, QStringLiteral("/more"));
     EXPECT_EQ(folder->text(), path + QStringLiteral("/more"));
-    auto* exclude = form1->findChild<QLineEdit*>(QStringLiteral("Edit5"));
+    auto* exclude = mainWindow->findChild<QLineEdit*>(QStringLiteral("Edit5"));
     ASSERT_NE(exclude, nullptr);
     exclude->setText(path);
     EXPECT_EQ(exclude->text(), path);
@@ -292,10 +292,10 @@ TEST_F(MainWindowLayout, EditBoxesTakeTextOfAnyLength) {
 
 TEST_F(MainWindowLayout, WindowOpensWithTheFocusOnTheResultsFileBox) {
     // The window names its first focus itself, whatever the platform's activation would pick.
-    EXPECT_EQ(form1->focusWidget(), Get<QWidget>("Edit1"));
-    form1->show();
-    QApplication::setActiveWindow(form1);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
+    EXPECT_EQ(mainWindow->focusWidget(), Get<QWidget>("Edit1"));
+    mainWindow->show();
+    QApplication::setActiveWindow(mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
     EXPECT_EQ(QApplication::focusWidget(), Get<QWidget>("Edit1"));
     // The first Space goes to the read-only box: "Include all subfolders" stays ticked.
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
@@ -330,7 +330,7 @@ TEST_F(MainWindowLayout, EveryControlIsAnnouncedByItsCaptionOrHint) {
         }
     }
     // Every control the user can reach, in the window and in its More options dialog.
-    QList<QWidget*> controls = form1->findChildren<QWidget*>();
+    QList<QWidget*> controls = mainWindow->findChildren<QWidget*>();
     int checked = 0;
     for (QWidget* w : controls) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
@@ -372,13 +372,13 @@ TEST_F(MainWindowLayout, FocusMovesInTheDesignedOrder) {
 }
 
 TEST_F(MainWindowLayout, WindowsCreatedHiddenAndWiredTogether) {
-    EXPECT_EQ(windows->form2->objectName(), QStringLiteral("TForm2"));
-    EXPECT_EQ(windows->form3->objectName(), QStringLiteral("TForm3"));
-    EXPECT_EQ(windows->form4->objectName(), QStringLiteral("TForm4"));
-    EXPECT_FALSE(form1->isVisible());
-    EXPECT_FALSE(windows->form2->isVisible());
-    EXPECT_FALSE(windows->form3->isVisible());
-    EXPECT_FALSE(windows->form4->isVisible());
+    EXPECT_EQ(windows->aboutWindow->objectName(), QStringLiteral("TForm2"));
+    EXPECT_EQ(windows->helpWindow->objectName(), QStringLiteral("TForm3"));
+    EXPECT_EQ(windows->resultsViewer->objectName(), QStringLiteral("TForm4"));
+    EXPECT_FALSE(mainWindow->isVisible());
+    EXPECT_FALSE(windows->aboutWindow->isVisible());
+    EXPECT_FALSE(windows->helpWindow->isVisible());
+    EXPECT_FALSE(windows->resultsViewer->isVisible());
     EXPECT_TRUE(Get<QLineEdit>("Edit1")->text().isEmpty());
     EXPECT_TRUE(Get<QLineEdit>("Edit2")->text().isEmpty());
 }
@@ -386,7 +386,7 @@ TEST_F(MainWindowLayout, WindowsCreatedHiddenAndWiredTogether) {
 TEST_F(MainWindowLayout, TimerLoadsTheStoredChoicesOnceAndStops) {
     // A freshly created window: the timer runs with 300 ms.
     auto fresh = CreateWindows();
-    auto* timer = fresh->form1->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer = fresh->mainWindow->findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 300);
@@ -399,32 +399,33 @@ TEST_F(MainWindowLayout, TimerLoadsTheStoredChoicesOnceAndStops) {
         "\"Folder\"=\"/srv/music\"\r\n\"Filesize\"=dword:00000001\r\n\r\n");
     reg.close();
 
-    fresh->form1->Timer1Timer();
+    fresh->mainWindow->Timer1Timer();
     EXPECT_FALSE(timer->isActive());
-    EXPECT_EQ(fresh->form1->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(),
+    EXPECT_EQ(fresh->mainWindow->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(),
               QStringLiteral("/srv/music"));
-    EXPECT_TRUE(fresh->form1->Filesize());
-    EXPECT_TRUE(fresh->form1->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text().isEmpty());
+    EXPECT_TRUE(fresh->mainWindow->Filesize());
+    EXPECT_TRUE(
+        fresh->mainWindow->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text().isEmpty());
 }
 
 TEST_F(MainWindowLayout, OptionsAreReadLiveFromTheControls) {
     Get<QCheckBox>("CheckBox1")->setChecked(true);
-    EXPECT_TRUE(form1->Mediafile());
-    EXPECT_FALSE(form1->Imagefile());
+    EXPECT_TRUE(mainWindow->Mediafile());
+    EXPECT_FALSE(mainWindow->Imagefile());
     Get<QCheckBox>("CheckBox2")->setToolTip(QStringLiteral("png;webp"));
-    EXPECT_EQ(form1->TypeList(TypeBox::Image), "png;webp");
+    EXPECT_EQ(mainWindow->TypeList(TypeBox::Image), "png;webp");
     Get<QComboBox>("ComboBox2")->setCurrentIndex(3);
-    EXPECT_EQ(form1->Foldermark(), 3);
-    form1->SetIndex(Option::Foldermark, 9);
-    EXPECT_EQ(form1->Foldermark(), -1);
-    form1->SetInputtype("mp4;mkv");
+    EXPECT_EQ(mainWindow->Foldermark(), 3);
+    mainWindow->SetIndex(Option::Foldermark, 9);
+    EXPECT_EQ(mainWindow->Foldermark(), -1);
+    mainWindow->SetInputtype("mp4;mkv");
     EXPECT_EQ(Get<QLineEdit>("Edit3")->text(), QStringLiteral("mp4;mkv"));
     // Texts are bytes: a non-ASCII name goes in and comes out unchanged.
     Get<QLineEdit>("Edit4")->setText(QString::fromUtf8("f\xc3\xbc\x72*"));
-    EXPECT_EQ(form1->Inputname(), "f\xc3\xbc\x72*");
-    form1->SetFlag(Option::Hiddenfile, false);
+    EXPECT_EQ(mainWindow->Inputname(), "f\xc3\xbc\x72*");
+    mainWindow->SetFlag(Option::Hiddenfile, false);
     EXPECT_FALSE(Get<QCheckBox>("CheckBox16")->isChecked());
-    EXPECT_FALSE(form1->Hiddenfile());
+    EXPECT_FALSE(mainWindow->Hiddenfile());
 }
 
 }  // namespace

@@ -53,13 +53,13 @@ class MakeCommand : public WindowTest {
         EXPECT_EQ(Get<QToolButton>("SpeedButton2")->text(), QStringLiteral("Exit"));
         EXPECT_EQ(Get<QToolButton>("SpeedButton2")->toolTip(),
                   QStringLiteral("Exit program (Alt+X, Ctrl+Q)"));
-        EXPECT_FALSE(form1->Busy());
+        EXPECT_FALSE(mainWindow->Busy());
     }
     QString ViewerText() const {
         QString all;
-        for (auto* e : windows->form4->findChildren<QPlainTextEdit*>())
+        for (auto* e : windows->resultsViewer->findChildren<QPlainTextEdit*>())
             all += e->toPlainText();
-        for (auto* e : windows->form4->findChildren<QTextEdit*>())
+        for (auto* e : windows->resultsViewer->findChildren<QTextEdit*>())
             all += e->toPlainText();
         return all;
     }
@@ -86,8 +86,8 @@ TEST_F(MakeCommand, InputChecksNameTheBoxAtFault) {
         {"blank results file", Path("tree"), "  ", "You do not specify the file for save results!",
          "Edit1"},
     };
-    form1->show();
-    QApplication::setActiveWindow(form1);
+    mainWindow->show();
+    QApplication::setActiveWindow(mainWindow);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         modal.messages.clear();
@@ -174,7 +174,7 @@ TEST_F(MakeCommand, FinishedRunWritesOpensStoresAndGoesIdle) {
     EXPECT_TRUE(Get<QLineEdit>("Edit3")->text().isEmpty());  // trimmed and written back
     EXPECT_EQ(TheRunState().Results.Count(), 0u);
     EXPECT_EQ(TheRunState().RootFolder, PathBytes("tree"));
-    EXPECT_FALSE(windows->form4->isVisible());
+    EXPECT_FALSE(windows->resultsViewer->isVisible());
     ExpectIdle();
     const QByteArray stored = StoredSettings();
     EXPECT_TRUE(stored.contains(Path("tree").toUtf8())) << stored.toStdString();
@@ -226,7 +226,7 @@ TEST_F(MakeCommand, UntickedOpenWhenFinishedOpensNothing) {
     Make();
     EXPECT_TRUE(QFile::exists(Path("out/list.txt")));
     EXPECT_TRUE(modal.openedPaths.empty());
-    EXPECT_FALSE(windows->form4->isVisible());
+    EXPECT_FALSE(windows->resultsViewer->isVisible());
 }
 
 TEST_F(MakeCommand, OpeningThatCannotStartShowsTheListingInTheViewer) {
@@ -234,7 +234,7 @@ TEST_F(MakeCommand, OpeningThatCannotStartShowsTheListingInTheViewer) {
     Fill(Path("tree"), Path("out/list.txt"));
     Make();
     EXPECT_TRUE(QFile::exists(Path("out/list.txt")));
-    EXPECT_TRUE(windows->form4->isVisible());
+    EXPECT_TRUE(windows->resultsViewer->isVisible());
     EXPECT_TRUE(ViewerText().contains(QStringLiteral("______  END  ______")));
     ExpectIdle();
 }
@@ -247,7 +247,7 @@ TEST_F(MakeCommand, ButtonReadsStopWhileTheWalkRuns) {
         auto* button = Get<QToolButton>("SpeedButton2");
         captionDuringWalk = button->text();
         hintDuringWalk = button->toolTip();
-        busyDuringWalk = form1->Busy();
+        busyDuringWalk = mainWindow->Busy();
         barMaximum = Get<QProgressBar>("ProgressBar1")->maximum();
     });
     Fill(Path("tree"), Path("out/list.txt"));
@@ -333,8 +333,8 @@ TEST_F(MakeCommand, OtherCommandsDuringARunLeaveItGoing) {
     EXPECT_EQ(Get<QLineEdit>("Edit2")->text(), Path("other"));
     EXPECT_TRUE(modal.saveDialogs.empty());
     EXPECT_EQ(modalAbouts, 0);
-    EXPECT_TRUE(windows->form2->isVisible());
-    EXPECT_TRUE(windows->form3->isVisible());
+    EXPECT_TRUE(windows->aboutWindow->isVisible());
+    EXPECT_TRUE(windows->helpWindow->isVisible());
     EXPECT_EQ(modal.openedUrls.size(), 1u);
     // The run listed and stored the folder it started with.
     const QStringList lines = Lines(Path("out/list.txt"));
@@ -371,7 +371,7 @@ TEST_F(MakeCommand, SaveFailureThenCancelShowsTheListingInTheViewer) {
     EXPECT_EQ(modal.saveDialogs[0].title,
               QStringLiteral("Select or Create a file to save results"));
     EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), failing);
-    EXPECT_TRUE(windows->form4->isVisible());
+    EXPECT_TRUE(windows->resultsViewer->isVisible());
     EXPECT_TRUE(ViewerText().contains(QStringLiteral("song.mp3")));
     EXPECT_TRUE(ViewerText().contains(QStringLiteral("______  END  ______")));
     EXPECT_TRUE(modal.openedPaths.empty());
@@ -403,7 +403,7 @@ TEST_F(MakeCommand, NoProgramForTheResultsIsSaidAndTheViewerOffered) {
         modal.hasApplicationResult = c.hasApplication;
         if (!c.hasApplication)
             modal.messageAnswers.push_back(c.answer);
-        windows->form4->hide();
+        windows->resultsViewer->hide();
         Fill(Path("tree"), Path("out/list.txt"));
         Make();
         ASSERT_EQ(modal.applicationQueries.size(), 1u);
@@ -421,7 +421,7 @@ TEST_F(MakeCommand, NoProgramForTheResultsIsSaidAndTheViewerOffered) {
                           QStringLiteral("\".\nDo you want to see the results in the Results "
                                          "viewer?"));
         }
-        EXPECT_EQ(windows->form4->isVisible(), c.viewer);
+        EXPECT_EQ(windows->resultsViewer->isVisible(), c.viewer);
         if (c.viewer) {
             EXPECT_TRUE(ViewerText().contains(QStringLiteral("song.mp3")));
         }
@@ -453,7 +453,7 @@ TEST_F(MakeCommand, SaveFailureSaysWhy) {
         EXPECT_EQ(modal.messages[0].text,
                   QStringLiteral("Fail to save the results! You should select another file.\n") +
                       QString::fromLatin1(c.reason));
-        windows->form4->hide();
+        windows->resultsViewer->hide();
     }
 }
 
@@ -488,9 +488,9 @@ TEST_F(MakeCommand, RetryToAnotherFileWritesOpensAndStoresThatFile) {
     const QByteArray stored = StoredSettings();
     EXPECT_TRUE(stored.contains(second.toUtf8())) << stored.toStdString();
     EXPECT_FALSE(stored.contains(failing.toUtf8()));
-    EXPECT_FALSE(windows->form4->isVisible());
+    EXPECT_FALSE(windows->resultsViewer->isVisible());
     // The dialog starts from the chosen file the next time.
-    EXPECT_EQ(form1->SaveDialog()->Options().initialFile, second);
+    EXPECT_EQ(mainWindow->SaveDialog()->Options().initialFile, second);
 }
 
 TEST_F(MakeCommand, AFailureInsideTheRunLeavesTheWindowIdle) {
@@ -504,14 +504,14 @@ TEST_F(MakeCommand, AFailureInsideTheRunLeavesTheWindowIdle) {
             return false;
         }
     };
-    form1->SetFolderSourceFactory([] { return std::make_unique<FailingSource>(); });
+    mainWindow->SetFolderSourceFactory([] { return std::make_unique<FailingSource>(); });
     Fill(Path("tree"), Path("out/list.txt"));
     Make();
     ASSERT_EQ(modal.errors.size(), 1u);
     EXPECT_EQ(modal.errors[0], QStringLiteral("the disk went away"));
     ExpectIdle();
     // The next run is not refused.
-    form1->SetFolderSourceFactory([] { return platform::MakePosixFolderSource(); });
+    mainWindow->SetFolderSourceFactory([] { return platform::MakePosixFolderSource(); });
     Make();
     EXPECT_EQ(Lines(Path("out/list.txt")).last(), QStringLiteral("______  END  ______"));
 }
@@ -581,7 +581,7 @@ TEST_F(MakeCommand, ProgressBarShowsTheEntriesReadWhileItWraps) {
     MakeFolder("many");
     for (int i = 0; i < 1700; ++i)
         MakeFile(QStringLiteral("many/f%1.txt").arg(i));
-    form1->SetFolderSourceFactory([] { return std::make_unique<PausingSource>(); });
+    mainWindow->SetFolderSourceFactory([] { return std::make_unique<PausingSource>(); });
 
     // What the bar shows each time the walk serves events.
     struct Seen {
@@ -594,7 +594,7 @@ TEST_F(MakeCommand, ProgressBarShowsTheEntriesReadWhileItWraps) {
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (form1->Busy())
+        if (mainWindow->Busy())
             seen.push_back({bar->text(), bar->value(), bar->isTextVisible()});
     });
     watch.start();
@@ -630,7 +630,7 @@ TEST_F(MakeCommand, ProgressBarShowsTheEntriesReadWhileItWraps) {
 TEST_F(MakeCommand, CloseWhileBusyEndsTheProgramWhenTheRunReturns) {
     int quitsDuringWalk = -1;
     DuringWork([&] {
-        form1->close();
+        mainWindow->close();
         quitsDuringWalk = quits;
     });
     Fill(Path("tree"), Path("out/list.txt"));

@@ -86,13 +86,13 @@ TEST_F(MoreOptions, LevelsBoxRefusesWhatIsNoLevelCount) {
         "The levels must be a whole number from 0 to 999; leave the box empty for all levels.");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        form1->SetIndex(Option::Depth, 3);
+        mainWindow->SetIndex(Option::Depth, 3);
         modal.messages.clear();
         bool firstOk = true;
         bool focusOnLevels = false;
         int depthAtRefusal = -2;
         modal.onMessage = [&](const ScriptedModalInteraction::MessageCall&) {
-            depthAtRefusal = form1->Depth();
+            depthAtRefusal = mainWindow->Depth();
         };
         if (c.depth < 0)
             modal.messageAnswers.push_back(MessageAnswer::Ok);
@@ -111,7 +111,7 @@ TEST_F(MoreOptions, LevelsBoxRefusesWhatIsNoLevelCount) {
         if (c.depth >= 0) {
             EXPECT_TRUE(firstOk);
             EXPECT_TRUE(modal.messages.empty());
-            EXPECT_EQ(form1->Depth(), c.depth);
+            EXPECT_EQ(mainWindow->Depth(), c.depth);
         } else {
             EXPECT_FALSE(firstOk);
             ASSERT_EQ(modal.messages.size(), 1u);
@@ -119,7 +119,7 @@ TEST_F(MoreOptions, LevelsBoxRefusesWhatIsNoLevelCount) {
             EXPECT_EQ(modal.messages[0].text, refusal);
             EXPECT_TRUE(focusOnLevels);
             EXPECT_EQ(depthAtRefusal, 3) << "the old value was not replaced by a guess";
-            EXPECT_EQ(form1->Depth(), 5);
+            EXPECT_EQ(mainWindow->Depth(), 5);
         }
     }
     modal.onMessage = nullptr;
@@ -146,13 +146,13 @@ TEST_F(MoreOptions, BadPatternIsRefusedAtOk) {
     EXPECT_EQ(modal.messages[0].text,
               QStringLiteral(
                   "The exclusion pattern \"[oops\" is not valid: \"[\" is not closed by \"]\"."));
-    EXPECT_EQ(form1->Exclude(), "build;[ab]*");
+    EXPECT_EQ(mainWindow->Exclude(), "build;[ab]*");
 }
 
 // The dialog has the size its controls need and cannot be resized or maximised; each showing
 // starts on its first box, wherever the focus was when it closed.
 TEST_F(MoreOptions, FixedSizeAndFocusOnTheFirstBoxAtEachShowing) {
-    auto* dialog = form1->findChild<QDialog*>(QStringLiteral("MoreOptions1"));
+    auto* dialog = mainWindow->findChild<QDialog*>(QStringLiteral("MoreOptions1"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->layout()->sizeConstraint(), QLayout::SetFixedSize);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -192,10 +192,10 @@ TEST_F(MoreOptions, ChoicesApplyToTheNextMake) {
         In<QComboBox>(dialog, "ComboBox3")->setCurrentIndex(1);  // size
         In<QCheckBox>(dialog, "CheckBox20")->setChecked(true);
     });
-    EXPECT_EQ(form1->Depth(), 2);
-    EXPECT_EQ(form1->Exclude(), "NODE_*");
-    EXPECT_EQ(form1->Sortorder(), SortOrder::Size);
-    EXPECT_TRUE(form1->Reverse());
+    EXPECT_EQ(mainWindow->Depth(), 2);
+    EXPECT_EQ(mainWindow->Exclude(), "NODE_*");
+    EXPECT_EQ(mainWindow->Sortorder(), SortOrder::Size);
+    EXPECT_TRUE(mainWindow->Reverse());
     Make();
     EXPECT_EQ(Body(), (QStringList{"[" + Path("tree") + "]", "  |- [alpha]", "  |    |- [deep]",
                                    "  |    *- song.mp3", "  |- big.bin", "  *- small.txt"}));
@@ -213,16 +213,16 @@ TEST_F(MoreOptions, CancelLeavesTheChoicesAsTheyWere) {
             In<QCheckBox>(dialog, "CheckBox20")->setChecked(true);
         },
         false);
-    EXPECT_EQ(form1->Depth(), 0);
-    EXPECT_EQ(form1->Exclude(), "a*");
-    EXPECT_FALSE(form1->Gitignore());
-    EXPECT_EQ(form1->Sortorder(), SortOrder::Name);
-    EXPECT_FALSE(form1->Reverse());
+    EXPECT_EQ(mainWindow->Depth(), 0);
+    EXPECT_EQ(mainWindow->Exclude(), "a*");
+    EXPECT_FALSE(mainWindow->Gitignore());
+    EXPECT_EQ(mainWindow->Sortorder(), SortOrder::Name);
+    EXPECT_FALSE(mainWindow->Reverse());
 }
 
 TEST_F(MoreOptions, PatternThatDoesNotParseStopsTheMake) {
-    form1->show();
-    QApplication::setActiveWindow(form1);
+    mainWindow->show();
+    QApplication::setActiveWindow(mainWindow);
     Choose([](QDialog& dialog) { In<QLineEdit>(dialog, "Edit5")->setText(QStringLiteral("[ab")); });
     Make();
     ASSERT_EQ(modal.messages.size(), 1u);
@@ -252,12 +252,12 @@ TEST_F(MoreOptions, StoredBesideTheOtherChoices) {
 
     // A new window loads them back into the dialog's controls.
     std::unique_ptr<Windows> again = CreateWindows();
-    again->form1->Timer1Timer();
-    EXPECT_EQ(again->form1->Depth(), 3);
-    EXPECT_EQ(again->form1->Exclude(), "build;*.o");
-    EXPECT_TRUE(again->form1->Gitignore());
-    EXPECT_EQ(again->form1->Sortorder(), SortOrder::Time);
-    EXPECT_TRUE(again->form1->Reverse());
+    again->mainWindow->Timer1Timer();
+    EXPECT_EQ(again->mainWindow->Depth(), 3);
+    EXPECT_EQ(again->mainWindow->Exclude(), "build;*.o");
+    EXPECT_TRUE(again->mainWindow->Gitignore());
+    EXPECT_EQ(again->mainWindow->Sortorder(), SortOrder::Time);
+    EXPECT_TRUE(again->mainWindow->Reverse());
 }
 
 TEST_F(MoreOptions, SettingsFileWithoutThemLoadsAsBefore) {
@@ -269,15 +269,15 @@ TEST_F(MoreOptions, SettingsFileWithoutThemLoadsAsBefore) {
         "\"Folder\"=\"/data\"\n\"Filesize\"=dword:00000001\n"
         "\"Hiddenfile\"=dword:00000000\n\n");
     file.close();
-    form1->Timer1Timer();
+    mainWindow->Timer1Timer();
     EXPECT_EQ(Get<QLineEdit>("Edit2")->text(), QStringLiteral("/data"));
-    EXPECT_TRUE(form1->Filesize());
-    EXPECT_FALSE(form1->Hiddenfile());
-    EXPECT_EQ(form1->Depth(), 0);
-    EXPECT_EQ(form1->Exclude(), "");
-    EXPECT_FALSE(form1->Gitignore());
-    EXPECT_EQ(form1->Sortorder(), SortOrder::Name);
-    EXPECT_FALSE(form1->Reverse());
+    EXPECT_TRUE(mainWindow->Filesize());
+    EXPECT_FALSE(mainWindow->Hiddenfile());
+    EXPECT_EQ(mainWindow->Depth(), 0);
+    EXPECT_EQ(mainWindow->Exclude(), "");
+    EXPECT_FALSE(mainWindow->Gitignore());
+    EXPECT_EQ(mainWindow->Sortorder(), SortOrder::Name);
+    EXPECT_FALSE(mainWindow->Reverse());
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ TEST_F(OptionControls, EveryOptionIsTheControlItsRowNames) {
                 ASSERT_NE(box, nullptr);
                 for (bool ticked : {true, false}) {
                     box->setChecked(ticked);
-                    EXPECT_EQ(form1->Flag(row.option), ticked);
-                    form1->SetFlag(row.option, !ticked);
+                    EXPECT_EQ(mainWindow->Flag(row.option), ticked);
+                    mainWindow->SetFlag(row.option, !ticked);
                     EXPECT_EQ(box->isChecked(), !ticked);
                 }
                 break;
@@ -33,8 +33,8 @@ TEST_F(OptionControls, EveryOptionIsTheControlItsRowNames) {
                 auto* edit = Get<QLineEdit>(row.control);
                 ASSERT_NE(edit, nullptr);
                 edit->setText(QStringLiteral("typed %1").arg(QLatin1String(row.control)));
-                EXPECT_EQ(form1->Text(row.option), "typed " + std::string(row.control));
-                form1->SetText(row.option, "set");
+                EXPECT_EQ(mainWindow->Text(row.option), "typed " + std::string(row.control));
+                mainWindow->SetText(row.option, "set");
                 EXPECT_EQ(edit->text(), QStringLiteral("set"));
                 break;
             }
@@ -42,10 +42,10 @@ TEST_F(OptionControls, EveryOptionIsTheControlItsRowNames) {
                 auto* list = Get<QComboBox>(row.control);
                 ASSERT_NE(list, nullptr);
                 list->setCurrentIndex(1);
-                EXPECT_EQ(form1->Index(row.option), 1);
-                form1->SetIndex(row.option, 0);
+                EXPECT_EQ(mainWindow->Index(row.option), 1);
+                mainWindow->SetIndex(row.option, 0);
                 EXPECT_EQ(list->currentIndex(), 0);
-                form1->SetIndex(row.option, list->count());
+                mainWindow->SetIndex(row.option, list->count());
                 EXPECT_EQ(list->currentIndex(), -1) << "an index past the items selects none";
                 break;
             }
@@ -53,10 +53,10 @@ TEST_F(OptionControls, EveryOptionIsTheControlItsRowNames) {
                 auto* number = Get<QSpinBox>(row.control);
                 ASSERT_NE(number, nullptr);
                 number->setValue(3);
-                EXPECT_EQ(form1->Index(row.option), 3);
-                form1->SetIndex(row.option, 0);
+                EXPECT_EQ(mainWindow->Index(row.option), 3);
+                mainWindow->SetIndex(row.option, 0);
                 EXPECT_EQ(number->value(), 0);
-                form1->SetIndex(row.option, -5);
+                mainWindow->SetIndex(row.option, -5);
                 EXPECT_EQ(number->value(), number->minimum()) << "a number below the range";
                 break;
             }

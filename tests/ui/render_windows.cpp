@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     auto windows = vellicor::ui::CreateWindows();
-    windows->form1->StopTimer();
+    windows->mainWindow->StopTimer();
     vellicor::ResultList sample;
     sample.Add("The file was made by Vellicor");
     sample.Add("______  END  ______");
@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
             err << "cannot write " << path << "\n";
         w->hide();
     };
-    save(windows->form1.get(), QStringLiteral("TForm1"));
-    save(windows->form2.get(), QStringLiteral("TForm2"));
-    save(windows->form3.get(), QStringLiteral("TForm3"));
-    windows->form4->ShowResultsInViewer(sample);
-    save(windows->form4.get(), QStringLiteral("TForm4"));
+    save(windows->mainWindow.get(), QStringLiteral("TForm1"));
+    save(windows->aboutWindow.get(), QStringLiteral("TForm2"));
+    save(windows->helpWindow.get(), QStringLiteral("TForm3"));
+    windows->resultsViewer->ShowResultsInViewer(sample);
+    save(windows->resultsViewer.get(), QStringLiteral("TForm4"));
     vellicor::ui::DrawAppIcon(256).save(out + QStringLiteral("/vellicor-icon.png"));
     return 0;
 }

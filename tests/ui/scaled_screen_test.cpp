@@ -18,8 +18,8 @@ class ScaledScreen : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_DOUBLE_EQ(form1->devicePixelRatioF(), 1.25) << "run with QT_SCALE_FACTOR=1.25";
-        ASSERT_EQ(form1->logicalDpiY(), 96);
+        ASSERT_DOUBLE_EQ(mainWindow->devicePixelRatioF(), 1.25) << "run with QT_SCALE_FACTOR=1.25";
+        ASSERT_EQ(mainWindow->logicalDpiY(), 96);
     }
     // A widget's size in the screen's own pixels.
     static QSize Physical(QSize size, const QWidget* w) {
@@ -49,8 +49,8 @@ QSize JpegSize(const QByteArray& data) {
 }
 
 TEST_F(ScaledScreen, EffectiveResolutionIs120) {
-    EXPECT_DOUBLE_EQ(EffectiveDpi(form1), 120.0);
-    EXPECT_DOUBLE_EQ(FormScale(form1) * form1->devicePixelRatioF(), 1.0);
+    EXPECT_DOUBLE_EQ(EffectiveDpi(mainWindow), 120.0);
+    EXPECT_DOUBLE_EQ(FormScale(mainWindow) * mainWindow->devicePixelRatioF(), 1.0);
 }
 
 // 1,600 lines of 70 characters: the character height is 33 at 120 dpi (27 at 96), so the
@@ -77,7 +77,7 @@ TEST_F(ScaledScreen, LineLimitMovesWithTheResolution) {
 
 TEST_F(ScaledScreen, WindowsHaveTheirDesignedSizesInScreenPixels) {
     // The main window: 657 x 522 within 3 %, no caption cut off.
-    const QSize main = Physical(form1->size(), form1);
+    const QSize main = Physical(mainWindow->size(), mainWindow);
     EXPECT_GE(main.width(), 656);
     EXPECT_GE(main.height(), 521);
     EXPECT_LE(main.width(), 657 * 1.03) << main.width() << " x " << main.height();
@@ -91,10 +91,10 @@ TEST_F(ScaledScreen, WindowsHaveTheirDesignedSizesInScreenPixels) {
     }
 
     // Help: client area 745 x 511.
-    EXPECT_EQ(Physical(windows->form3->size(), windows->form3.get()), QSize(745, 511));
+    EXPECT_EQ(Physical(windows->helpWindow->size(), windows->helpWindow.get()), QSize(745, 511));
 
     // The Results viewer: 737 x 572 outside, its frame included.
-    TForm4* viewer = windows->form4.get();
+    TForm4* viewer = windows->resultsViewer.get();
     viewer->show();
     QCoreApplication::processEvents();
     const QSize outer = Physical(viewer->frameGeometry().size(), viewer);
@@ -103,7 +103,7 @@ TEST_F(ScaledScreen, WindowsHaveTheirDesignedSizesInScreenPixels) {
     viewer->hide();
 
     // About: 351 x 212 inside a border of 3, enlarged only as far as its captions need.
-    TForm2* about = windows->form2.get();
+    TForm2* about = windows->aboutWindow.get();
     const double enlarged = about->LayoutScale() / FormScale(about);
     const QSize aboutSize = Physical(about->size(), about);
     EXPECT_NEAR(aboutSize.width(), 357 * enlarged, 2);

@@ -65,7 +65,7 @@ const Language kLanguages[] = {
      "Close",
      "Vellicor Help",
      "&Yes",
-     "Cannot open file \"%1\". It is not a regular file."},
+     "Cannot open file \"%1\": It is not a regular file."},
     {"de",
      {{"SpeedButton1", "Erstellen"},
       {"SpeedButton2", "Beenden"},
@@ -83,7 +83,7 @@ const Language kLanguages[] = {
      "Schließen",
      "Vellicor-Hilfe",
      "&Ja",
-     "Datei kann nicht geöffnet werden „%1“. Es ist keine reguläre Datei."},
+     "Datei kann nicht geöffnet werden „%1“: Es ist keine reguläre Datei."},
     {"fr",
      {{"SpeedButton1", "Créer"},
       {"SpeedButton2", "Quitter"},
@@ -101,7 +101,7 @@ const Language kLanguages[] = {
      "Fermer",
      "Aide de Vellicor",
      "&Oui",
-     "Impossible d’ouvrir le fichier « %1 ». Ce n’est pas un fichier ordinaire."},
+     "Impossible d’ouvrir le fichier « %1 » : Ce n’est pas un fichier ordinaire."},
 };
 
 // The language this run of the suite is for.
@@ -138,13 +138,13 @@ TEST_F(Translations, CaptionsOfEveryWindowAreInTheLanguage) {
     const Language& language = Expected();
     for (const auto& [name, caption] : language.captions)
         EXPECT_EQ(Caption(Get<QWidget>(name)), QString::fromUtf8(caption)) << name;
-    auto* fileMenu = windows->form4->findChild<QMenu*>(QStringLiteral("File1"));
+    auto* fileMenu = windows->resultsViewer->findChild<QMenu*>(QStringLiteral("File1"));
     ASSERT_NE(fileMenu, nullptr);
     EXPECT_EQ(fileMenu->title(), QString::fromUtf8(language.viewerFileMenu));
-    auto* close = windows->form2->findChild<QPushButton*>(QStringLiteral("Button1"));
+    auto* close = windows->aboutWindow->findChild<QPushButton*>(QStringLiteral("Button1"));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), QString::fromUtf8(language.aboutClose));
-    auto* help = windows->form3->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    auto* help = windows->helpWindow->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     ASSERT_NE(help, nullptr);
     const QStringList helpLines = help->toPlainText().split(QLatin1Char('\n'));
     EXPECT_EQ(helpLines.first(), QString::fromUtf8(language.helpFirstLine));
@@ -161,7 +161,7 @@ TEST_F(Translations, CaptionsOfEveryWindowAreInTheLanguage) {
 // The Help reads in the language as whole paragraphs: wrapped at the window's width, with no
 // line (but a paragraph's last) holding a single word, and it names the program's parts.
 TEST_F(Translations, HelpWrapsWithoutSingleWordLinesAndNamesEveryPart) {
-    TForm3* help = windows->form3.get();
+    TForm3* help = windows->helpWindow.get();
     auto* memo = help->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     ASSERT_NE(memo, nullptr);
     help->show();
@@ -181,18 +181,19 @@ TEST_F(Translations, HelpWrapsWithoutSingleWordLinesAndNamesEveryPart) {
     // The parts the Help explains, in this language's captions.
     const QString text = memo->toPlainText();
     for (const char* name : {"Button3", "SpeedButton4", "SpeedButton3", "SpeedButton1"}) {
-        QString caption = form1->findChild<QAbstractButton*>(QString::fromLatin1(name))->text();
+        QString caption =
+            mainWindow->findChild<QAbstractButton*>(QString::fromLatin1(name))->text();
         EXPECT_TRUE(text.contains(caption)) << name << ": " << caption.toStdString();
     }
-    EXPECT_TRUE(text.contains(windows->form4->windowTitle(), Qt::CaseInsensitive));
+    EXPECT_TRUE(text.contains(windows->resultsViewer->windowTitle(), Qt::CaseInsensitive));
     for (const char* format : {"HTML", "JSON", "Markdown", "CSV", "Alt+M", "Alt+E", "F1"})
         EXPECT_TRUE(text.contains(QLatin1String(format))) << format;
 }
 
 TEST_F(Translations, MessagesFromTheWindowAndTheLayersBelowAreInTheLanguage) {
     const Language& language = Expected();
-    form1->show();
-    QApplication::setActiveWindow(form1);
+    mainWindow->show();
+    QApplication::setActiveWindow(mainWindow);
     // The run layer's input check, in the window's message box.
     Get<QToolButton>("SpeedButton1")->click();
     ASSERT_EQ(modal.messages.size(), 1u);
@@ -226,7 +227,7 @@ TEST_F(Translations, MessagesFromTheWindowAndTheLayersBelowAreInTheLanguage) {
     // The Results viewer's error, with the platform layer's reason for a FIFO it will not read.
     ASSERT_EQ(::mkfifo(PathBytes("pipe").c_str(), 0600), 0);
     modal.openAnswers.push_back(Path("pipe"));
-    windows->form4->findChild<QAction*>(QStringLiteral("Open1"))->trigger();
+    windows->resultsViewer->findChild<QAction*>(QStringLiteral("Open1"))->trigger();
     ASSERT_EQ(modal.errors.size(), 1u);
     EXPECT_EQ(modal.errors[0], QString::fromUtf8(language.notRegularFile).arg(Path("pipe")));
     EXPECT_TRUE(modal.unexpected.empty());
@@ -254,10 +255,10 @@ TEST_F(Translations, TheEnglishLayoutHoldsEveryCaption) {
     RemoveTranslations();
     std::unique_ptr<Windows> english = CreateWindows();
     EXPECT_EQ(InstallTranslations(), g_installedLanguage);
-    TForm1* designed = english->form1.get();
-    EXPECT_LE(form1->LayoutScale(), designed->LayoutScale());
-    EXPECT_LE(form1->width(), designed->width());
-    EXPECT_LE(form1->height(), designed->height());
+    TForm1* designed = english->mainWindow.get();
+    EXPECT_LE(mainWindow->LayoutScale(), designed->LayoutScale());
+    EXPECT_LE(mainWindow->width(), designed->width());
+    EXPECT_LE(mainWindow->height(), designed->height());
 
     for (const char* parentName : {"Panel1", "GroupBox1", "GroupBox2"}) {
         QWidget* parent = Get<QWidget>(parentName);

@@ -28,12 +28,12 @@ class WindowTest : public ::testing::Test {
         QDir().mkpath(config);
         qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
         windows = CreateWindows();
-        form1 = windows->form1.get();
+        mainWindow = windows->mainWindow.get();
         // The settings load is tested on its own; elsewhere it must not change the controls
         // in the middle of a test.
         Get<QTimer>("Timer1")->stop();
-        form1->SetQuitAction([this] { ++quits; });
-        windows->form2->SetModalRunner([this](TForm2&) { ++modalAbouts; });
+        mainWindow->SetQuitAction([this] { ++quits; });
+        windows->aboutWindow->SetModalRunner([this](TForm2&) { ++modalAbouts; });
         TheRunState().StopRequested = false;
     }
     void TearDown() override {
@@ -46,7 +46,7 @@ class WindowTest : public ::testing::Test {
 
     template <class T>
     T* Get(const char* name) const {
-        T* widget = form1->findChild<T*>(QString::fromLatin1(name));
+        T* widget = mainWindow->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
@@ -82,7 +82,7 @@ class WindowTest : public ::testing::Test {
     ScriptedModalInteraction modal;
     ScopedModal scoped{modal};
     std::unique_ptr<Windows> windows;
-    TForm1* form1 = nullptr;
+    TForm1* mainWindow = nullptr;
     int quits = 0;
     int modalAbouts = 0;
 };

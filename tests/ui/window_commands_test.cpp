@@ -50,16 +50,16 @@ TEST_F(WindowCommands, FolderNamedOnTheCommandLineFillsTheFolderBox) {
         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brackmoor\\Vellicor]\r\n"
         "\"Folder\"=\"/stored\"\r\n\"Filesize\"=dword:00000001\r\n\r\n");
     reg.close();
-    form1->SetStartFolder(Path("tree"));
+    mainWindow->SetStartFolder(Path("tree"));
     EXPECT_EQ(Get<QLineEdit>("Edit2")->text(), Path("tree"));
-    form1->Timer1Timer();
+    mainWindow->Timer1Timer();
     EXPECT_EQ(Get<QLineEdit>("Edit2")->text(), Path("tree"));
-    EXPECT_TRUE(form1->Filesize());  // the other stored choices came in
+    EXPECT_TRUE(mainWindow->Filesize());  // the other stored choices came in
 
     // Without a folder named, the stored one comes in as before.
     auto fresh = CreateWindows();
-    fresh->form1->Timer1Timer();
-    EXPECT_EQ(fresh->form1->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(),
+    fresh->mainWindow->Timer1Timer();
+    EXPECT_EQ(fresh->mainWindow->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(),
               QStringLiteral("/stored"));
 }
 
@@ -78,7 +78,7 @@ TEST_F(WindowCommands, FolderButtonFillsTheFolderBoxUnlessCancelled) {
 TEST_F(WindowCommands, FileButtonRunsTheResultsDialog) {
     auto* edit = Get<QLineEdit>("Edit1");
     modal.saveAnswers = {std::nullopt, QStringLiteral("/data/lists/music.txt"), std::nullopt};
-    form1->SetResultsDialogFolder("/data/lists/");
+    mainWindow->SetResultsDialogFolder("/data/lists/");
     Get<QPushButton>("BitBtn2")->click();
     EXPECT_TRUE(edit->text().isEmpty());
     Get<QPushButton>("BitBtn2")->click();
@@ -107,7 +107,7 @@ TEST_F(WindowCommands, CommandsWhileBusy) {
     MakeFile("list.txt", "line\r\n");
     Get<QLineEdit>("Edit1")->setText(Path("list.txt"));
     Get<QProgressBar>("ProgressBar1")->setVisible(true);
-    ASSERT_TRUE(form1->Busy());
+    ASSERT_TRUE(mainWindow->Busy());
 
     Get<QPushButton>("BitBtn2")->click();  // does nothing
     EXPECT_TRUE(modal.saveDialogs.empty());
@@ -130,20 +130,20 @@ TEST_F(WindowCommands, CommandsWhileBusy) {
     // About opens without blocking.
     Get<QPushButton>("Button1")->click();
     EXPECT_EQ(modalAbouts, 0);
-    EXPECT_TRUE(windows->form2->isVisible());
-    EXPECT_FALSE(windows->form2->isModal());
+    EXPECT_TRUE(windows->aboutWindow->isVisible());
+    EXPECT_FALSE(windows->aboutWindow->isModal());
     Get<QProgressBar>("ProgressBar1")->setVisible(false);
 }
 
 TEST_F(WindowCommands, ExitWithTheViewerOpenClosesTheViewerFirst) {
-    windows->form4->show();
-    form1->show();
+    windows->resultsViewer->show();
+    mainWindow->show();
     Get<QToolButton>("SpeedButton2")->click();
-    EXPECT_FALSE(windows->form4->isVisible());
-    EXPECT_TRUE(form1->isVisible());
+    EXPECT_FALSE(windows->resultsViewer->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
     EXPECT_EQ(quits, 0);
     Get<QToolButton>("SpeedButton2")->click();
-    EXPECT_FALSE(form1->isVisible());
+    EXPECT_FALSE(mainWindow->isVisible());
     EXPECT_EQ(quits, 1);
 }
 
@@ -185,7 +185,7 @@ TEST_F(WindowCommands, ExportDrawsTheResultsFileAndPutsTheWindowBack) {
     bool busyDuringExport = false;
     bool waitCursorDuringExport = false;
     DuringWork([&] {
-        busyDuringExport = form1->Busy();
+        busyDuringExport = mainWindow->Busy();
         waitCursorDuringExport = QApplication::overrideCursor() &&
                                  QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     });
@@ -194,7 +194,7 @@ TEST_F(WindowCommands, ExportDrawsTheResultsFileAndPutsTheWindowBack) {
     EXPECT_TRUE(waitCursorDuringExport);
     EXPECT_TRUE(modal.errors.empty()) << modal.errors.front().toStdString();
     EXPECT_TRUE(ReadAll(Path("list.txt.jpg")).startsWith("\xff\xd8"));
-    EXPECT_FALSE(form1->Busy());
+    EXPECT_FALSE(mainWindow->Busy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -209,7 +209,7 @@ TEST_F(WindowCommands, NextExportWorksAfterAStoppedOne) {
     modal.messageAnswers = {MessageAnswer::Yes};
     bool asked = false;
     DuringWork([&] {
-        asked = form1->Busy();
+        asked = mainWindow->Busy();
         Get<QToolButton>("SpeedButton2")->click();  // "Do you want to stop?" Yes
     });
     Get<QToolButton>("SpeedButton4")->click();
@@ -218,13 +218,13 @@ TEST_F(WindowCommands, NextExportWorksAfterAStoppedOne) {
     EXPECT_EQ(modal.messages[0].caption, QStringLiteral("Stop Confirmation"));
     EXPECT_TRUE(TheRunState().StopRequested);
     EXPECT_FALSE(QFile::exists(Path("list.txt.jpg")));
-    EXPECT_FALSE(form1->Busy());
+    EXPECT_FALSE(mainWindow->Busy());
 
     Get<QToolButton>("SpeedButton4")->click();
     EXPECT_TRUE(ReadAll(Path("list.txt.jpg")).startsWith("\xff\xd8"));
     EXPECT_FALSE(TheRunState().StopRequested);
     EXPECT_TRUE(modal.errors.empty());
-    EXPECT_FALSE(form1->Busy());
+    EXPECT_FALSE(mainWindow->Busy());
 }
 
 TEST_F(WindowCommands, ExportFailureIsShownAndTheCursorRestored) {
@@ -237,7 +237,7 @@ TEST_F(WindowCommands, ExportFailureIsShownAndTheCursorRestored) {
     // It says why, in the system's words.
     EXPECT_TRUE(modal.errors[0].endsWith(QStringLiteral("Is a directory")))
         << modal.errors[0].toStdString();
-    EXPECT_FALSE(form1->Busy());
+    EXPECT_FALSE(mainWindow->Busy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -279,11 +279,11 @@ TEST_F(WindowCommands, SettingsLoadFailureStopsTheTimerAndIsShown) {
     auto* timer = Get<QTimer>("Timer1");
     timer->start();
     // Setting the folder box fails with something other than a registry error.
-    QObject::connect(Get<QLineEdit>("Edit2"), &QLineEdit::textChanged, form1,
+    QObject::connect(Get<QLineEdit>("Edit2"), &QLineEdit::textChanged, mainWindow,
                      [](const QString&) { throw std::length_error("no room for the folder"); });
     bool timerRanWhileShown = true;
     modal.onError = [&](const QString&) { timerRanWhileShown = timer->isActive(); };
-    EXPECT_NO_THROW(form1->Timer1Timer());
+    EXPECT_NO_THROW(mainWindow->Timer1Timer());
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(timerRanWhileShown);
     ASSERT_EQ(modal.errors.size(), 1u);

@@ -144,17 +144,23 @@ TEST(DecodeText, ChoosesUtf8OnlyWhenTheBytesComeBackExactly) {
     }
 }
 
-TEST(EncodeLines, WritesCrLfAfterEveryLine) {
-    EXPECT_EQ(EncodeLines({}, TextEncoding::Utf8), QByteArray());
-    EXPECT_EQ(EncodeLines({QString()}, TextEncoding::Utf8), QByteArray("\r\n"));
-    EXPECT_EQ(EncodeLines({QStringLiteral("a"), QStringLiteral("\u00E9")}, TextEncoding::Utf8),
-              QByteArray("a\r\n\xC3\xA9\r\n"));
-    EXPECT_EQ(EncodeLines({QStringLiteral("\u00E9")}, TextEncoding::Latin1),
-              QByteArray("\xE9\r\n"));
-    // Beyond Latin-1 a character goes out as UTF-8, the Latin-1 bytes stay single bytes.
-    EXPECT_EQ(EncodeLines({QStringLiteral("\u00E9\u20AC"), QString::fromUtf8("\xF0\x9D\x84\x9E")},
-                          TextEncoding::Latin1),
-              QByteArray("\xE9\xE2\x82\xAC\r\n\xF0\x9D\x84\x9E\r\n"));
+TEST(EncodeText, KeepsLineBreaksAndWritesBeyondLatin1AsUtf8) {
+    const struct Case {
+        QString text;
+        TextEncoding encoding;
+        QByteArray bytes;
+    } cases[] = {
+        {QString(), TextEncoding::Utf8, QByteArray()},
+        {QStringLiteral("\r\n"), TextEncoding::Utf8, QByteArray("\r\n")},
+        {QStringLiteral("a\r\n\u00E9\r\n"), TextEncoding::Utf8, QByteArray("a\r\n\xC3\xA9\r\n")},
+        {QStringLiteral("\u00E9\r\n"), TextEncoding::Latin1, QByteArray("\xE9\r\n")},
+        // Beyond Latin-1 a character goes out as UTF-8, the Latin-1 bytes stay single bytes.
+        {QStringLiteral("\u00E9\u20AC\r\n") + QString::fromUtf8("\xF0\x9D\x84\x9E") +
+             QStringLiteral("\r\n"),
+         TextEncoding::Latin1, QByteArray("\xE9\xE2\x82\xAC\r\n\xF0\x9D\x84\x9E\r\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EncodeText(c.text, c.encoding), c.bytes) << c.text.toStdString();
 }
 
 // Every character that decoding keeps as UTF-8 must survive the editor unchanged; otherwise a

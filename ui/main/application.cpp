@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <exception>
 
-#include "ui/modal/modal_interaction.h"
+#include "ui/modal/command_boundary.h"
 
 namespace vellicor::ui {
 
@@ -30,29 +30,28 @@ VellicorApplication::VellicorApplication(int& argc, char** argv) : QApplication(
 bool VellicorApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        Modal().ShowError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        Modal().ShowError(QString());
+        ShowCaughtException();
     }
     return false;
 }
 
 Windows::~Windows() {
     // The main window refers to the others; it goes first.
-    form1.reset();
-    form4.reset();
-    form3.reset();
-    form2.reset();
+    mainWindow.reset();
+    resultsViewer.reset();
+    helpWindow.reset();
+    aboutWindow.reset();
 }
 
 std::unique_ptr<Windows> CreateWindows() {
     auto windows = std::make_unique<Windows>();
-    windows->form1 = std::make_unique<TForm1>();
-    windows->form2 = std::make_unique<TForm2>();
-    windows->form3 = std::make_unique<TForm3>();
-    windows->form4 = std::make_unique<TForm4>();
-    windows->form1->SetForms(windows->form2.get(), windows->form3.get(), windows->form4.get());
+    windows->mainWindow = std::make_unique<TForm1>();
+    windows->aboutWindow = std::make_unique<TForm2>();
+    windows->helpWindow = std::make_unique<TForm3>();
+    windows->resultsViewer = std::make_unique<TForm4>();
+    windows->mainWindow->SetForms(windows->aboutWindow.get(), windows->helpWindow.get(),
+                                  windows->resultsViewer.get());
     return windows;
 }
 
@@ -80,13 +79,11 @@ QString StartFolderArgument(const QStringList& arguments) {
 int RunProgram(VellicorApplication& app) {
     try {
         std::unique_ptr<Windows> windows = CreateWindows();
-        windows->form1->SetStartFolder(StartFolderArgument(QCoreApplication::arguments()));
-        windows->form1->show();
+        windows->mainWindow->SetStartFolder(StartFolderArgument(QCoreApplication::arguments()));
+        windows->mainWindow->show();
         app.exec();
-    } catch (const std::exception& error) {
-        Modal().ShowError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        Modal().ShowError(QString());
+        ShowCaughtException();
     }
     return 0;
 }

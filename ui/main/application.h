@@ -23,10 +23,10 @@ class VellicorApplication : public QApplication {
 // The four windows, created in the order main window, About, Help, Results viewer, and wired
 // to each other. All start hidden; they live as long as this object.
 struct Windows {
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm3> form3;
-    std::unique_ptr<TForm4> form4;
+    std::unique_ptr<TForm1> mainWindow;
+    std::unique_ptr<TForm2> aboutWindow;
+    std::unique_ptr<TForm3> helpWindow;
+    std::unique_ptr<TForm4> resultsViewer;
     ~Windows();
 };
 

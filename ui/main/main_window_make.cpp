@@ -19,6 +19,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/main/more_options_dialog.h"
+#include "ui/modal/command_boundary.h"
 #include "ui/viewers/results_viewer.h"
 
 // The Make command: the input checks, the run through the engine, the save of the results file
@@ -194,16 +195,10 @@ void TForm1::SpeedButton1Click() {
         if (!host.notices.isEmpty())
             Inform(host.notices.join(QLatin1Char('\n')));
         SaveLoop(host.resultsPath, format);
-    } catch (const std::exception& error) {
-        IdleLook();
-        state.Results.Clear();
-        Modal().ShowError(QString::fromLocal8Bit(error.what()));
-        EndIfCloseRequested();
-        return;
     } catch (...) {
         IdleLook();
         state.Results.Clear();
-        Modal().ShowError(QString());
+        ShowCaughtException();
         EndIfCloseRequested();
         return;
     }
@@ -214,7 +209,7 @@ void TForm1::SpeedButton1Click() {
         SaveSettings(*this, state.RootFolder, host.resultsPath);
     } catch (const RegistryError& error) {
         // The store's own text, and the system's reason on a line of its own.
-        QString text = QString::fromLocal8Bit(error.what());
+        QString text = ErrorText(error);
         if (!error.Reason().empty())
             text += QLatin1Char('\n') + PlatformText(error.Reason());
         Modal().ShowError(text);

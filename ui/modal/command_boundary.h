@@ -12,16 +12,20 @@
 
 namespace vellicor::ui {
 
+// The standard error display's text for `error`: its own text, in the locale's encoding.
+QString ErrorText(const std::exception& error);
+// Shows the exception being handled with the standard error display: ErrorText for a
+// std::exception, an empty text for one of another kind. Call it only inside a catch block.
+void ShowCaughtException();
+
 // Runs `handler`; an exception it lets out is shown with its own text (one of another kind with
 // an empty text), and the handler ends there.
 template <class Handler>
 void RunCommand(Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
-    } catch (const std::exception& error) {
-        Modal().ShowError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        Modal().ShowError(QString());
+        ShowCaughtException();
     }
 }
 

@@ -15,12 +15,12 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
-#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
@@ -49,12 +49,6 @@ const char* const kSaveQuestion =
     QT_TRANSLATE_NOOP("vellicor::ui::TForm4", "Do you want to save the text?");
 const char* const kConfirmation = QT_TRANSLATE_NOOP("vellicor::ui::TForm4", "Confirmation");
 
-// Characters that the editor's document does not keep inside a line: it breaks the line at them
-// (the paragraph and line separators and its own frame marks).
-bool IsEditorSpecial(char16_t c) {
-    return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
-}
-
 // Lines go into the editor's document in groups: within a group they are separated by line
 // separators, and each group is one paragraph of the document. A paragraph costs the document
 // far more than a line break inside it, so a long listing loads several times faster, while a
@@ -74,64 +68,6 @@ QString GroupedLines(QString text) {
         }
     }
     return text;
-}
-
-std::optional<QString> DecodeUtf8Exactly(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
-                                                     QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    for (QChar c : text)
-        if (IsEditorSpecial(c.unicode()))
-            return std::nullopt;
-    // Only a decoding that gives the same bytes back counts.
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QByteArray again = encoder.encode(text);
-    if (again != bytes)
-        return std::nullopt;
-    return text;
-}
-
-QByteArray EncodeMixedLatin1(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c <= 0xFF) {
-            out.append(char(c));
-            continue;
-        }
-        // Anything beyond Latin-1 (typed or pasted by the user) goes out as UTF-8.
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode()))
-            length = 2;
-        out.append(QStringView(text).mid(i, length).toUtf8());
-        i += length - 1;
-    }
-    return out;
-}
-
-// CR LF and a lone CR become LF, in place and in one pass.
-void NormalizeLineBreaks(QString& text) {
-    const qsizetype firstCr = text.indexOf(u'\r');
-    if (firstCr < 0)
-        return;
-    char16_t* data = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype size = text.size();
-    qsizetype out = firstCr;
-    for (qsizetype in = firstCr; in < size; ++in) {
-        const char16_t c = data[in];
-        if (c == u'\r') {
-            data[out++] = u'\n';
-            if (in + 1 < size && data[in + 1] == u'\n')
-                ++in;
-        } else {
-            data[out++] = c;
-        }
-    }
-    text.truncate(out);
 }
 
 // The usual listing, every line plain ASCII, as the editor's text without a round trip through
@@ -173,44 +109,10 @@ DecodedText ListingText(const ResultList& results) {
 
 QString FileError(const QString& what, const QString& path, const QString& reason) {
     //: What failed, the file's path, the system's reason.
-    return TForm4::tr("%1 \"%2\". %3").arg(what, path, reason);
+    return TForm4::tr("%1 \"%2\": %3").arg(what, path, reason);
 }
 
 }  // namespace
-
-DecodedText DecodeText(const QByteArray& bytes) {
-    DecodedText result;
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                   [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-    if (ascii) {
-        result.text = QString::fromLatin1(bytes);
-        result.encoding = TextEncoding::Utf8;
-    } else if (std::optional<QString> utf8 = DecodeUtf8Exactly(bytes)) {
-        result.text = std::move(*utf8);
-        result.encoding = TextEncoding::Utf8;
-    } else {
-        result.text = QString::fromLatin1(bytes);
-        result.encoding = TextEncoding::Latin1;
-    }
-    NormalizeLineBreaks(result.text);
-    return result;
-}
-
-QByteArray EncodeText(const QString& text, TextEncoding encoding) {
-    if (encoding == TextEncoding::Utf8)
-        return text.toUtf8();
-    const bool latin1Only =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    return latin1Only ? text.toLatin1() : EncodeMixedLatin1(text);
-}
-
-QByteArray EncodeLines(const QStringList& lines, TextEncoding encoding) {
-    if (lines.isEmpty())
-        return {};
-    QString text = lines.join(QStringLiteral("\r\n"));
-    text += QStringLiteral("\r\n");
-    return EncodeText(text, encoding);
-}
 
 TForm4::TForm4(QWidget* parent) : QMainWindow(parent), RichEdit1(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("TForm4"));

@@ -3,11 +3,10 @@
 // The Results viewer: a small plain-text editor that receives a listing whose saving was
 // abandoned or whose opening failed, and lets the user edit, open and save text files.
 //
-// Text is 8-bit: a file's bytes are shown as UTF-8 when they decode and re-encode exactly and
-// hold no character the editor would turn into a line break, otherwise as Latin-1, one character
-// per byte. Lines end at CR LF, CR or LF; saving writes CR LF after every line. A text whose last
-// line ends with a line break shows an empty last line, which is not written as a line of its own,
-// so every file whose lines all end in CR LF is saved back byte for byte.
+// A file's bytes become the text as `viewer_text_codec.h` says; saving writes CR LF after every
+// line. A text whose last line ends with a line break shows an empty last line, which is not
+// written as a line of its own, so every file whose lines all end in CR LF is saved back byte for
+// byte.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -18,6 +17,7 @@
 #include <optional>
 
 #include "run/result_list.h"
+#include "ui/viewers/viewer_text_codec.h"
 
 class QAction;
 class QMenu;
@@ -28,23 +28,6 @@ class QResizeEvent;
 class QShowEvent;
 
 namespace vellicor::ui {
-
-// How the bytes of a text were turned into characters, and so how they go back to bytes.
-enum class TextEncoding { Utf8, Latin1 };
-
-// A text as the editor shows it: lines joined by "\n".
-struct DecodedText {
-    QString text;
-    TextEncoding encoding = TextEncoding::Utf8;
-};
-
-// Decodes file bytes for the editor (see the file comment). Line breaks become "\n".
-DecodedText DecodeText(const QByteArray& bytes);
-// The bytes of `text` as written to a file. With Latin-1, every character up to U+00FF is its own
-// byte and any other is written as UTF-8.
-QByteArray EncodeText(const QString& text, TextEncoding encoding);
-// The bytes of `lines` as written to a file: each line followed by CR LF.
-QByteArray EncodeLines(const QStringList& lines, TextEncoding encoding);
 
 class TForm4 : public QMainWindow {
     Q_OBJECT
