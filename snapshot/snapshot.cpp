@@ -174,7 +174,7 @@ class InputStream {
         zs_.avail_out = static_cast<uInt>(out_.size());
         while (zs_.avail_out == out_.size()) {
             if (zs_.avail_in == 0) {
-                if (streamEnded_ || !ReadRaw()) {
+                if (!ReadRaw()) {
                     if (!streamEnded_ && fault_.empty())
                         Fail("The compressed content ends early");
                     return 0;

@@ -538,8 +538,9 @@ TEST(SnapshotReader, RefusesBrokenAndHostileFilesWithTheOffset) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(error.rfind(dir / "s.json: ", 0), 0u) << error;
     }
-    // The good file, plain and compressed, is read.
-    for (const std::string& text : {good, gz}) {
+    // The good file is read plain, compressed, and compressed in two members (as gzip appends).
+    const std::string twoMembers = Gzipped(good.substr(0, 20)) + Gzipped(good.substr(20));
+    for (const std::string& text : {good, gz, twoMembers}) {
         std::string error;
         auto s = ReadText(dir, text, error);
         ASSERT_TRUE(s) << error;
