@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "snapshot/snapshot.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -890,6 +891,16 @@ std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& e
     }
     auto snapshot = std::make_unique<Snapshot>();
     {
+        // Room for what the file's size suggests (an ncdu export takes some 90 bytes per entry,
+        // gzip'ed some 15), so the tree is not copied as it grows; pages never touched cost no
+        // memory.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            const std::uint64_t bytes =
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) * 8, limits.input);
+            snapshot->entries_.reserve(static_cast<std::size_t>(bytes / 48));
+            snapshot->arena_.reserve(static_cast<std::size_t>(bytes / 4));
+        }
         InputStream in(fd, limits);
         SnapshotBuilder builder(*snapshot, in, limits);
         rapidjson::Reader reader;
@@ -922,8 +933,6 @@ std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& e
             return nullptr;
         }
     }
-    snapshot->arena_.shrink_to_fit();
-    snapshot->entries_.shrink_to_fit();
     return snapshot;
 }
 
