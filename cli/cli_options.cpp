@@ -350,6 +350,8 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     if (pictureGiven) {
         if (!folders.empty())
             return UsageError("--picture takes no FOLDER");
+        if (!request.from.empty())
+            return UsageError("--picture takes no --from");
         request.action = CliAction::Picture;
         return request;
     }

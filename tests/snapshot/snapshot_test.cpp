@@ -229,6 +229,7 @@ TEST(SnapshotCli, FromTakesNoFolderAndNeedsAFile) {
         const char* message;
     } cases[] = {
         {{"--from", dir / "s.json", dir.path()}, "--from takes no FOLDER"},
+        {{"--from", dir / "s.json", "--picture", dir / "p.txt"}, "--picture takes no --from"},
         {{"--from"}, "option '--from' needs a FILE"},
         {{"--from="}, "option '--from' needs a FILE"},
         {{"--from", dir / "missing.json"}, "No such file or directory"},
