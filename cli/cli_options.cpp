@@ -40,7 +40,7 @@ constexpr FlagOption kFlags[] = {
 // The long options that are not flags of kFlags.
 constexpr const char* kOtherLongOptions[] = {
     "help",    "version", "quiet",   "csv-raw", "output", "other-types", "name",    "date", "mark",
-    "threads", "depth",   "exclude", "sort",    "format", "line-ends",   "picture", "dpi",
+    "threads", "depth",   "exclude", "sort",    "format", "line-ends",   "picture", "dpi",  "from",
 };
 
 // A long option as typed: its full name when it is one, or a unique start of one ("--form" for
@@ -317,6 +317,10 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                     "'");
             }
             options.Format = static_cast<int>(format);
+        } else if (name == "from") {
+            if (!takeValue(value) || value.empty())
+                return UsageError("option '--from' needs a FILE");
+            request.from = value;
         } else if (name == "picture") {
             if (!takeValue(value))
                 return UsageError("option '--picture' needs a FILE");
@@ -346,11 +350,21 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     if (pictureGiven) {
         if (!folders.empty())
             return UsageError("--picture takes no FOLDER");
+        if (!request.from.empty())
+            return UsageError("--picture takes no --from");
         request.action = CliAction::Picture;
         return request;
     }
     if (dpiGiven)
         return UsageError("--dpi goes with --picture");
+    if (!request.from.empty()) {
+        // The snapshot's own top folder is listed; the run finds its name in the file.
+        if (!folders.empty())
+            return UsageError("--from takes no FOLDER");
+        options.File = request.ToStandardOutput() ? std::string() : request.output;
+        request.action = CliAction::Run;
+        return request;
+    }
     if (folders.empty())
         return UsageError("no FOLDER given");
     if (folders.size() > 1)
@@ -398,6 +412,7 @@ std::string VersionText() {
 std::string UsageText() {
     return UsageLine() +
            "\n"
+           "  or:  vellicor-cli [OPTIONS] --from FILE\n"
            "  or:  vellicor-cli --picture FILE [--dpi N]\n"
            "Writes the folder tree of FOLDER as a listing, drawn as a tree.\n"
            "\n"
@@ -446,6 +461,10 @@ std::string UsageText() {
            "  --line-ends=lf|crlf     how lines end (by default CR LF for text in a results\n"
            "                          file and for CSV, LF for the rest and for text on\n"
            "                          standard output)\n"
+           "  --from FILE             list the snapshot FILE in place of FOLDER: an ncdu\n"
+           "                          export (ncdu -e -o FILE, gdu -o FILE) or a listing of\n"
+           "                          --format=json, gzip-compressed or not; an option the\n"
+           "                          snapshot has no data for is refused (status 1)\n"
            "  --picture FILE          draw the text file FILE into FILE.jpg instead\n"
            "  --dpi N                 the picture's dots per inch (96 by default)\n"
            "  -q, --quiet             no progress line and no notices on standard error\n"

@@ -24,6 +24,8 @@ struct CliRequest {
     std::string output;
     std::string picture;
     double dpi = kDefaultDpi;
+    // The snapshot listed in place of FOLDER (--from); empty for a folder.
+    std::string from;
     // Threads reading the folders: 0 chooses by itself, 1 reads on one thread only.
     int threads = 0;
     // No progress line and no notices on standard error.

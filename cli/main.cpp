@@ -28,6 +28,7 @@
 #include "run/input_checks.h"
 #include "run/results_file.h"
 #include "run/run_state.h"
+#include "snapshot/snapshot.h"
 
 namespace {
 
@@ -279,9 +280,30 @@ void SaveFailed(const std::string& reason) {
     Complain("Fail to save the results! " + reason);
 }
 
-int RunListing(const CliRequest& request) {
-    const vellicor::InputCheck check = vellicor::CheckRunInput(
-        request.options.Folder, request.output, !request.ToStandardOutput());
+int RunListing(CliRequest request) {
+    // A snapshot is read whole before the run: its faults and the options it cannot serve end
+    // the run before anything is written.
+    std::unique_ptr<vellicor::snapshot::Snapshot> snapshot;
+    if (!request.from.empty()) {
+        std::string error;
+        snapshot = vellicor::snapshot::Snapshot::Read(request.from, error);
+        if (!snapshot) {
+            Complain(error);
+            return 1;
+        }
+        const std::string missing = snapshot->MissingFor(request.options);
+        if (!missing.empty()) {
+            Complain(request.from + ": " + missing);
+            return 1;
+        }
+        request.options.Folder = snapshot->RootName();
+    }
+    // A snapshot's folder need not exist any more (a drive unplugged): only the results file is
+    // checked then, beside a folder that always does.
+    const vellicor::InputCheck check =
+        snapshot ? vellicor::CheckRunInput("/", request.output, !request.ToStandardOutput())
+                 : vellicor::CheckRunInput(request.options.Folder, request.output,
+                                           !request.ToStandardOutput());
     if (!check.ok()) {
         Complain(check.problem == vellicor::InputProblem::FolderMissing
                      ? FolderProblem(request.options.Folder, check.message)
@@ -308,7 +330,7 @@ int RunListing(const CliRequest& request) {
                          request.options.Filedate || request.options.Readonlyfile;
     reading.skipHidden = request.options.Hiddenfile;
     std::unique_ptr<vellicor::platform::FolderSource> posix =
-        vellicor::platform::MakePosixFolderSource(reading);
+        snapshot ? snapshot->MakeSource() : vellicor::platform::MakePosixFolderSource(reading);
     TrackingFolderSource source(*posix);
     CliHost host(state, source,
                  vellicor::cli::ProgressWanted(request.quiet, ::isatty(STDERR_FILENO) == 1,

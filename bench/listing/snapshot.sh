@@ -1,0 +1,149 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Snapshot benchmark: vellicor-cli --from an ncdu export of the generated tree into the text
+# listing with sizes, against ncdu and gdu reading the same export, and against vellicor-cli
+# listing the live tree with the same options.
+#
+#   bench/listing/snapshot.sh [--reps N] [--entries N] [--no-build]
+#
+#   --reps N      timed runs per contender (default 5; one warm-up run first)
+#   --entries N   the tree of bench/listing/run.sh to export (default 1000000)
+#   --no-build    use the vellicor-cli and tree maker already built in the build folder
+#
+# Environment: VELLICOR_BENCH_DIR (trees, exports and outputs; default /var/tmp/vellicor-bench),
+# VELLICOR_BENCH_ORIGIN (default 20240611), VELLICOR_BENCH_BUILD (default build-bench in the
+# repository), as bench/listing/run.sh uses them. The export is made once with `ncdu -0 -e -o`
+# (kept beside the tree, with a gzip'ed copy). Each run is timed with /usr/bin/time (wall time
+# and peak resident memory); the contenders alternate within each repetition, and the report
+# gives the medians as a Markdown table on standard output.
+#
+# The listing has sizes but no dates: a folder line's date is its creation time, which an ncdu
+# export does not keep, so --date is refused for it.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+bench=${VELLICOR_BENCH_DIR:-/var/tmp/vellicor-bench}
+origin=${VELLICOR_BENCH_ORIGIN:-20240611}
+build=${VELLICOR_BENCH_BUILD:-$repo/build-bench}
+reps=5
+entries=1000000
+do_build=1
+
+say() { echo "[snapshot] $*" >&2; }
+usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; }
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --reps) [ $# -ge 2 ] || { usage >&2; exit 2; }; reps=$2; shift ;;
+        --entries) [ $# -ge 2 ] || { usage >&2; exit 2; }; entries=$2; shift ;;
+        --no-build) do_build=0 ;;
+        -h | --help) usage; exit 0 ;;
+        *) usage >&2; exit 2 ;;
+    esac
+    shift
+done
+case "$reps" in '' | *[!0-9]* | 0) echo "snapshot.sh: --reps needs a positive number" >&2; exit 2 ;; esac
+for tool in /usr/bin/time ncdu gdu gzip; do
+    command -v "$tool" >/dev/null || { echo "snapshot.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+export LC_ALL=C.UTF-8
+unset LANG LANGUAGE 2>/dev/null || true
+
+cli=$build/cli/vellicor-cli
+make_tree=$build/bench/listing/listing_make_tree
+if [ "$do_build" = 1 ]; then
+    say "building in $build (Release)"
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLICOR_BUILD_TESTS=OFF \
+        -DVELLICOR_BUILD_GUI=OFF >"$bench.snapshot-cmake.log" 2>&1 ||
+        { cat "$bench.snapshot-cmake.log" >&2; exit 1; }
+    cmake --build "$build" -j 2 --target vellicor-cli listing_make_tree \
+        >"$bench.snapshot-build.log" 2>&1 || { tail -40 "$bench.snapshot-build.log" >&2; exit 1; }
+fi
+[ -x "$cli" ] || { echo "snapshot.sh: $cli is missing (build without --no-build)" >&2; exit 1; }
+
+mkdir -p "$bench/out"
+tree=$bench/tree-$entries
+want="origin=$origin entries=$entries generator=$(sha1sum "$here/make_tree.cpp" | cut -c1-12)"
+if [ "$(cat "$tree.stamp" 2>/dev/null)" != "$want" ]; then
+    [ -x "$make_tree" ] || { echo "snapshot.sh: no tree at $tree and no $make_tree to make it" >&2; exit 1; }
+    say "making the tree of $entries entries in $tree"
+    rm -rf "$tree" "$tree.stamp"
+    "$make_tree" "$origin" "$entries" "$tree" >"$tree.log"
+    echo "$want" >"$tree.stamp"
+fi
+export_file=$bench/tree-$entries.ncdu.json
+if [ "$(cat "$export_file.stamp" 2>/dev/null)" != "$want" ]; then
+    say "exporting the tree with ncdu -0 -e -o"
+    ncdu -0 -e -o "$export_file" "$tree" </dev/null
+    gzip -k -f "$export_file"
+    echo "$want" >"$export_file.stamp"
+fi
+
+contenders=(from from-gz live ncdu gdu)
+options="--include-hidden --include-system --size"
+declare -A wall rss
+
+# run CONTENDER: one timed run; appends the wall time (ms) and the peak memory (KiB)
+run() {
+    local tf=$bench/out/snapshot-time
+    local out=$bench/out/snapshot-$1.txt
+    case "$1" in
+        # shellcheck disable=SC2086
+        from) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" --from "$export_file" ;;
+        # shellcheck disable=SC2086
+        from-gz) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" --from "$export_file.gz" ;;
+        # shellcheck disable=SC2086
+        live) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" "$tree" ;;
+        ncdu) /usr/bin/time -f "%e %M" -o "$tf" ncdu -0 -f "$export_file" -o /dev/null </dev/null ;;
+        gdu) /usr/bin/time -f "%e %M" -o "$tf" gdu -n -p -f "$export_file" >"$out" </dev/null ;;
+    esac
+    local w r
+    read -r w r <"$tf"
+    wall[$1]+="$(awk -v s="$w" 'BEGIN {printf "%d", s * 1000}') "
+    rss[$1]+="$r "
+}
+
+median() {
+    printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
+        if (NR % 2) print v[(NR + 1) / 2]; else printf "%.0f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+say "warm-up"
+for c in "${contenders[@]}"; do run "$c"; done
+for c in "${contenders[@]}"; do wall[$c]=""; rss[$c]=""; done
+for ((i = 1; i <= reps; i++)); do
+    say "run $i of $reps"
+    for ((k = 0; k < ${#contenders[@]}; k++)); do
+        run "${contenders[$(((k + i) % ${#contenders[@]}))]}"
+    done
+done
+
+# The listing from the export and the live one differ in line 1 only (the time it was made).
+same=no
+if cmp -s <(tail -n +2 "$bench/out/snapshot-from.txt") <(tail -n +2 "$bench/out/snapshot-live.txt"); then
+    same=yes
+fi
+
+echo "Snapshot of $tree ($entries entries; export $(($(stat -c %s "$export_file") / 1048576)) MB," \
+    "gzip'ed $(($(stat -c %s "$export_file.gz") / 1048576)) MB), $reps runs each, medians;" \
+    "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| contender | command | wall s | peak RSS MB |"
+echo "|---|---|---|---|"
+declare -A command=(
+    [from]="vellicor-cli $options --from FILE"
+    [from-gz]="vellicor-cli $options --from FILE.gz"
+    [live]="vellicor-cli $options TREE"
+    [ncdu]="ncdu -0 -f FILE -o /dev/null"
+    [gdu]="gdu -n -p -f FILE")
+for c in "${contenders[@]}"; do
+    # shellcheck disable=SC2086
+    w=$(median ${wall[$c]})
+    # shellcheck disable=SC2086
+    r=$(median ${rss[$c]})
+    awk -v c="$c" -v cmd="${command[$c]}" -v w="$w" -v r="$r" \
+        'BEGIN {printf "| %s | `%s` | %.2f | %.1f |\n", c, cmd, w / 1000, r / 1024}'
+done
+echo
+echo "The listing from the export equals the live listing after line 1: $same"

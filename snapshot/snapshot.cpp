@@ -1,0 +1,1136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "snapshot/snapshot.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+// RapidJSON's reader calls the handler per event and keeps only the current string, so the
+// file is never held whole; without kParseValidateEncodingFlag it copies a string's bytes as
+// they are, so a name that is not UTF-8 (ncdu writes such names raw) keeps every byte.
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include "platform/file_read.h"
+
+namespace vellicor::snapshot {
+namespace {
+
+using platform::TimeKind;
+
+std::string Offset(std::uint64_t offset, bool compressed) {
+    return " at byte " + std::to_string(offset) + (compressed ? " of the unpacked content" : "");
+}
+
+// The file's bytes as RapidJSON's reader takes them: one character at a time from a buffer
+// refilled from the descriptor, unpacked on the way when the file is gzip-compressed. It counts
+// what it hands out against the limits and, past one, reports the end ('\0'), so the parser
+// stops there and the fault set here is the one shown.
+class InputStream {
+  public:
+    using Ch = char;
+
+    InputStream(int fd, const SnapshotLimits& limits)
+        : fd_(fd), limits_(limits), pos_(out_.data()), end_(out_.data()) {}
+    ~InputStream() {
+        if (compressed_)
+            inflateEnd(&zs_);
+    }
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+
+    Ch Peek() {
+        if (pos_ == end_ && !Fill())
+            return '\0';
+        return *pos_;
+    }
+    Ch Take() {
+        if (pos_ == end_ && !Fill())
+            return '\0';
+        const Ch c = *pos_++;
+        Count(c);
+        return c;
+    }
+    std::size_t Tell() const { return static_cast<std::size_t>(consumed_ + (pos_ - out_.data())); }
+
+    // The writing half of the stream interface, which the reader never calls.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+    const std::string& fault() const { return fault_; }
+    bool compressed() const { return compressed_; }
+    // Whether anything at all was in the file.
+    bool empty() const { return consumed_ == 0 && pos_ == end_ && eof_; }
+
+  private:
+    void Fail(std::string message) {
+        if (fault_.empty())
+            fault_ = std::move(message) + Offset(Tell(), compressed_);
+        pos_ = end_;
+        eof_ = true;
+    }
+
+    // Strings are followed here as well, so a name of any length is refused once it passes the
+    // limit instead of being gathered whole first.
+    void Count(Ch c) {
+        if (inString_) {
+            if (escape_) {
+                escape_ = false;
+            } else if (c == '\\') {
+                escape_ = true;
+            } else if (c == '"') {
+                inString_ = false;
+                return;
+            }
+            if (++stringLength_ > limits_.text)
+                Fail("A string is longer than " + std::to_string(limits_.text) + " bytes");
+        } else if (c == '"') {
+            inString_ = true;
+            stringLength_ = 0;
+        }
+    }
+
+    // Reads raw bytes into in_; false at the end of the file or on a fault.
+    bool ReadRaw() {
+        for (;;) {
+            const ssize_t n = ::read(fd_, in_.data(), in_.size());
+            if (n > 0) {
+                inLength_ = static_cast<std::size_t>(n);
+                return true;
+            }
+            if (n == 0)
+                return false;
+            if (errno == EINTR)
+                continue;
+            Fail(std::strerror(errno));
+            return false;
+        }
+    }
+
+    bool Fill() {
+        if (eof_)
+            return false;
+        consumed_ += static_cast<std::uint64_t>(pos_ - out_.data());
+        pos_ = end_ = out_.data();
+        if (consumed_ > limits_.input) {
+            fault_ = "The content is longer than " + std::to_string(limits_.input) + " bytes" +
+                     Offset(limits_.input, compressed_);
+            eof_ = true;
+            return false;
+        }
+        std::size_t got = 0;
+        if (!started_) {
+            started_ = true;
+            if (!ReadRaw()) {
+                eof_ = true;
+                return false;
+            }
+            // gzip's magic bytes; JSON cannot begin with them.
+            if (inLength_ >= 2 && static_cast<unsigned char>(in_[0]) == 0x1f &&
+                static_cast<unsigned char>(in_[1]) == 0x8b) {
+                compressed_ = true;
+                std::memset(&zs_, 0, sizeof zs_);
+                if (inflateInit2(&zs_, 16 + MAX_WBITS) != Z_OK) {
+                    Fail("The compressed content cannot be unpacked");
+                    return false;
+                }
+                zs_.next_in = reinterpret_cast<Bytef*>(in_.data());
+                zs_.avail_in = static_cast<uInt>(inLength_);
+            } else {
+                std::memcpy(out_.data(), in_.data(), inLength_);
+                got = inLength_;
+            }
+        } else if (!compressed_) {
+            if (!ReadRaw()) {
+                eof_ = true;
+                return false;
+            }
+            std::memcpy(out_.data(), in_.data(), inLength_);
+            got = inLength_;
+        }
+        if (compressed_)
+            got = Inflate();
+        if (got == 0) {
+            eof_ = true;
+            return false;
+        }
+        std::size_t allowed = got;
+        if (consumed_ + got > limits_.input)
+            allowed = static_cast<std::size_t>(limits_.input - consumed_) + 1;
+        end_ = out_.data() + std::min(got, allowed);
+        return true;
+    }
+
+    // Unpacks into out_; 0 at the end of the content or on a fault. Members of a multi-member
+    // gzip file follow one another, as gunzip reads them.
+    std::size_t Inflate() {
+        zs_.next_out = reinterpret_cast<Bytef*>(out_.data());
+        zs_.avail_out = static_cast<uInt>(out_.size());
+        while (zs_.avail_out == out_.size()) {
+            if (zs_.avail_in == 0) {
+                if (!ReadRaw()) {
+                    if (!streamEnded_ && fault_.empty())
+                        Fail("The compressed content ends early");
+                    return 0;
+                }
+                zs_.next_in = reinterpret_cast<Bytef*>(in_.data());
+                zs_.avail_in = static_cast<uInt>(inLength_);
+                if (streamEnded_) {
+                    inflateReset(&zs_);
+                    streamEnded_ = false;
+                }
+            }
+            const int status = inflate(&zs_, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                streamEnded_ = true;
+                if (zs_.avail_in > 0) {
+                    inflateReset(&zs_);
+                    streamEnded_ = false;
+                }
+            } else if (status != Z_OK && status != Z_BUF_ERROR) {
+                Fail(std::string("The compressed content is damaged (") +
+                     (zs_.msg ? zs_.msg : "zlib") + ")");
+                return 0;
+            } else if (status == Z_BUF_ERROR && zs_.avail_in > 0) {
+                Fail("The compressed content is damaged");
+                return 0;
+            }
+        }
+        return out_.size() - zs_.avail_out;
+    }
+
+    int fd_;
+    const SnapshotLimits& limits_;
+    std::vector<char> in_ = std::vector<char>(1 << 16);
+    std::vector<char> out_ = std::vector<char>(1 << 18);
+    std::size_t inLength_ = 0;
+    char* pos_;
+    char* end_;
+    std::uint64_t consumed_ = 0;  // bytes handed out before the buffer's start
+    bool started_ = false;
+    bool eof_ = false;
+    bool compressed_ = false;
+    bool streamEnded_ = false;
+    z_stream zs_{};
+    bool inString_ = false;
+    bool escape_ = false;
+    std::size_t stringLength_ = 0;
+    std::string fault_;
+};
+
+// "2026-01-02T03:04:05+01:00" or "...Z" (a year of any length, maybe negative) in seconds since
+// the epoch.
+std::optional<std::int64_t> ParseIsoTime(std::string_view text) {
+    std::size_t i = 0;
+    auto number = [&](std::size_t minDigits, std::size_t maxDigits) -> std::optional<std::int64_t> {
+        std::int64_t value = 0;
+        std::size_t digits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < maxDigits) {
+            value = value * 10 + (text[i++] - '0');
+            ++digits;
+        }
+        if (digits < minDigits)
+            return std::nullopt;
+        return value;
+    };
+    auto expect = [&](char c) { return i < text.size() && text[i++] == c; };
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative)
+        ++i;
+    auto year = number(4, 9);
+    if (!year || !expect('-'))
+        return std::nullopt;
+    auto month = number(2, 2);
+    if (!month || !expect('-'))
+        return std::nullopt;
+    auto day = number(2, 2);
+    if (!day || !expect('T'))
+        return std::nullopt;
+    auto hour = number(2, 2);
+    if (!hour || !expect(':'))
+        return std::nullopt;
+    auto minute = number(2, 2);
+    if (!minute || !expect(':'))
+        return std::nullopt;
+    auto second = number(2, 2);
+    if (!second || i >= text.size())
+        return std::nullopt;
+    std::int64_t offset = 0;
+    if (text[i] == 'Z') {
+        ++i;
+    } else if (text[i] == '+' || text[i] == '-') {
+        const int sign = text[i++] == '-' ? -1 : 1;
+        auto oh = number(2, 2);
+        if (!oh || !expect(':'))
+            return std::nullopt;
+        auto om = number(2, 2);
+        if (!om)
+            return std::nullopt;
+        offset = sign * (*oh * 3600 + *om * 60);
+    } else {
+        return std::nullopt;
+    }
+    if (i != text.size() || *month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 ||
+        *minute > 59 || *second > 60)
+        return std::nullopt;
+    // Days from the civil date (proleptic Gregorian).
+    std::int64_t y = negative ? -*year : *year;
+    const std::int64_t m = *month;
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + *day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = era * 146097 + doe - 719468;
+    return days * 86400 + *hour * 3600 + *minute * 60 + *second - offset;
+}
+
+bool DecodeBase64(std::string_view text, std::string& out) {
+    out.clear();
+    std::uint32_t bits = 0;
+    int count = 0;
+    std::size_t padding = 0;
+    for (char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else if (c == '=') {
+            ++padding;
+            continue;
+        } else
+            return false;
+        if (padding > 0)
+            return false;
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return padding <= 2 && (text.size() % 4) == 0;
+}
+
+}  // namespace
+
+// The reader's handler: a small state machine over the events of either format that grows the
+// tree as the entries come.
+class SnapshotBuilder {
+  public:
+    using Ch = char;
+
+    SnapshotBuilder(Snapshot& snapshot, InputStream& in, const SnapshotLimits& limits)
+        : s_(snapshot), in_(in), limits_(limits) {}
+
+    bool Null() { return Scalar(Value::Null); }
+    bool Bool(bool b) {
+        flag_ = b;
+        return Scalar(Value::Bool);
+    }
+    bool Int(int i) { return Signed(i); }
+    bool Uint(unsigned u) { return Unsigned(u); }
+    bool Int64(std::int64_t i) { return Signed(i); }
+    bool Uint64(std::uint64_t u) { return Unsigned(u); }
+    bool Double(double) { return Scalar(Value::Fraction); }
+    bool RawNumber(const Ch*, rapidjson::SizeType, bool) { return Scalar(Value::Fraction); }
+    bool String(const Ch* text, rapidjson::SizeType length, bool) {
+        text_ = std::string_view(text, length);
+        return Scalar(Value::Text);
+    }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool) {
+        if (stack_.empty())
+            return true;
+        Context& top = stack_.back();
+        if (top.skip > 0)
+            return true;
+        top.key = FieldOf(std::string_view(text, length));
+        return true;
+    }
+    bool StartObject() { return Open(true); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(false); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+    const std::string& fault() const { return fault_; }
+
+    // After a whole document: what the format needs at the top.
+    bool Finish() {
+        if (s_.entries_.empty())
+            return Fail(s_.kind_ == SnapshotKind::Ncdu ? "The export holds no top folder"
+                                                       : "The listing holds no tree");
+        if (!s_.entries_[0].Is(SnapshotEntry::Folder))
+            return Fail("The top entry is not a folder");
+        if (s_.kind_ == SnapshotKind::Vellicor && !formatSeen_)
+            return Fail("The JSON object is not a Vellicor listing (no \"format\")");
+        Snapshot::Facts& f = s_.facts_;
+        if (s_.kind_ == SnapshotKind::Ncdu) {
+            f.sizes = true;
+            if (files_ == filesWithTime_)
+                f.fileTime = TimeKind::LastWrite;
+            // gdu gives a folder the newest time found below it, not its own.
+            const bool gdu = f.writer == "gdu";
+            if (folders_ == foldersWithTime_ && !gdu)
+                f.folderTime = TimeKind::LastWrite;
+            f.modes = withMode_ == files_ + folders_;
+            // gdu records neither "notreg" nor the mode: a device or FIFO looks like a file.
+            f.systemMarked = !gdu;
+        } else {
+            f.sizes = files_ == filesWithSize_;
+            if (files_ == filesWithTime_ && dateKind_)
+                f.fileTime = *dateKind_;
+            else if (files_ == 0)
+                f.fileTime = dateKind_;
+            if (folders_ == foldersWithTime_)
+                f.folderTime = TimeKind::Creation;
+            // Only what was left out can be told apart: with every system entry kept they are
+            // plain files here.
+            f.systemMarked = !f.systemPresent;
+        }
+        return true;
+    }
+
+  private:
+    enum class Value { Null, Bool, Signed, Unsigned, Fraction, Text };
+    enum class Place {
+        NcduTop,       // [major, minor, {metadata}, root]
+        NcduMetadata,  // {metadata}
+        NcduFolder,    // [info, entries...]
+        NcduInfo,      // an entry's info object
+        VTop,          // the listing's object
+        VOptions,      // its options
+        VEntry,        // an entry object
+        VChildren,     // a folder's children
+        Skip,          // a value nobody needs
+    };
+    enum class FieldKey {
+        Other,
+        Name,
+        NameBytes,
+        Asize,
+        Mtime,
+        Mode,
+        ReadError,
+        Notreg,
+        Excluded,
+        Progname,
+        Format,
+        Version,
+        Options,
+        Tree,
+        Stopped,
+        Type,
+        Size,
+        Time,
+        Children,
+    };
+    struct Context {
+        Place place = Place::Skip;
+        std::uint32_t entry = SnapshotEntry::kNone;  // the entry described or the folder filled
+        std::uint32_t lastChild = SnapshotEntry::kNone;
+        std::size_t index = 0;  // elements of an array so far
+        FieldKey key = FieldKey::Other;
+        std::string optionKey;
+        int skip = 0;  // nesting inside a skipped value
+    };
+
+    static Context At(Place place, std::uint32_t entry = SnapshotEntry::kNone) {
+        Context context;
+        context.place = place;
+        context.entry = entry;
+        return context;
+    }
+
+    FieldKey FieldOf(std::string_view k) {
+        static constexpr std::pair<std::string_view, FieldKey> kKeys[] = {
+            {"name", FieldKey::Name},         {"name_bytes", FieldKey::NameBytes},
+            {"asize", FieldKey::Asize},       {"mtime", FieldKey::Mtime},
+            {"mode", FieldKey::Mode},         {"read_error", FieldKey::ReadError},
+            {"notreg", FieldKey::Notreg},     {"excluded", FieldKey::Excluded},
+            {"progname", FieldKey::Progname}, {"format", FieldKey::Format},
+            {"version", FieldKey::Version},   {"options", FieldKey::Options},
+            {"tree", FieldKey::Tree},         {"stopped", FieldKey::Stopped},
+            {"type", FieldKey::Type},         {"size", FieldKey::Size},
+            {"time", FieldKey::Time},         {"children", FieldKey::Children},
+        };
+        if (!stack_.empty() && stack_.back().place == Place::VOptions) {
+            stack_.back().optionKey.assign(k);
+            return FieldKey::Other;
+        }
+        for (const auto& [word, key] : kKeys) {
+            if (word == k)
+                return key;
+        }
+        return FieldKey::Other;
+    }
+
+    bool Fail(std::string message) {
+        if (fault_.empty())
+            fault_ = std::move(message) + Offset(in_.Tell(), in_.compressed());
+        return false;
+    }
+
+    bool Signed(std::int64_t i) {
+        signed_ = i;
+        return Scalar(i < 0 ? Value::Signed : Value::Unsigned);
+    }
+    bool Unsigned(std::uint64_t u) {
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return Scalar(Value::Fraction);  // out of every field's range
+        signed_ = static_cast<std::int64_t>(u);
+        return Scalar(Value::Unsigned);
+    }
+
+    SnapshotEntry& Entry(std::uint32_t index) { return s_.entries_[index]; }
+
+    // A new entry in `parent` (kNone for the top), linked after its last child.
+    std::uint32_t NewEntry(Context* parent) {
+        if (s_.entries_.size() >= SnapshotEntry::kNone - 1) {
+            Fail("The snapshot has too many entries");
+            return SnapshotEntry::kNone;
+        }
+        const auto index = static_cast<std::uint32_t>(s_.entries_.size());
+        s_.entries_.emplace_back();
+        if (parent) {
+            if (parent->lastChild == SnapshotEntry::kNone)
+                Entry(parent->entry).firstChild = index;
+            else
+                Entry(parent->lastChild).nextSibling = index;
+            parent->lastChild = index;
+        } else if (index != 0) {
+            Fail("More than one top entry");
+            return SnapshotEntry::kNone;
+        }
+        return index;
+    }
+
+    bool SetName(std::uint32_t entry, std::string_view name) {
+        const bool top = entry == 0;
+        if (name.empty())
+            return Fail("An empty name");
+        if (name.size() > limits_.name)
+            return Fail("A name is longer than " + std::to_string(limits_.name) + " bytes");
+        if (name.find('\0') != std::string_view::npos)
+            return Fail("A name holds a NUL character");
+        if (!top && name.find('/') != std::string_view::npos)
+            return Fail("A name holds '/'");
+        SnapshotEntry& e = Entry(entry);
+        e.name = s_.arena_.size();
+        e.nameLength = static_cast<std::uint32_t>(name.size());
+        s_.arena_.append(name);
+        return true;
+    }
+
+    bool Open(bool object) {
+        if (++depth_ > limits_.depth)
+            return Fail("The nesting is deeper than " + std::to_string(limits_.depth) + " levels");
+        if (!stack_.empty() && stack_.back().skip > 0) {
+            ++stack_.back().skip;
+            return true;
+        }
+        if (stack_.empty()) {
+            if (started_)
+                return Fail("More than one JSON value");
+            started_ = true;
+            s_.kind_ = object ? SnapshotKind::Vellicor : SnapshotKind::Ncdu;
+            stack_.push_back(At(object ? Place::VTop : Place::NcduTop));
+            return true;
+        }
+        Context& top = stack_.back();
+        const std::size_t index = top.index++;
+        switch (top.place) {
+            case Place::NcduTop:
+                if (index == 2 && object) {
+                    stack_.push_back(At(Place::NcduMetadata));
+                    return true;
+                }
+                if (index == 3) {
+                    if (!object)
+                        return Folder(nullptr);
+                    return Fail("The top entry of the export is not a folder");
+                }
+                return Fail(index < 2    ? "The export does not begin with its version numbers"
+                            : index == 2 ? "The export has no metadata object"
+                                         : "Something follows the top folder");
+            case Place::NcduFolder:
+                if (index == 0) {
+                    if (!object)
+                        return Fail("A folder's array does not begin with its info object");
+                    stack_.push_back(At(Place::NcduInfo, top.entry));
+                    return true;
+                }
+                if (object) {
+                    const std::uint32_t entry = NewEntry(&top);
+                    if (entry == SnapshotEntry::kNone)
+                        return false;
+                    stack_.push_back(At(Place::NcduInfo, entry));
+                    return true;
+                }
+                return Folder(&top);
+            case Place::VTop:
+                if (object && top.key == FieldKey::Options) {
+                    stack_.push_back(At(Place::VOptions));
+                    return true;
+                }
+                if (object && top.key == FieldKey::Tree) {
+                    const std::uint32_t entry = NewEntry(nullptr);
+                    if (entry == SnapshotEntry::kNone)
+                        return false;
+                    stack_.push_back(At(Place::VEntry, entry));
+                    return true;
+                }
+                break;
+            case Place::VEntry:
+                if (!object && top.key == FieldKey::Children) {
+                    Entry(top.entry).flags |= SnapshotEntry::Folder;
+                    stack_.push_back(At(Place::VChildren, top.entry));
+                    return true;
+                }
+                break;
+            case Place::VChildren: {
+                if (!object)
+                    return Fail("A folder's children hold an array");
+                const std::uint32_t entry = NewEntry(&top);
+                if (entry == SnapshotEntry::kNone)
+                    return false;
+                stack_.push_back(At(Place::VEntry, entry));
+                return true;
+            }
+            default:
+                break;
+        }
+        // Unknown fields may hold anything.
+        Context skip = At(Place::Skip);
+        skip.skip = 1;
+        stack_.push_back(skip);
+        return true;
+    }
+
+    // An ncdu folder array: its entry is made now, its info object fills it.
+    bool Folder(Context* parent) {
+        const std::uint32_t entry = NewEntry(parent);
+        if (entry == SnapshotEntry::kNone)
+            return false;
+        Entry(entry).flags |= SnapshotEntry::Folder;
+        stack_.push_back(At(Place::NcduFolder, entry));
+        return true;
+    }
+
+    bool Close() {
+        --depth_;
+        if (stack_.empty())
+            return true;
+        Context& top = stack_.back();
+        if (top.skip > 1) {
+            --top.skip;
+            return true;
+        }
+        const Place place = top.place;
+        const std::uint32_t entry = top.entry;
+        const std::size_t elements = top.index;
+        stack_.pop_back();
+        switch (place) {
+            case Place::NcduTop:
+                if (elements < 4)
+                    return Fail("The export ends before its top folder");
+                break;
+            case Place::NcduFolder:
+                if (elements == 0)
+                    return Fail("A folder's array is empty");
+                break;
+            case Place::NcduInfo:
+            case Place::VEntry:
+                return EntryDone(entry);
+            default:
+                break;
+        }
+        return true;
+    }
+
+    bool EntryDone(std::uint32_t index) {
+        const SnapshotEntry& e = Entry(index);
+        if (e.nameLength == 0)
+            return Fail("An entry without a name");
+        if (e.Is(SnapshotEntry::Excluded))
+            return true;
+        if (e.Is(SnapshotEntry::Folder)) {
+            ++folders_;
+            foldersWithTime_ += e.Is(SnapshotEntry::HasTime);
+        } else {
+            ++files_;
+            filesWithTime_ += e.Is(SnapshotEntry::HasTime);
+            filesWithSize_ += e.Is(SnapshotEntry::HasSize);
+        }
+        withMode_ += e.Is(SnapshotEntry::HasMode);
+        return true;
+    }
+
+    bool Scalar(Value value) {
+        if (stack_.empty())
+            return Fail(started_ ? "More than one JSON value"
+                                 : "The file is neither an ncdu export nor a Vellicor listing");
+        Context& top = stack_.back();
+        if (top.skip > 0)
+            return true;
+        switch (top.place) {
+            case Place::NcduTop: {
+                const std::size_t index = top.index++;
+                if (index == 0 && (value != Value::Unsigned || signed_ != 1))
+                    return Fail("The export's major version is not 1");
+                if (index == 1 && value != Value::Unsigned)
+                    return Fail("The export's minor version is not a number");
+                if (index >= 2)
+                    return Fail(index == 2 ? "The export has no metadata object"
+                                           : "The top entry of the export is not a folder");
+                return true;
+            }
+            case Place::NcduMetadata:
+                if (top.key == FieldKey::Progname && value == Value::Text)
+                    s_.facts_.writer.assign(text_);
+                return true;
+            case Place::NcduFolder:
+                return Fail("A folder holds a value that is not an entry");
+            case Place::NcduInfo:
+                return NcduField(top, value);
+            case Place::VTop:
+                return VellicorTop(top, value);
+            case Place::VOptions:
+                return VellicorOption(top, value);
+            case Place::VEntry:
+                return VellicorField(top, value);
+            case Place::VChildren:
+                return Fail("A folder's children hold a value that is not an entry");
+            case Place::Skip:
+                return true;
+        }
+        return true;
+    }
+
+    bool Whole(Value value, const char* field) {
+        if (value == Value::Unsigned)
+            return true;
+        return Fail(std::string("The field \"") + field +
+                    "\" is not a whole number from 0 to 2^63-1");
+    }
+
+    bool NcduField(Context& top, Value value) {
+        SnapshotEntry& e = Entry(top.entry);
+        switch (top.key) {
+            case FieldKey::Name:
+                if (value != Value::Text)
+                    return Fail("A name is not a string");
+                return SetName(top.entry, text_);
+            case FieldKey::Asize:
+                if (!Whole(value, "asize"))
+                    return false;
+                e.size = signed_;
+                e.flags |= SnapshotEntry::HasSize;
+                return true;
+            case FieldKey::Mtime:
+                if (value != Value::Unsigned && value != Value::Signed)
+                    return Fail("The field \"mtime\" is not a whole number");
+                e.time = signed_;
+                e.flags |= SnapshotEntry::HasTime;
+                return true;
+            case FieldKey::Mode:
+                if (!Whole(value, "mode") || signed_ > 0xFFFFFFFF)
+                    return Fail("The field \"mode\" is out of range");
+                e.mode = static_cast<std::uint32_t>(signed_);
+                e.flags |= SnapshotEntry::HasMode;
+                return true;
+            case FieldKey::ReadError:
+                if (value != Value::Bool || flag_)
+                    e.flags |= SnapshotEntry::ReadError;
+                return true;
+            case FieldKey::Notreg:
+                if (value != Value::Bool || flag_)
+                    e.flags |= SnapshotEntry::System;
+                return true;
+            case FieldKey::Excluded:
+                if (value != Value::Bool || flag_) {
+                    if (top.entry == 0)
+                        return Fail("The top folder is marked excluded");
+                    e.flags |= SnapshotEntry::Excluded;
+                }
+                return true;
+            default:
+                return true;
+        }
+    }
+
+    bool VellicorTop(Context& top, Value value) {
+        switch (top.key) {
+            case FieldKey::Format:
+                if (value != Value::Text || text_ != "vellicor-listing")
+                    return Fail("The JSON object is not a Vellicor listing");
+                formatSeen_ = true;
+                return true;
+            case FieldKey::Version:
+                if (value != Value::Unsigned || signed_ != 1)
+                    return Fail("The listing's version is not 1, the one this program reads");
+                return true;
+            case FieldKey::Stopped:
+                s_.facts_.stopped = value == Value::Bool && flag_;
+                if (s_.facts_.stopped)
+                    return Fail("The listing was stopped before its end, so it lacks entries");
+                return true;
+            case FieldKey::Tree:
+                return Fail("The listing holds no tree");
+            default:
+                return true;
+        }
+    }
+
+    bool VellicorOption(Context& top, Value value) {
+        const std::string& key = top.optionKey;
+        Snapshot::Facts& f = s_.facts_;
+        const bool on = (value == Value::Bool && flag_) ||
+                        (value == Value::Text && !text_.empty()) ||
+                        (value == Value::Unsigned && signed_ > 0);
+        if (key == "include-hidden") {
+            f.hiddenPresent = on;
+        } else if (key == "include-system") {
+            f.systemPresent = on;
+        } else if (key == "exclude-readonly") {
+            f.readOnlyPresent = !on;
+        } else if (key == "date") {
+            if (value == Value::Text) {
+                if (text_ == "creation")
+                    dateKind_ = TimeKind::Creation;
+                else if (text_ == "access")
+                    dateKind_ = TimeKind::LastAccess;
+                else
+                    dateKind_ = TimeKind::LastWrite;
+            }
+        } else if (on && (key == "media" || key == "image" || key == "document" ||
+                          key == "program" || key == "other-types" || key == "name" ||
+                          key == "exclude-empty" || key == "top-level" || key == "folders-only" ||
+                          key == "depth" || key == "exclude" || key == "gitignore")) {
+            f.leftOutBy.push_back(key);
+        }
+        return true;
+    }
+
+    bool VellicorField(Context& top, Value value) {
+        SnapshotEntry& e = Entry(top.entry);
+        switch (top.key) {
+            case FieldKey::Name:
+                if (value != Value::Text)
+                    return Fail("A name is not a string");
+                return SetName(top.entry, text_);
+            case FieldKey::NameBytes: {
+                std::string bytes;
+                if (value != Value::Text || !DecodeBase64(text_, bytes))
+                    return Fail("The field \"name_bytes\" is not base64");
+                return SetName(top.entry, bytes);
+            }
+            case FieldKey::Type:
+                if (value != Value::Text || (text_ != "file" && text_ != "folder"))
+                    return Fail("The field \"type\" is neither \"file\" nor \"folder\"");
+                if (text_ == "folder")
+                    e.flags |= SnapshotEntry::Folder;
+                return true;
+            case FieldKey::Size:
+                if (!Whole(value, "size"))
+                    return false;
+                e.size = signed_;
+                e.flags |= SnapshotEntry::HasSize;
+                return true;
+            case FieldKey::Time: {
+                std::optional<std::int64_t> seconds;
+                if (value == Value::Text)
+                    seconds = ParseIsoTime(text_);
+                if (!seconds)
+                    return Fail("The field \"time\" is not an ISO 8601 time");
+                e.time = *seconds;
+                e.flags |= SnapshotEntry::HasTime;
+                return true;
+            }
+            default:
+                return true;
+        }
+    }
+
+    Snapshot& s_;
+    InputStream& in_;
+    const SnapshotLimits& limits_;
+    std::vector<Context> stack_;
+    int depth_ = 0;
+    bool started_ = false;
+    bool formatSeen_ = false;
+    bool flag_ = false;
+    std::int64_t signed_ = 0;
+    std::string_view text_;
+    std::optional<TimeKind> dateKind_;
+    std::uint64_t files_ = 0, folders_ = 0, filesWithTime_ = 0, foldersWithTime_ = 0,
+                  filesWithSize_ = 0, withMode_ = 0;
+    std::string fault_;
+};
+
+std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& error,
+                                         const SnapshotLimits& limits) {
+    std::string reason;
+    const int fd = platform::OpenRegularFile(path, reason);
+    if (fd < 0) {
+        error = path + ": " + reason;
+        return nullptr;
+    }
+    auto snapshot = std::make_unique<Snapshot>();
+    {
+        // Room for what the file's size suggests (an ncdu export takes some 90 bytes per entry,
+        // gzip'ed some 15), so the tree is not copied as it grows; pages never touched cost no
+        // memory.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            const std::uint64_t bytes =
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) * 8, limits.input);
+            snapshot->entries_.reserve(static_cast<std::size_t>(bytes / 48));
+            snapshot->arena_.reserve(static_cast<std::size_t>(bytes / 4));
+        }
+        InputStream in(fd, limits);
+        SnapshotBuilder builder(*snapshot, in, limits);
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result =
+            reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(
+                in, builder);
+        std::string fault;
+        if (!in.fault().empty()) {
+            fault = in.fault();
+        } else if (!builder.fault().empty()) {
+            fault = builder.fault();
+        } else if (result.IsError()) {
+            fault = in.empty() ? std::string("The file is empty")
+                               : std::string(rapidjson::GetParseError_En(result.Code())) +
+                                     Offset(result.Offset(), in.compressed());
+        } else {
+            // Only blanks may follow the document.
+            while (in.Peek() == ' ' || in.Peek() == '\n' || in.Peek() == '\r' || in.Peek() == '\t')
+                in.Take();
+            if (!in.fault().empty())
+                fault = in.fault();
+            else if (in.Peek() != '\0')
+                fault = "Something follows the JSON document" + Offset(in.Tell(), in.compressed());
+            else if (!builder.Finish())
+                fault = builder.fault();
+        }
+        ::close(fd);
+        if (!fault.empty()) {
+            error = path + ": " + fault;
+            return nullptr;
+        }
+    }
+    return snapshot;
+}
+
+namespace {
+
+const char* TimeWord(TimeKind kind) {
+    switch (kind) {
+        case TimeKind::Creation:
+            return "creation";
+        case TimeKind::LastAccess:
+            return "access";
+        case TimeKind::LastWrite:
+            break;
+    }
+    return "write";
+}
+
+}  // namespace
+
+std::string Snapshot::MissingFor(const RunOptionValues& options) const {
+    const Facts& f = facts_;
+    const bool ncdu = kind_ == SnapshotKind::Ncdu;
+    const std::string what =
+        ncdu ? "this " + (f.writer.empty() ? std::string("ncdu") : f.writer) + " export"
+             : std::string("this Vellicor listing");
+    if (!ncdu && !f.leftOutBy.empty()) {
+        std::string names;
+        for (const std::string& name : f.leftOutBy)
+            names += (names.empty() ? "--" : ", --") + name;
+        return what + " was made with " + names +
+               ", so it lacks the entries left out by it; make it again without";
+    }
+    if (options.Gitignore)
+        return "--gitignore: the .gitignore files are not kept in a snapshot; list the folder "
+               "itself";
+    if (options.Filedate) {
+        const TimeKind kind = options.Filedatetype == 0   ? TimeKind::Creation
+                              : options.Filedatetype == 1 ? TimeKind::LastAccess
+                                                          : TimeKind::LastWrite;
+        const std::string option = std::string("--date=") + TimeWord(kind);
+        if (f.fileTime != kind)
+            return option + ": " + what + " has no " + TimeWord(kind) + " time of its files" +
+                   (ncdu ? " (an ncdu export keeps the write time, and only when made with -e)"
+                         : "");
+        if (f.folderTime != TimeKind::Creation)
+            return option + ": a folder line shows the folder's creation time, which " + what +
+                   " does not keep";
+    }
+    if (static_cast<SortOrder>(options.Sortorder) == SortOrder::Time) {
+        const TimeKind kind = !options.Filedate           ? TimeKind::LastWrite
+                              : options.Filedatetype == 0 ? TimeKind::Creation
+                              : options.Filedatetype == 1 ? TimeKind::LastAccess
+                                                          : TimeKind::LastWrite;
+        if (f.fileTime != kind || f.folderTime != kind)
+            return std::string("--sort=time: it sorts files and folders by their ") +
+                   TimeWord(kind) + " time, which " + what + " does not keep for every entry";
+    }
+    if (!f.sizes) {
+        if (options.Filesize)
+            return "--size: " + what + " has no file sizes";
+        if (options.Folderinfo)
+            return "--folder-info: it adds up file sizes, which " + what + " does not have";
+        if (static_cast<SortOrder>(options.Sortorder) == SortOrder::Size)
+            return "--sort=size: " + what + " has no file sizes";
+    }
+    if (!options.Hiddenfile && !f.hiddenPresent)
+        return "--include-hidden: " + what + " was made without hidden entries";
+    if (!options.Systemfile && !f.systemPresent)
+        return "--include-system: " + what + " was made without system entries";
+    if (options.Systemfile && !f.systemMarked)
+        return what +
+               " does not tell system entries (devices, FIFOs, sockets) from files, so "
+               "they cannot be left out as usual: give --include-system";
+    if (options.Readonlyfile && !f.modes && f.readOnlyPresent)
+        return "--exclude-readonly: " + what + " does not keep which entries are read-only" +
+               (ncdu ? " (an ncdu export keeps the mode only when made with -e)" : "");
+    if (!options.Readonlyfile && !f.readOnlyPresent)
+        return what +
+               " was made with --exclude-readonly, so it lacks the read-only entries: "
+               "give --exclude-readonly";
+    return {};
+}
+
+namespace {
+
+// One folder's entries, excluded ones left out.
+class SnapshotScan final : public platform::FolderScan {
+  public:
+    SnapshotScan(const Snapshot& snapshot, std::uint32_t folder)
+        : s_(snapshot),
+          folder_(folder),
+          next_(folder == SnapshotEntry::kNone ? SnapshotEntry::kNone
+                                               : snapshot.Entries()[folder].firstChild) {}
+
+    bool Next() override {
+        const auto& entries = s_.Entries();
+        while (next_ != SnapshotEntry::kNone) {
+            current_ = &entries[next_];
+            next_ = current_->nextSibling;
+            if (!current_->Is(SnapshotEntry::Excluded))
+                return true;
+        }
+        current_ = nullptr;
+        return false;
+    }
+    std::string_view Name() const override { return s_.Name(*current_); }
+    bool IsFolder() override { return current_->Is(SnapshotEntry::Folder); }
+    bool IsHidden() override { return current_->nameLength > 0 && Name()[0] == '.'; }
+    bool IsReadOnly() override {
+        return current_->Is(SnapshotEntry::HasMode) && (current_->mode & 0222) == 0;
+    }
+    bool IsSystem() override { return current_->Is(SnapshotEntry::System); }
+    bool DetailsKnown() override {
+        return current_->Is(SnapshotEntry::Folder) || !current_->Is(SnapshotEntry::ReadError);
+    }
+    std::int64_t Size() override { return current_->size; }
+    platform::FileTime Time(platform::TimeKind) override { return {current_->time}; }
+    // The snapshot does not keep why a folder could not be read.
+    int ReadError() const override {
+        return folder_ != SnapshotEntry::kNone && s_.Entries()[folder_].Is(SnapshotEntry::ReadError)
+                   ? ENODATA
+                   : 0;
+    }
+
+  private:
+    const Snapshot& s_;
+    std::uint32_t folder_;
+    std::uint32_t next_;
+    const SnapshotEntry* current_ = nullptr;
+};
+
+// The walker opens a subfolder by name in the folder last opened one level up, so each level
+// of the descent keeps its folder's subfolders sorted by name for a binary search.
+class SnapshotFolderSource final : public platform::FolderSource {
+  public:
+    explicit SnapshotFolderSource(const Snapshot& snapshot) : s_(snapshot) {}
+
+    std::unique_ptr<platform::FolderScan> OpenFolder(const std::string&, std::string_view name,
+                                                     int depth) override {
+        const auto level = static_cast<std::size_t>(depth);
+        std::uint32_t folder = SnapshotEntry::kNone;
+        if (depth == 0) {
+            folder = 0;
+        } else if (level <= levels_.size()) {
+            const std::vector<std::uint32_t>& subfolders = levels_[level - 1].subfolders;
+            auto found = std::lower_bound(
+                subfolders.begin(), subfolders.end(), name,
+                [this](std::uint32_t entry, std::string_view n) { return NameOf(entry) < n; });
+            if (found != subfolders.end() && NameOf(*found) == name)
+                folder = *found;
+        }
+        levels_.resize(level + 1);
+        Level& here = levels_[level];
+        here.folder = folder;
+        here.subfolders.clear();
+        if (folder != SnapshotEntry::kNone) {
+            const auto& entries = s_.Entries();
+            for (std::uint32_t child = entries[folder].firstChild; child != SnapshotEntry::kNone;
+                 child = entries[child].nextSibling) {
+                const SnapshotEntry& e = entries[child];
+                if (e.Is(SnapshotEntry::Folder) && !e.Is(SnapshotEntry::Excluded))
+                    here.subfolders.push_back(child);
+            }
+            std::stable_sort(
+                here.subfolders.begin(), here.subfolders.end(),
+                [this](std::uint32_t a, std::uint32_t b) { return NameOf(a) < NameOf(b); });
+        }
+        return std::make_unique<SnapshotScan>(s_, folder);
+    }
+
+    bool FolderTime(const std::string&, int depth, platform::TimeKind kind,
+                    platform::FileTime& out) override {
+        const auto level = static_cast<std::size_t>(depth);
+        if (level >= levels_.size() || levels_[level].folder == SnapshotEntry::kNone ||
+            s_.facts().folderTime != kind)
+            return false;
+        const SnapshotEntry& e = s_.Entries()[levels_[level].folder];
+        if (!e.Is(SnapshotEntry::HasTime))
+            return false;
+        out.seconds = e.time;
+        return true;
+    }
+
+  private:
+    struct Level {
+        std::uint32_t folder = SnapshotEntry::kNone;
+        std::vector<std::uint32_t> subfolders;
+    };
+    std::string_view NameOf(std::uint32_t entry) const { return s_.Name(s_.Entries()[entry]); }
+
+    const Snapshot& s_;
+    std::vector<Level> levels_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::FolderSource> Snapshot::MakeSource() const {
+    return std::make_unique<SnapshotFolderSource>(*this);
+}
+
+}  // namespace vellicor::snapshot

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A folder tree saved earlier, read back so the walker can list it as it lists a live folder:
+// an ncdu JSON export (from ncdu, gdu or another writer of that format) or a Vellicor JSON
+// listing, either of them gzip-compressed or not. The file is parsed as a stream of events into
+// a compact tree (names in one arena, a few numbers per entry), never held whole.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/folder_source.h"
+#include "run/option_table.h"
+
+namespace vellicor::snapshot {
+
+// What a hostile file may cost at most; a file beyond any of them is refused with the offset.
+struct SnapshotLimits {
+    // Bytes of JSON read, after decompression.
+    std::uint64_t input = std::uint64_t{4} << 30;
+    // Nesting of arrays and objects.
+    int depth = 4096;
+    // Bytes of one name (the top's name is a whole path).
+    std::size_t name = 4096;
+    // Bytes of any other string (option texts of a Vellicor listing).
+    std::size_t text = 64 * 1024;
+};
+
+enum class SnapshotKind { Ncdu, Vellicor };
+
+// One entry: its name is in the arena; children are a chain through nextSibling.
+struct SnapshotEntry {
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    enum Flag : std::uint8_t {
+        Folder = 1,
+        System = 2,     // neither a regular file nor a folder
+        Excluded = 4,   // left out when the snapshot was made: no content, not listed
+        ReadError = 8,  // could not be read
+        HasMode = 16,
+        HasTime = 32,
+        HasSize = 64,
+    };
+    std::uint64_t name = 0;
+    std::uint32_t nameLength = 0;
+    std::uint32_t firstChild = kNone;
+    std::uint32_t nextSibling = kNone;
+    std::uint32_t mode = 0;
+    std::int64_t size = 0;
+    std::int64_t time = 0;
+    std::uint8_t flags = 0;
+
+    bool Is(Flag flag) const { return (flags & flag) != 0; }
+};
+
+class Snapshot {
+  public:
+    // Reads the file at `path` (never waiting in its open; regular files only). Null with a
+    // message that names the byte offset of the fault when the file cannot be taken.
+    static std::unique_ptr<Snapshot> Read(const std::string& path, std::string& error,
+                                          const SnapshotLimits& limits = {});
+
+    SnapshotKind Kind() const { return kind_; }
+    // The top folder's name as the snapshot gives it (ncdu: the scanned path).
+    std::string_view RootName() const { return Name(entries_[0]); }
+    std::string_view Name(const SnapshotEntry& entry) const {
+        return std::string_view(arena_).substr(entry.name, entry.nameLength);
+    }
+    const std::vector<SnapshotEntry>& Entries() const { return entries_; }
+
+    // Why a run with `options` cannot be made from this snapshot, naming the option and the data
+    // it lacks; empty when it can.
+    std::string MissingFor(const RunOptionValues& options) const;
+
+    // The walker's source over this snapshot; the snapshot must outlive it.
+    std::unique_ptr<platform::FolderSource> MakeSource() const;
+
+    // What the snapshot holds, filled in by the reader.
+    struct Facts {
+        bool sizes = false;
+        // The kind of time kept for every file and for every folder, if any.
+        std::optional<platform::TimeKind> fileTime, folderTime;
+        bool modes = false;           // every entry's mode, so read-only is known
+        bool systemMarked = false;    // system entries are told from files
+        bool systemPresent = true;    // system entries were kept
+        bool hiddenPresent = true;    // hidden entries were kept
+        bool readOnlyPresent = true;  // read-only entries were kept
+        // The options of a Vellicor listing that left entries out (as the CLI names them).
+        std::vector<std::string> leftOutBy;
+        std::string writer;  // ncdu's progname
+        bool stopped = false;
+    };
+    const Facts& facts() const { return facts_; }
+
+  private:
+    friend class SnapshotBuilder;
+    SnapshotKind kind_ = SnapshotKind::Ncdu;
+    std::string arena_;
+    std::vector<SnapshotEntry> entries_;
+    Facts facts_;
+};
+
+}  // namespace vellicor::snapshot
