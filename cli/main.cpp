@@ -364,22 +364,14 @@ int RunListing(CliRequest request) {
     else
         host.StopWhenOutputFails([&stdoutSink] { return stdoutSink.Error() != 0; });
 
-    // The classic listing's lines stream out of the result list; a structured format's writer
-    // writes to the sink itself.
+    // Every format's writer hands its lines to the sink as they are settled.
     std::unique_ptr<vellicor::ListingWriter> format =
         vellicor::MakeListingWriter(options.Format(), *sink, {.csvRaw = request.csvRaw});
-    bool stopped = false;
-    if (format) {
-        stopped = vellicor::FrameRun(options, state, source, host, *format);
-    } else {
-        state.Results.SetSink(sink);
-        stopped = vellicor::FrameRun(options, state, source, host);
-    }
+    const bool stopped = vellicor::FrameRun(options, state, source, host, *format);
     host.Finish();
     // The reading threads end here, so a stop signal that comes while the file is saved meets
     // this thread, which holds it back while the file is half-made.
     posix.reset();
-    state.Results.FlushAll();
     stdoutSink.Flush();
 
     int status = 0;

@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The listed entries as the walker settles them, for the structured formats: folders open and
-// close around their content, files come in the order of the listing. Exactly the entries of the
-// classic listing arrive, in its order, each with the facts the options ask for.
+// The listed entries as the walker settles them. The walk tells its events (WalkEvents) as it
+// goes, before exclude-empty has settled which folders stay; the classic listing lays its lines
+// out from those, and the structured formats take the entry stream (EntryStream) made from them
+// by holding back the folders still undecided (HeldEntries).
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/folder_source.h"
 
 namespace vellicor {
 
+class RunOptions;
+
 struct ListedEntry {
     // The file or folder name; the whole path as typed for the top folder. Byte for byte, as the
     // file system gives it.
     std::string_view name;
+    // A file's line in the classic listing: the name followed by its details. (The walk orders
+    // files by it, so it is made as the folder is read.)
+    std::string_view text;
     int depth = 0;  // 0 for the top folder
     // The byte size, when sizes are shown and known.
     bool hasSize = false;
@@ -40,6 +48,90 @@ class EntryStream {
     virtual void File(const ListedEntry& file) = 0;
     // `info` only with folder info on.
     virtual void EndFolder(const FolderInfo* info) = 0;
+};
+
+// Where a folder stands when the walk opens it.
+struct FolderPlace {
+    bool web = false;     // a web-files folder, listed before its parent's subfolders
+    bool shown = true;    // its level is listed (deeper ones are walked only for folder info)
+    bool last = true;     // the last subfolder its parent walks
+    bool wanted = false;  // it holds a wanted file already
+    // Exclude-empty may still leave it out: shown, not web, and no wanted file yet.
+    bool undecided = false;
+    std::int32_t parentFiles = 0;  // files its parent lists
+    std::int32_t files = 0;        // files it lists
+};
+
+// The creation time of an open folder, looked up when asked.
+class FolderTimes {
+  public:
+    virtual bool CreationTime(int depth, platform::FileTime& time) = 0;
+
+  protected:
+    ~FolderTimes() = default;
+};
+
+// The walk as it goes. Every folder the walk enters is opened and closed, also those below the
+// depth limit and those exclude-empty leaves out; open folders are named by their depth.
+class WalkEvents {
+  public:
+    virtual ~WalkEvents() = default;
+    // Once, before the first folder.
+    virtual void Walking(FolderTimes& times) = 0;
+    virtual void OpenFolder(const ListedEntry& folder, const FolderPlace& place) = 0;
+    // A wanted file turned up in or below the open folder at `depth`; told from the outermost
+    // folder concerned inwards.
+    virtual void FolderWanted(int depth) = 0;
+    // The innermost folder's listed files, in order, just before it closes.
+    virtual void ListFile(const ListedEntry& file) = 0;
+    // `info` only with folder info on; `kept` is false when exclude-empty leaves it out.
+    virtual void CloseFolder(const FolderInfo* info, bool kept) = 0;
+};
+
+// The entry stream made from the walk: a folder that exclude-empty may still leave out is not
+// passed on at once; its events, and those of everything under it, are held until a wanted
+// file turns up below it (then they go out in order) or it closes without one (then they are
+// dropped). Held events are few: a held folder's only content is folders without a wanted file
+// so far, and the content of web-files folders. Levels that are not shown are not passed on.
+class HeldEntries final : public WalkEvents {
+  public:
+    HeldEntries(EntryStream& stream, const RunOptions& options)
+        : stream_(stream), options_(options) {}
+
+    void Walking(FolderTimes& times) override { times_ = &times; }
+    void OpenFolder(const ListedEntry& folder, const FolderPlace& place) override;
+    void FolderWanted(int depth) override;
+    void ListFile(const ListedEntry& file) override;
+    void CloseFolder(const FolderInfo* info, bool kept) override;
+
+  private:
+    struct Level {
+        bool shown = false;
+        bool pending = false;  // held until a wanted file turns up below it
+        std::size_t mark = 0;  // where its events begin among the held ones
+    };
+    struct HeldEvent {
+        enum class Kind : std::uint8_t { Begin, File, End } kind;
+        bool hasSize;
+        bool hasTime;
+        bool hasInfo;
+        int depth;
+        std::size_t nameOffset;
+        std::size_t nameLength;
+        std::int64_t size;
+        std::int64_t time;
+        FolderInfo info;
+    };
+    void Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info);
+    void Release();
+
+    EntryStream& stream_;
+    const RunOptions& options_;
+    FolderTimes* times_ = nullptr;
+    std::vector<Level> levels_;
+    int pending_ = 0;  // open folders whose events are held
+    std::vector<HeldEvent> held_;
+    std::string heldNames_;
 };
 
 }  // namespace vellicor

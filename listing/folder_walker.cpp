@@ -2,7 +2,6 @@
 #include "listing/folder_walker.h"
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -30,7 +29,7 @@ bool IsWebFilesFolder(std::string_view name) {
     return name.size() >= 6 && platform::AnsiLowerCase(name.substr(name.size() - 6)) == "_files";
 }
 
-// A listed file's facts for the entry stream, beside its text in the level's file list.
+// A listed file's facts, beside its text in the level's file list.
 struct FileFacts {
     std::uint32_t nameLength = 0;  // the text starts with the name; the detail text follows
     bool hasSize = false;
@@ -41,27 +40,21 @@ struct FileFacts {
 
 // What one folder level keeps while it is open. The walk keeps a stack of them instead of
 // recursing; a level is entered when its folder is scanned and finished when its last child is.
-// A level keeps its own name, not its path, and the length of the tree drawing in front of its
-// line, not a copy: both are rebuilt from the levels above when needed, so memory stays linear in
-// the depth of the tree.
+// A level keeps its own name, not its path, which is rebuilt from the levels above when needed,
+// so memory stays linear in the depth of the tree.
 struct Level {
-    std::string name;           // the folder's name; the whole path for the root folder
-    int depth = 0;              // 0 for the root folder
-    bool web = false;           // the content of a web-files folder, headed by its own line
-    std::string restorePrefix;  // web: LinePrefix to go back to when it closes
-    TextList subfolders;        // names of the subfolders to walk, sorted
-    TextList webFolders;        // names of the web-files folders, listed where the files go
-    TextList files;             // name followed by detail text
+    std::string name;     // the folder's name; the whole path for the root folder
+    int depth = 0;        // 0 for the root folder
+    bool web = false;     // the content of a web-files folder
+    TextList subfolders;  // names of the subfolders to walk, sorted
+    TextList webFolders;  // names of the web-files folders, listed where the files go
+    TextList files;       // name followed by detail text
     // Sort keys beside the lists, one per text in the order added, for the orders other than
     // by name.
     std::vector<std::int64_t> subfolderKeys;
     std::vector<std::int64_t> fileKeys;
     std::vector<std::string> fileExtensions;
-    // With an entry stream: the facts of each text of `files`, in the same order.
-    std::vector<FileFacts> fileFacts;
-    bool streamShown = false;    // the level's entries go to the stream
-    bool streamPending = false;  // listed only once a wanted file turns up below it
-    std::size_t streamMark = 0;  // where its events begin among the held ones
+    std::vector<FileFacts> fileFacts;  // the facts of each text of `files`, in the same order
     // Folder info: every subfolder, every file its attributes do not exclude, and those files'
     // bytes.
     std::int32_t subfolderCount = 0;
@@ -69,35 +62,28 @@ struct Level {
     std::int64_t ownBytes = 0;
     std::int64_t subtreeBytes = 0;  // bytes of the subfolders' trees, added as each finishes
     bool noWantedFile = true;       // no wanted file here or below (so far)
-    std::size_t linePosition = 0;   // own line (or, for web content, its heading line)
-    // The run's line prefix length when the level opened; its first length - 3 characters do
-    // not change while the level is open, and the tree drawing in front of the own line is made
-    // from them.
-    std::size_t prefixLength = 0;
-    // The RunState values handed down at entry: whether this is its parent's last subfolder,
-    // and how many files the parent lists (together they decide the bars drawn beside it).
-    bool wasLast = true;
-    std::int32_t parentFileCount = 0;
-    bool lineFilled = false;    // the own line's text is written (or the line was never a slot)
-    std::size_t webEnd = 0;     // one past the web blocks that follow the own line
-    bool webDone = false;       // every web-files folder of the level is listed
-    std::size_t nextWeb = 0;    // the next entry of webFolders to walk
-    std::size_t nextChild = 0;  // the next entry of subfolders to walk
-    // The last line of this level's children that is already written; lines up to it may go
-    // to the sink.
-    std::size_t lastWrittenChildLine = 0;
+    std::size_t nextWeb = 0;        // the next entry of webFolders to walk
+    std::size_t nextChild = 0;      // the next entry of subfolders to walk
 };
 
-class Walker {
+// What the walk makes of one entry of a folder.
+enum class EntryKind {
+    Skipped,         // as if it were not there
+    ExcludedFolder,  // left out by its attributes, but counted in folder info
+    Folder,
+    WebFolder,  // a web-files folder, listed where the files go
+    File,
+};
+
+class Walker final : private FolderTimes {
   public:
     Walker(const RunOptions& options, RunState& state, platform::FolderSource& source,
-           RunHost& host, EntryStream* stream)
+           RunHost& host, WalkEvents& events)
         : options_(options),
           state_(state),
           source_(source),
           host_(host),
-          stream_(stream),
-          text_(stream == nullptr),
+          events_(events),
           fixed_(host.OptionsFixed()),
           // The choices beyond the classic listing are taken once, for the whole run.
           depth_(std::max(options.Depth(), 0)),
@@ -132,16 +118,14 @@ class Walker {
         }
         if (sort_ == SortOrder::Size && options_.Folderinfo())
             MeasureTree(path);
-        Enter(path, path, 0, false, {}, 0);
+        events_.Walking(*this);
+        Enter(path, path, 0, false, true, 0);
         while (true) {
             Level& level = *stack_.back();
             if (level.nextWeb < level.webFolders.size()) {
-                StartWebFolder(level);
+                const std::string name(level.webFolders[level.nextWeb++]);
+                Enter(ChildPath(name), name, level.depth + 1, true, true, 0);
                 continue;
-            }
-            if (!level.webDone) {
-                level.webDone = true;
-                level.webEnd = state_.Results.Count();
             }
             if (level.nextChild < level.subfolders.size()) {
                 StartSubfolder(level);
@@ -150,7 +134,6 @@ class Walker {
             WalkResult result = Finish(level);
             bool wasWeb = level.web;
             stack_.pop_back();
-            UpdateFrontier();
             if (stack_.empty())
                 return result;
             if (!wasWeb) {
@@ -163,79 +146,48 @@ class Walker {
     }
 
   private:
-    void StartWebFolder(Level& level) {
-        const std::string name(level.webFolders[level.nextWeb++]);
-        if (!text_) {
-            Enter(ChildPath(name), name, level.depth + 1, true, {}, 0);
-            return;
-        }
-        state_.Results.AddListing(
-            state_.LinePrefix,
-            state_.MarkOpen + platform::ListingSafeName(name) + state_.MarkClose);
-        std::size_t heading = state_.Results.Count() - 1;
-        level.lastWrittenChildLine = heading;
-        std::string saved = state_.LinePrefix;
-        // The content hangs off the heading with a seven-character step; the bar of this level
-        // continues beside it, since the level's other lines follow.
-        std::string content = saved;
-        ReplaceLast(content, 3, "|  ");
-        content += "    |- ";
-        state_.LinePrefix = content;
-        Enter(ChildPath(name), name, level.depth + 1, true, saved, heading);
+    bool CreationTime(int depth, platform::FileTime& time) override {
+        const auto index = static_cast<std::size_t>(depth);
+        return source_.FolderTime(LevelPath(index), depth, TimeKind::Creation, time);
     }
 
     void StartSubfolder(Level& level) {
         std::size_t i = level.nextChild++;
         std::size_t n = level.subfolders.size();
-        state_.LastSubfolder = (i == n - 1);
-        state_.ParentFileCount = static_cast<std::int32_t>(level.files.size());
         if (!options_.Folderinfo() && !LevelShown(level.depth + 1))
             return;
-        if (text_) {
-            PrepareDescent(state_, state_.LastSubfolder,
-                           static_cast<std::int32_t>(level.files.size()));
-        }
         const std::string name(level.subfolders[i]);
-        Enter(ChildPath(name), name, level.depth + 1, false, {}, 0);
+        Enter(ChildPath(name), name, level.depth + 1, false, i == n - 1,
+              static_cast<std::int32_t>(level.files.size()));
     }
 
-    void Enter(const std::string& path, std::string_view name, int depth, bool web,
-               std::string restorePrefix, std::size_t heading) {
+    void Enter(const std::string& path, std::string_view name, int depth, bool web, bool last,
+               std::int32_t parentFiles) {
         auto owned = std::make_unique<Level>();
         Level& level = *owned;
         level.name = depth == 0 ? path : std::string(name);
         level.depth = depth;
         level.web = web;
-        level.restorePrefix = std::move(restorePrefix);
         Scan(level, path, name);
-        Order(level.files, level.fileKeys, &level.fileExtensions, &level.fileFacts);
-        Order(level.subfolders, level.subfolderKeys, nullptr, nullptr);
-        level.webFolders.Sort();
-        if (!text_) {
-            // The entry stream needs no lines.
-        } else if (web) {
-            level.linePosition = heading;
-            level.lineFilled = true;
-        } else {
-            level.linePosition = state_.Results.AddSlot();
-            level.wasLast = state_.LastSubfolder;
-            level.parentFileCount = state_.ParentFileCount;
-            level.prefixLength = state_.LinePrefix.size();
-            OpenLevel(state_);
-        }
-        level.lastWrittenChildLine = level.linePosition;
+        OrderEntries(level);
         // Web-files folders are listed where the level's own files would be shown.
         if (!FilesShown(level.depth))
             level.webFolders = TextList();
         stack_.push_back(std::move(owned));
-        if (stream_)
-            StreamBeginFolder(stack_.size() - 1);
-        if (!stack_.back()->noWantedFile) {
+        FolderPlace place;
+        place.web = web;
+        place.shown = LevelShown(depth);
+        place.last = last;
+        place.wanted = !level.noWantedFile;
+        place.undecided = place.shown && !web && options_.Emptyfolder() && level.noWantedFile;
+        place.parentFiles = parentFiles;
+        place.files = static_cast<std::int32_t>(level.files.size());
+        ListedEntry entry;
+        entry.name = level.name;
+        entry.depth = depth;
+        events_.OpenFolder(entry, place);
+        if (!level.noWantedFile)
             MarkWanted(stack_.size() - 1);
-        } else {
-            TryEarlyFill(stack_.size() - 1);
-        }
-        UpdateFrontier();
     }
 
     // Whether the run was stopped; the first time it is, the source drops what it was reading
@@ -274,10 +226,27 @@ class Walker {
                 break;
             }
             host_.BeforeEntry();
-            if (scan->IsFolder()) {
-                FolderEntry(level, *scan);
-            } else {
-                FileEntry(level, *scan);
+            // Files matter only when listed or counted.
+            switch (Classify(*scan, !options_.Onlyfolders() || options_.Folderinfo())) {
+                case EntryKind::Skipped:
+                    break;
+                case EntryKind::ExcludedFolder:
+                    if (options_.Folderinfo())
+                        ++level.subfolderCount;
+                    break;
+                case EntryKind::WebFolder:
+                    if (options_.Folderinfo())
+                        ++level.subfolderCount;
+                    level.webFolders.Add(scan->Name());
+                    break;
+                case EntryKind::Folder:
+                    if (options_.Folderinfo())
+                        ++level.subfolderCount;
+                    FolderEntry(level, *scan);
+                    break;
+                case EntryKind::File:
+                    FileEntry(level, *scan);
+                    break;
             }
         }
         if (whole && scan->ReadError() != 0)
@@ -294,6 +263,29 @@ class Walker {
     bool LeftOut(std::string_view name, bool folder) const {
         return (!exclude_.empty() && exclude_.Matches(name)) ||
                (git_ && git_->Ignored(name, folder));
+    }
+
+    // Which entries of a folder the walk takes, and as what: the one decision for the walk and
+    // for the measuring pass, so the totals count what the walk counts. Without `files`, files
+    // are skipped before anything about them is read.
+    EntryKind Classify(platform::FolderScan& scan, bool files) {
+        const std::string_view name = scan.Name();
+        const bool folder = scan.IsFolder();
+        if (folder ? (name == "." || name == "..") : !files)
+            return EntryKind::Skipped;
+        if (LeftOut(name, folder))
+            return EntryKind::Skipped;
+        if (Excluded(scan))
+            return folder ? EntryKind::ExcludedFolder : EntryKind::Skipped;
+        if (!folder)
+            return EntryKind::File;
+        return options_.Iefolder() && IsWebFilesFolder(name) ? EntryKind::WebFolder
+                                                             : EntryKind::Folder;
+    }
+
+    // A counted file's bytes in folder info; a size that cannot be read counts as none.
+    static std::int64_t CountedBytes(platform::FolderScan& scan) {
+        return scan.DetailsKnown() ? scan.Size() : 0;
     }
 
     // The deepest level whose folders are listed: 1 with "Include all subfolders" off, the depth
@@ -319,6 +311,14 @@ class Walker {
         return type == 0   ? TimeKind::Creation
                : type == 1 ? TimeKind::LastAccess
                            : TimeKind::LastWrite;
+    }
+
+    // A folder's entries in the order they are listed and walked: the one place that orders
+    // them, after the folder is read and before any of its subfolders is entered.
+    void OrderEntries(Level& level) const {
+        Order(level.files, level.fileKeys, &level.fileExtensions, &level.fileFacts);
+        Order(level.subfolders, level.subfolderKeys, nullptr, nullptr);
+        level.webFolders.Sort();
     }
 
     // Sorts a level's list: by name as always, or by the chosen order with ties by name.
@@ -374,16 +374,17 @@ class Walker {
                 if (Stopped())
                     break;
                 host_.BeforeEntry();
-                std::string_view entry = scan->Name();
-                const bool folder = scan->IsFolder();
-                if (folder && (entry == "." || entry == ".."))
-                    continue;
-                if (LeftOut(entry, folder) || Excluded(*scan))
-                    continue;
-                if (!folder) {
-                    frame.bytes += scan->Size();
-                } else if (!(options_.Iefolder() && IsWebFilesFolder(entry))) {
-                    frame.subfolders.emplace_back(entry);
+                switch (Classify(*scan, true)) {
+                    case EntryKind::File:
+                        frame.bytes += CountedBytes(*scan);
+                        break;
+                    case EntryKind::Folder:
+                        frame.subfolders.emplace_back(scan->Name());
+                        break;
+                    case EntryKind::Skipped:
+                    case EntryKind::ExcludedFolder:
+                    case EntryKind::WebFolder:  // its content is not in its parent's total
+                        break;
                 }
             }
             stack.push_back(std::move(frame));
@@ -409,48 +410,27 @@ class Walker {
     }
 
     void FolderEntry(Level& level, platform::FolderScan& scan) {
-        std::string_view name = scan.Name();
-        if (name == "." || name == "..")
-            return;
-        if (LeftOut(name, true))
-            return;
-        if (options_.Folderinfo())
-            ++level.subfolderCount;
-        if (Excluded(scan))
-            return;
-        if (options_.Iefolder() && IsWebFilesFolder(name)) {
-            level.webFolders.Add(name);
-        } else {
-            level.subfolders.Add(name);
-            if (sort_ == SortOrder::Time) {
-                level.subfolderKeys.push_back(scan.Time(SortTime()).seconds);
-            } else if (sort_ == SortOrder::Size && !totals_.empty()) {
-                auto total = totals_.find(scanBase_ + std::string(name));
-                level.subfolderKeys.push_back(total == totals_.end() ? 0 : total->second);
-            }
+        const std::string_view name = scan.Name();
+        level.subfolders.Add(name);
+        if (sort_ == SortOrder::Time) {
+            level.subfolderKeys.push_back(scan.Time(SortTime()).seconds);
+        } else if (sort_ == SortOrder::Size && !totals_.empty()) {
+            auto total = totals_.find(scanBase_ + std::string(name));
+            level.subfolderKeys.push_back(total == totals_.end() ? 0 : total->second);
         }
     }
 
     void FileEntry(Level& level, platform::FolderScan& scan) {
-        if (LeftOut(scan.Name(), false))
-            return;
         const bool folderinfo = options_.Folderinfo();
-        if (options_.Onlyfolders() && !folderinfo)
-            return;
-        if (Excluded(scan))
-            return;
         const bool filesize = options_.Filesize();
-        // Details that cannot be read are left out rather than shown or counted as zero.
+        // Details that cannot be read are left out rather than shown.
         const bool known = !(filesize || folderinfo || options_.Filedate()) || scan.DetailsKnown();
         std::optional<std::string> sizeText;
-        if (filesize || folderinfo) {
-            std::int64_t size = known ? scan.Size() : 0;
-            if (filesize && known)
-                sizeText = SizeText(size);
-            if (folderinfo) {
-                ++level.fileCount;
-                level.ownBytes += size;
-            }
+        if (filesize && known)
+            sizeText = SizeText(scan.Size());
+        if (folderinfo) {
+            ++level.fileCount;
+            level.ownBytes += CountedBytes(scan);
         }
         if (options_.Onlyfolders())
             return;
@@ -465,35 +445,33 @@ class Walker {
             dateText = FileTimeText(time);
         }
         std::string_view name = scan.Name();
-        if (state_.NoFilter || IsWantedFile(name, options_, state_, namePatterns_, fixed_)) {
-            level.noWantedFile = false;
-            if (stream_) {
-                FileFacts facts;
-                facts.nameLength = static_cast<std::uint32_t>(name.size());
-                facts.hasSize = sizeText.has_value();
-                facts.size = facts.hasSize ? scan.Size() : 0;
-                facts.hasTime = dateText.has_value();
-                facts.time = time.seconds;
-                level.fileFacts.push_back(facts);
-            }
-            if (sizeText || dateText) {
-                level.files.Add(name, FileDetailText(sizeText, dateText));
-            } else {
-                level.files.Add(name);
-            }
-            switch (sort_) {
-                case SortOrder::Name:
-                    break;
-                case SortOrder::Size:
-                    level.fileKeys.push_back(scan.Size());
-                    break;
-                case SortOrder::Time:
-                    level.fileKeys.push_back(scan.Time(SortTime()).seconds);
-                    break;
-                case SortOrder::Extension:
-                    level.fileExtensions.push_back(platform::ExtractFileExt(name));
-                    break;
-            }
+        if (!state_.NoFilter && !IsWantedFile(name, options_, state_, namePatterns_, fixed_))
+            return;
+        level.noWantedFile = false;
+        FileFacts facts;
+        facts.nameLength = static_cast<std::uint32_t>(name.size());
+        facts.hasSize = sizeText.has_value();
+        facts.size = facts.hasSize ? scan.Size() : 0;
+        facts.hasTime = dateText.has_value();
+        facts.time = time.seconds;
+        level.fileFacts.push_back(facts);
+        if (sizeText || dateText) {
+            level.files.Add(name, FileDetailText(sizeText, dateText));
+        } else {
+            level.files.Add(name);
+        }
+        switch (sort_) {
+            case SortOrder::Name:
+                break;
+            case SortOrder::Size:
+                level.fileKeys.push_back(scan.Size());
+                break;
+            case SortOrder::Time:
+                level.fileKeys.push_back(scan.Time(SortTime()).seconds);
+                break;
+            case SortOrder::Extension:
+                level.fileExtensions.push_back(platform::ExtractFileExt(name));
+                break;
         }
     }
 
@@ -517,23 +495,6 @@ class Walker {
         return path;
     }
 
-    // The tree drawing in front of the level's own line: the line prefix as it was when the
-    // level opened, its last three characters turned into "|- " (nothing for the top folder).
-    std::string FolderLinePrefix(const Level& level) const {
-        if (level.prefixLength == 0)
-            return {};
-        std::string prefix = state_.LinePrefix.substr(0, FolderLinePrefixSize(level) - 3);
-        prefix += "|- ";
-        return prefix;
-    }
-    static std::size_t FolderLinePrefixSize(const Level& level) {
-        if (level.prefixLength == 0)
-            return 0;
-        return (level.prefixLength > 3 ? level.prefixLength - 3 : 0) + 3;
-    }
-
-    bool LineShown(const Level& level) const { return LevelShown(level.depth); }
-
     // A wanted file in the level at `index` makes it and every enclosing level (up to a web-files
     // folder, whose result its parent does not use) hold a wanted file.
     void MarkWanted(std::size_t index) {
@@ -543,258 +504,37 @@ class Walker {
             --top;
             stack_[top]->noWantedFile = false;
         }
-        for (std::size_t i = top; i <= index; ++i) {
-            TryEarlyFill(i);
-            if (stream_)
-                StreamConfirm(*stack_[i]);
-        }
+        for (std::size_t i = top; i <= index; ++i)
+            events_.FolderWanted(static_cast<int>(i));
     }
 
-    void FillOwnLine(std::size_t index) {
-        Level& level = *stack_[index];
-        std::string info;
-        if (options_.Folderinfo())
-            info = FolderInfoText(level.subfolderCount, level.fileCount,
-                                  level.subtreeBytes + level.ownBytes);
-        std::optional<std::string> dateText;
-        if (options_.Filedate()) {
-            FileTime time;
-            if (source_.FolderTime(LevelPath(index), level.depth, TimeKind::Creation, time))
-                dateText = FileTimeText(time);
-        }
-        state_.Results.FillSlot(
-            level.linePosition, FolderLinePrefix(level),
-            FolderLineBody(state_, platform::ListingSafeName(level.name), info, dateText));
-        level.lineFilled = true;
-        if (index > 0)
-            stack_[index - 1]->lastWrittenChildLine = level.linePosition;
-    }
-
-    // With options that cannot change, a folder line whose text and presence are already
-    // settled is written at once, so the lines below it can stream out.
-    void TryEarlyFill(std::size_t index) {
-        const Level& level = *stack_[index];
-        if (!text_ || !fixed_ || level.web || level.lineFilled || options_.Folderinfo())
-            return;
-        if (!LineShown(level))
-            return;
-        if (options_.Emptyfolder() && level.noWantedFile)
-            return;
-        FillOwnLine(index);
-    }
-
-    std::size_t ParentLinePosition() const {
-        return stack_.size() >= 2 ? stack_[stack_.size() - 2]->linePosition : 2;
-    }
-
+    // The level's files go out, then the level closes (the folder info with it).
     WalkResult Finish(Level& level) {
-        if (!text_) {
-            if (level.streamShown)
-                StreamFinishFolder(level);
-            return WalkResult{level.noWantedFile, level.subtreeBytes + level.ownBytes};
-        }
-        if (!level.web) {
-            if (LineShown(level)) {
-                if (!options_.Emptyfolder() || !level.noWantedFile) {
-                    if (!level.lineFilled)
-                        FillOwnLine(stack_.size() - 1);
-                } else if (!level.lineFilled) {
-                    EraseOwnLine(level);
-                    if (level.wasLast && level.parentFileCount == 0)
-                        RepairBarsAbove(state_, FolderLinePrefix(level), ParentLinePosition() + 1);
-                }
-            } else if (!level.lineFilled) {
-                EraseOwnLine(level);
-            }
-        }
-        if (!options_.Onlyfolders() && !level.files.empty() && FilesShown(level.depth)) {
-            std::vector<std::string_view> items = level.files.Views();
-            std::deque<std::string> safe;  // names with control bytes, as they are shown
-            for (std::string_view& item : items) {
-                if (platform::HasControlBytes(item)) {
-                    safe.push_back(platform::ListingSafeName(item));
-                    item = safe.back();
-                }
-            }
-            AppendFileLines(state_, items, level.linePosition);
-        }
-        if (level.web) {
-            state_.LinePrefix = level.restorePrefix;
-        } else {
-            CloseLevel(state_);
-        }
-        return WalkResult{level.noWantedFile, level.subtreeBytes + level.ownBytes};
-    }
-
-    // A folder line that is not written takes the web-files blocks under it along.
-    void EraseOwnLine(Level& level) {
-        std::size_t end = level.webDone ? level.webEnd : state_.Results.Count();
-        state_.Results.Erase(level.linePosition, std::max(end, level.linePosition + 1));
-        level.lineFilled = true;
-    }
-
-    // Lines that no later step can change are handed to the sink, if there is one.
-    void UpdateFrontier() {
-        if (!fixed_ || !text_)
-            return;
-        ResultList& list = state_.Results;
-        if (list.Count() == 0)
-            return;
-        std::size_t stable = list.Count() - 1;  // the last line may still be repaired
-        const bool emptyfolder = options_.Emptyfolder();
-        for (const auto& owned : stack_) {
-            const Level& level = *owned;
-            if (!level.lineFilled) {
-                stable = std::min(stable, level.linePosition);
-                break;
-            }
-            if (emptyfolder && level.files.empty())
-                stable = std::min(stable, level.lastWrittenChildLine + 1);
-        }
-        list.MarkStable(stable);
-    }
-
-    // ---- The entry stream ----------------------------------------------------------------------
-    // A folder that may still be left out for holding no wanted file (exclude-empty) is not
-    // passed on at once: its events, and those of everything under it, are held until a wanted
-    // file turns up below it (then they go out in order) or it closes without one (then they are
-    // dropped). Held events are few: a held folder's only content is folders without a wanted
-    // file so far, and the content of web-files folders.
-
-    struct HeldEvent {
-        enum class Kind : std::uint8_t { Begin, File, End } kind;
-        bool hasSize;
-        bool hasTime;
-        bool hasInfo;
-        int depth;
-        std::size_t nameOffset;
-        std::size_t nameLength;
-        std::int64_t size;
-        std::int64_t time;
-        FolderInfo info;
-    };
-
-    void StreamBeginFolder(std::size_t index) {
-        Level& level = *stack_[index];
-        level.streamShown = LevelShown(level.depth);
-        if (!level.streamShown)
-            return;
-        ListedEntry entry;
-        entry.name = level.name;
-        entry.depth = level.depth;
-        if (options_.Filedate()) {
-            FileTime time;
-            if (source_.FolderTime(LevelPath(index), level.depth, TimeKind::Creation, time)) {
-                entry.hasTime = true;
-                entry.time = time;
-            }
-        }
-        if (!level.web && options_.Emptyfolder() && level.noWantedFile) {
-            level.streamPending = true;
-            level.streamMark = held_.size();
-            ++pending_;
-        }
-        Pass(HeldEvent::Kind::Begin, &entry, nullptr);
-    }
-
-    void StreamConfirm(Level& level) {
-        if (!level.streamPending)
-            return;
-        level.streamPending = false;
-        if (--pending_ == 0)
-            Release();
-    }
-
-    void StreamFinishFolder(Level& level) {
         if (!options_.Onlyfolders() && FilesShown(level.depth)) {
             ListedEntry entry;
             entry.depth = level.depth + 1;
             for (std::size_t i = 0; i < level.files.size(); ++i) {
                 const FileFacts& facts = level.fileFacts[i];
-                entry.name = level.files[i].substr(0, facts.nameLength);
+                entry.text = level.files[i];
+                entry.name = entry.text.substr(0, facts.nameLength);
                 entry.hasSize = facts.hasSize;
                 entry.size = facts.size;
                 entry.hasTime = facts.hasTime;
                 entry.time.seconds = facts.time;
-                Pass(HeldEvent::Kind::File, &entry, nullptr);
+                events_.ListFile(entry);
             }
         }
-        if (level.streamPending) {
-            // No wanted file below it: the folder and all it held go.
-            if (level.streamMark < held_.size())
-                heldNames_.resize(held_[level.streamMark].nameOffset);
-            held_.resize(level.streamMark);
-            level.streamPending = false;
-            if (--pending_ == 0)
-                Release();
-            return;
-        }
+        const WalkResult result{level.noWantedFile, level.subtreeBytes + level.ownBytes};
         FolderInfo info;
         const bool withInfo = options_.Folderinfo();
         if (withInfo) {
             info.folders = level.subfolderCount;
             info.files = level.fileCount;
-            info.bytes = level.subtreeBytes + level.ownBytes;
+            info.bytes = result.TotalBytes;
         }
-        Pass(HeldEvent::Kind::End, nullptr, withInfo ? &info : nullptr);
-    }
-
-    // Passes an event on, or holds it while a folder above it is undecided.
-    void Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info) {
-        if (pending_ == 0) {
-            switch (kind) {
-                case HeldEvent::Kind::Begin:
-                    stream_->BeginFolder(*entry);
-                    break;
-                case HeldEvent::Kind::File:
-                    stream_->File(*entry);
-                    break;
-                case HeldEvent::Kind::End:
-                    stream_->EndFolder(info);
-                    break;
-            }
-            return;
-        }
-        HeldEvent event{};
-        event.kind = kind;
-        event.nameOffset = heldNames_.size();
-        if (entry) {
-            heldNames_.append(entry->name);
-            event.nameLength = entry->name.size();
-            event.depth = entry->depth;
-            event.hasSize = entry->hasSize;
-            event.size = entry->size;
-            event.hasTime = entry->hasTime;
-            event.time = entry->time.seconds;
-        }
-        if (info) {
-            event.hasInfo = true;
-            event.info = *info;
-        }
-        held_.push_back(event);
-    }
-
-    void Release() {
-        for (const HeldEvent& event : held_) {
-            if (event.kind == HeldEvent::Kind::End) {
-                stream_->EndFolder(event.hasInfo ? &event.info : nullptr);
-                continue;
-            }
-            ListedEntry entry;
-            entry.name = std::string_view(heldNames_).substr(event.nameOffset, event.nameLength);
-            entry.depth = event.depth;
-            entry.hasSize = event.hasSize;
-            entry.size = event.size;
-            entry.hasTime = event.hasTime;
-            entry.time.seconds = event.time;
-            if (event.kind == HeldEvent::Kind::Begin) {
-                stream_->BeginFolder(entry);
-            } else {
-                stream_->File(entry);
-            }
-        }
-        held_.clear();
-        heldNames_.clear();
+        events_.CloseFolder(withInfo ? &info : nullptr,
+                            !options_.Emptyfolder() || !level.noWantedFile);
+        return result;
     }
 
     const RunOptions& options_;
@@ -802,11 +542,7 @@ class Walker {
     platform::FolderSource& source_;
     bool sourceStopped_ = false;
     RunHost& host_;
-    EntryStream* const stream_;
-    const bool text_;  // the classic lines, or the entry stream alone
-    int pending_ = 0;  // open folders whose events are held
-    std::vector<HeldEvent> held_;
-    std::string heldNames_;
+    WalkEvents& events_;
     const bool fixed_;
     const int depth_;  // 0: no limit
     const SortOrder sort_;
@@ -824,9 +560,15 @@ class Walker {
 }  // namespace
 
 WalkResult WalkFolder(const std::string& path, const RunOptions& options, RunState& state,
-                      platform::FolderSource& source, RunHost& host, EntryStream* stream) {
-    Walker walker(options, state, source, host, stream);
+                      platform::FolderSource& source, RunHost& host, WalkEvents& events) {
+    Walker walker(options, state, source, host, events);
     return walker.Run(path);
+}
+
+WalkResult WalkFolder(const std::string& path, const RunOptions& options, RunState& state,
+                      platform::FolderSource& source, RunHost& host, EntryStream* stream) {
+    HeldEntries held(*stream, options);
+    return WalkFolder(path, options, state, source, host, held);
 }
 
 }  // namespace vellicor

@@ -17,11 +17,15 @@ struct WalkResult {
 };
 
 class EntryStream;
+class WalkEvents;
 
-// Lists `path` and everything below it into state.Results, or, given an entry stream, passes
-// the same entries to the stream instead and makes no lines. Walks iteratively, so the depth of
-// the tree costs heap, not stack.
+// Walks `path` and everything below it, telling `events` what it lists as it goes. Walks
+// iteratively, so the depth of the tree costs heap, not stack.
 WalkResult WalkFolder(const std::string& path, const RunOptions& options, RunState& state,
-                      platform::FolderSource& source, RunHost& host, EntryStream* stream = nullptr);
+                      platform::FolderSource& source, RunHost& host, WalkEvents& events);
+
+// The same walk passing the listed entries to an entry stream (HeldEntries).
+WalkResult WalkFolder(const std::string& path, const RunOptions& options, RunState& state,
+                      platform::FolderSource& source, RunHost& host, EntryStream* stream);
 
 }  // namespace vellicor

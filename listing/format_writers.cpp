@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "listing/line_format.h"
 #include "listing/run_frame.h"
 #include "listing/size_date_text.h"
+#include "listing/text_writer.h"
 
 namespace vellicor {
 namespace format_text {
@@ -392,12 +394,28 @@ std::vector<OptionItem> DescribeOptions(const RunOptions& options) {
     return items;
 }
 
-// What every writer has: the sink, the line being made, the time texts.
-class WriterBase : public ListingWriter {
+// What every structured writer has: the sink, the line being made, the time texts, and the
+// entry stream made from the walk's events.
+class WriterBase : public ListingWriter, protected EntryStream {
   public:
     explicit WriterBase(LineSink& sink) : sink_(sink) { line_.reserve(512); }
 
+    void Begin(const RunOptions& options, RunState&, bool, std::int64_t madeSeconds) final {
+        held_.emplace(static_cast<EntryStream&>(*this), options);
+        Start(options, madeSeconds);
+    }
+    void Walking(FolderTimes& times) final { held_->Walking(times); }
+    void OpenFolder(const ListedEntry& folder, const FolderPlace& place) final {
+        held_->OpenFolder(folder, place);
+    }
+    void FolderWanted(int depth) final { held_->FolderWanted(depth); }
+    void ListFile(const ListedEntry& file) final { held_->ListFile(file); }
+    void CloseFolder(const FolderInfo* info, bool kept) final { held_->CloseFolder(info, kept); }
+
   protected:
+    // The document's start.
+    virtual void Start(const RunOptions& options, std::int64_t madeSeconds) = 0;
+
     void Flush() {
         sink_.WriteLine(line_);
         line_.clear();
@@ -410,6 +428,7 @@ class WriterBase : public ListingWriter {
     LineSink& sink_;
     std::string line_;
     format_text::LocalTimes times_;
+    std::optional<HeldEntries> held_;
 };
 
 // ---- JSON -------------------------------------------------------------------------------------
@@ -420,7 +439,7 @@ class JsonWriter final : public WriterBase {
   public:
     using WriterBase::WriterBase;
 
-    void Begin(const RunOptions& options, std::int64_t madeSeconds) override {
+    void Start(const RunOptions& options, std::int64_t madeSeconds) override {
         Put("{");
         Put("  \"format\": \"vellicor-listing\",");
         Put("  \"version\": 1,");
@@ -602,7 +621,7 @@ class HtmlWriter final : public WriterBase {
   public:
     using WriterBase::WriterBase;
 
-    void Begin(const RunOptions& options, std::int64_t madeSeconds) override {
+    void Start(const RunOptions& options, std::int64_t madeSeconds) override {
         const std::string folder = options.Folder();
         Put("<!DOCTYPE html>");
         Put("<html lang=\"en\">");
@@ -721,7 +740,7 @@ class MarkdownWriter final : public WriterBase {
   public:
     using WriterBase::WriterBase;
 
-    void Begin(const RunOptions& options, std::int64_t madeSeconds) override {
+    void Start(const RunOptions& options, std::int64_t madeSeconds) override {
         line_ = "# Vellicor listing of ";
         format_text::AppendMarkdownCode(line_, options.Folder());
         Flush();
@@ -815,7 +834,7 @@ class CsvWriter final : public WriterBase {
   public:
     CsvWriter(LineSink& sink, bool raw) : WriterBase(sink), raw_(raw) {}
 
-    void Begin(const RunOptions& options, std::int64_t madeSeconds) override {
+    void Start(const RunOptions& options, std::int64_t madeSeconds) override {
         static_cast<void>(madeSeconds);
         size_ = options.Filesize();
         time_ = options.Filedate();
@@ -947,7 +966,7 @@ std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink&
                                                  const WriterChoices& choices) {
     switch (format) {
         case ListingFormat::Text:
-            return nullptr;
+            return std::make_unique<TextListingWriter>(&sink);
         case ListingFormat::Html:
             return std::make_unique<HtmlWriter>(sink);
         case ListingFormat::Json:
@@ -957,7 +976,7 @@ std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink&
         case ListingFormat::Csv:
             return std::make_unique<CsvWriter>(sink, choices.csvRaw);
     }
-    return nullptr;
+    return std::make_unique<TextListingWriter>(&sink);
 }
 
 }  // namespace vellicor

@@ -15,14 +15,18 @@
 #include "run/listing_format.h"
 #include "run/result_list.h"
 #include "run/run_options.h"
+#include "run/run_state.h"
 
 namespace vellicor {
 
-class ListingWriter : public EntryStream {
+// A listing format's writer: it takes the walk's events between the document's start and end.
+class ListingWriter : public WalkEvents {
   public:
     // The document's start: the generator, when it was made, the top folder and the options.
-    // The options are also read later, entry by entry, as the walk reads them.
-    virtual void Begin(const RunOptions& options, std::int64_t madeSeconds) = 0;
+    // The options are also read later, entry by entry, as the walk reads them; with
+    // `optionsFixed` they cannot change during the run.
+    virtual void Begin(const RunOptions& options, RunState& state, bool optionsFixed,
+                       std::int64_t madeSeconds) = 0;
     // The document's end, after the top folder has closed (or when nothing was listed).
     virtual void End(bool stopped) = 0;
 };
@@ -34,8 +38,7 @@ struct WriterChoices {
     bool csvRaw = false;
 };
 
-// The writer of a structured format; nullptr for the classic text, which the walker's own lines
-// make.
+// The writer of a format: the classic text (TextListingWriter) or a structured one.
 std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink& sink,
                                                  const WriterChoices& choices = {});
 
@@ -45,6 +48,7 @@ class ResultListLines : public LineSink {
   public:
     explicit ResultListLines(ResultList& list) : list_(list) {}
     void WriteLine(std::string_view line) override { list_.Add(line); }
+    const ResultList* KeptIn() const override { return &list_; }
 
   private:
     ResultList& list_;

@@ -5,6 +5,7 @@
 
 #include "listing/folder_walker.h"
 #include "listing/format_writers.h"
+#include "listing/text_writer.h"
 #include "platform/text.h"
 
 namespace vellicor {
@@ -34,40 +35,27 @@ std::string HeaderLine2(const RunOptions& options) {
 }
 
 bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
-              const platform::LocalTime& now) {
-    PrepareRunState(options, state);
-    state.Results.Clear();
-    state.StopRequested = false;
-    host.RunStarting();
-    state.Results.Add(HeaderLine1(now));
-    state.Results.Add(HeaderLine2(options));
-    state.Results.Add("");
-    state.LinePrefix.clear();
-    host.WalkStarting();
-    state.RootFolder = options.Folder();
-    WalkFolder(state.RootFolder, options, state, source, host);
-    // Read once: a stop that comes after this point finds a whole listing.
-    const bool stopped = state.StopRequested;
-    state.Results.Add("");
-    state.Results.Add(stopped ? kStopFooter : kEndFooter);
-    return stopped;
-}
-
-bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
               ListingWriter& writer, std::optional<std::int64_t> madeSeconds) {
     PrepareRunState(options, state);
     state.Results.Clear();
     state.StopRequested = false;
     host.RunStarting();
-    writer.Begin(options,
+    writer.Begin(options, state, host.OptionsFixed(),
                  madeSeconds ? *madeSeconds : static_cast<std::int64_t>(std::time(nullptr)));
     state.LinePrefix.clear();
     host.WalkStarting();
     state.RootFolder = options.Folder();
-    WalkFolder(state.RootFolder, options, state, source, host, &writer);
+    WalkFolder(state.RootFolder, options, state, source, host, writer);
+    // Read once: a stop that comes after this point finds a whole listing.
     const bool stopped = state.StopRequested;
     writer.End(stopped);
     return stopped;
+}
+
+bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+              const platform::LocalTime& now) {
+    TextListingWriter writer(nullptr, now);
+    return FrameRun(options, state, source, host, writer);
 }
 
 }  // namespace vellicor

@@ -28,18 +28,16 @@ std::string TypeDescription(const RunOptions& options);
 std::string HeaderLine1(const platform::LocalTime& now);
 std::string HeaderLine2(const RunOptions& options);
 
-// Everything from the run-state preparation to the footer: prepares the state, clears the list
-// and the stop flag, writes the header, sets RootFolder to the folder text as typed, walks, and
-// appends the empty line and the footer. The input checks are the caller's. True when the walk
-// was stopped (the footer says so).
-bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
-              const platform::LocalTime& now = platform::LocalTimeNow());
-
-// The same run in a structured format: the writer takes the header, the entries as the walk
-// settles them and the end (stopped or not) instead of the lines; state.Results gets no lines
-// of its own. `madeSeconds` (seconds since the epoch) is when the document was made; now when
-// absent. True when the walk was stopped.
+// Everything from the run-state preparation to the end of the document: prepares the state,
+// clears the list and the stop flag, lets the writer begin (the header), sets RootFolder to the
+// folder text as typed, walks with the writer taking the walk's events, and lets it end (the
+// footer, stopped or not). The input checks are the caller's. `madeSeconds` (seconds since the
+// epoch) is when the document was made; now when absent. True when the walk was stopped.
 bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
               ListingWriter& writer, std::optional<std::int64_t> madeSeconds = std::nullopt);
+
+// The classic text listing into state.Results, its header showing `now`.
+bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& source, RunHost& host,
+              const platform::LocalTime& now = platform::LocalTimeNow());
 
 }  // namespace vellicor

@@ -14,11 +14,16 @@
 
 namespace vellicor {
 
+class ResultList;
+
 // Receives finished lines in order.
 class LineSink {
   public:
     virtual ~LineSink() = default;
     virtual void WriteLine(std::string_view line) = 0;
+    // The list that keeps every line, for a sink that only adds its lines to one; a list's lines
+    // need not pass through a sink into itself.
+    virtual const ResultList* KeptIn() const { return nullptr; }
 };
 
 class ResultList {

@@ -183,15 +183,11 @@ void TForm1::SpeedButton1Click() {
     // would refuse every later run.
     try {
         std::unique_ptr<platform::FolderSource> source = sourceFactory_();
-        // A structured format is kept whole in the list too, one line of the document a line.
+        // The window keeps the whole document in the list, one line of it a line.
         const ListingFormat format = Format();
         ResultListLines lines(state.Results);
         std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, lines);
-        if (writer) {
-            FrameRun(*this, state, *source, host, *writer);
-        } else {
-            FrameRun(*this, state, *source, host);
-        }
+        FrameRun(*this, state, *source, host, *writer);
         if (!host.notices.isEmpty())
             Inform(host.notices.join(QLatin1Char('\n')));
         SaveLoop(host.resultsPath, format);
