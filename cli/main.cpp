@@ -116,6 +116,9 @@ class TrackingFolderSource : public vellicor::platform::FolderSource {
                     vellicor::platform::FileTime& out) override {
         return inner_.FolderTime(path, depth, kind, out);
     }
+    void WillEnter(int depth, const std::vector<std::string_view>& names) override {
+        inner_.WillEnter(depth, names);
+    }
     void StopReading() override { inner_.StopReading(); }
     const std::string& Current() const { return current_; }
 
@@ -328,7 +331,6 @@ int RunListing(CliRequest request) {
     reading.threads = request.threads;
     reading.entryFacts = request.options.Filesize || request.options.Folderinfo ||
                          request.options.Filedate || request.options.Readonlyfile;
-    reading.skipHidden = request.options.Hiddenfile;
     std::unique_ptr<vellicor::platform::FolderSource> posix =
         snapshot ? snapshot->MakeSource() : vellicor::platform::MakePosixFolderSource(reading);
     TrackingFolderSource source(*posix);

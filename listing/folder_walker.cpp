@@ -173,6 +173,14 @@ class Walker final : private FolderTimes {
         // Web-files folders are listed where the level's own files would be shown.
         if (!FilesShown(level.depth))
             level.webFolders = TextList();
+        // The source reads ahead in the order the subfolders will be entered.
+        std::vector<std::string_view> order = level.webFolders.Views();
+        if (options_.Folderinfo() || LevelShown(level.depth + 1)) {
+            const std::vector<std::string_view> subfolders = level.subfolders.Views();
+            order.insert(order.end(), subfolders.begin(), subfolders.end());
+        }
+        if (!order.empty())
+            source_.WillEnter(level.depth, order);
         stack_.push_back(std::move(owned));
         FolderPlace place;
         place.web = web;
@@ -387,6 +395,8 @@ class Walker final : private FolderTimes {
                         break;
                 }
             }
+            if (!frame.subfolders.empty())
+                source_.WillEnter(depth, {frame.subfolders.begin(), frame.subfolders.end()});
             stack.push_back(std::move(frame));
         };
         open(root, root, 0);

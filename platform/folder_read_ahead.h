@@ -6,8 +6,34 @@
 // the pool: a folder the pool has not begun is read by the walk itself, and an entry whose facts
 // nobody has begun is stat'ed by the walk itself, so the results are the same as reading alone.
 //
-// Look-ahead is bounded (folders and entries held ready), and the pool works on the folders
-// nearest in walk order first; folders the walk has passed by are dropped.
+// The pool reads only what the walk has said it will enter (WillEnter: a folder's subfolders in
+// the walk's own order), the nearest in walk order first. Look-ahead is bounded (folders and
+// entries held ready), and folders the walk has passed by are dropped.
+//
+// Threads and ownership
+// - Threads: the walk's own (every public call but the readers' Work) and up to
+//   Options::threads readers. One mutex guards the queues, the window and every Node's mutable
+//   fields (state, parentFd, data, fd). Readers start only from WakeLocked, which starts none
+//   once Cancel() has set the cancel flag; the flag is set under the mutex and never cleared,
+//   and readers leave their loop when they see it.
+// - A Node's key, name and depth are set before the node is shared and never change. A reader
+//   that takes a queued node owns the reading: it reads without the lock into a FolderData of
+//   its own and publishes it into the node under the lock (state kReady), unless the node was
+//   dropped meanwhile, when the result goes. The walk takes a ready node's data under the lock
+//   (kTaken); from then on the data belongs to the walk.
+// - A FolderData is immutable once published (entries, names, own facts, key), except: its
+//   fact arrays, made once under the lock before any stat job for it exists (or by the walk on
+//   data it owns), whose entries are claimed one by one through the atomic states (whoever
+//   moves an entry from none to busy writes its facts, then publishes read or failed); and
+//   `children`, which only the walk touches.
+// - The window holds the folders being read or read ahead and not taken yet (a bounded number
+//   of folders and entries); the queues hold folder reads and entry-facts jobs by key.
+// - Keys order the work by walk place only: a subfolder's key is its parent's depth and its rank
+//   in the order the walk gave. Once the walk has passed a place, a later folder at the same
+//   place (a sibling subtree's, or a folder read again) gets the same key; nodes are told apart
+//   by identity, never by key.
+// - Descriptors: SharedFd closes a folder's descriptor with its last holder; every pool counts
+//   its own held descriptors and holds fewer when they run short.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -26,27 +52,24 @@
 
 namespace vellicor::platform::read_ahead {
 
-// The statx mask every reader asks for.
-constexpr unsigned kFactsMask =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+// A place in walk order among the folders queued at one time: the depth of the parent
+// (deeper first) and the rank among its subfolders.
+using Key = std::uint64_t;
+Key MakeKey(int parentDepth, std::uint32_t rank);
 
-// The facts of entry `name` of a folder, given the entry's directory type: symlinks are
-// followed; a link whose target cannot be reached is described by the link itself.
-bool StatEntry(int dirfd, const char* name, unsigned char type, struct statx& out);
-
-// A descriptor shared by those who still need it; closed with the last of them.
+// A descriptor shared by those who still need it; closed with the last of them, and counted
+// in its pool's held descriptors meanwhile.
 class SharedFd {
   public:
-    explicit SharedFd(int fd);
+    SharedFd(int fd, std::shared_ptr<std::atomic<int>> count);
     ~SharedFd();
     SharedFd(const SharedFd&) = delete;
     SharedFd& operator=(const SharedFd&) = delete;
     int get() const { return fd_; }
-    // Descriptors the pool's folders keep open right now (all sources of the process).
-    static int OpenCount();
 
   private:
     int fd_;
+    std::shared_ptr<std::atomic<int>> count_;
 };
 
 // What a listing needs of one statx result.
@@ -75,10 +98,10 @@ struct FolderData {
     // Entry facts: not begun, being read, read, failed.
     enum FactState : std::uint8_t { kFactNone = 0, kFactBusy = 1, kFactRead = 2, kFactFailed = 3 };
 
-    std::vector<std::uint32_t> key;  // place in walk order
-    bool opened = false;             // the folder could be opened and read
-    bool link = false;               // its name in its parent is a symbolic link to it
-    int error = 0;                   // errno when it could not be opened or read
+    Key key = 0;          // place in walk order
+    bool opened = false;  // the folder could be opened and read
+    bool link = false;    // its name in its parent is a symbolic link to it
+    int error = 0;        // errno when it could not be opened or read
     dev_t dev = 0;
     ino_t ino = 0;
     bool ownFactsRead = false;
@@ -90,7 +113,7 @@ struct FolderData {
     std::unique_ptr<Facts[]> facts;
     // The folder's descriptor while anyone still holds it (the walk may borrow it).
     std::weak_ptr<SharedFd> fd;
-    // The subfolders queued for reading ahead, by name.
+    // The subfolders the walk said it will enter, by name (the walk's alone).
     std::unordered_map<std::string, std::shared_ptr<Node>> children;
     // Facts were queued for the pool.
     bool factsQueued = false;
@@ -98,30 +121,28 @@ struct FolderData {
     const char* Name(std::size_t i) const { return names.data() + items[i].offset; }
 };
 
-// A folder the walk may enter: its place in walk order and, once read, its data.
+// A folder the walk will enter: its place in walk order and, once read, its data.
 struct Node {
     enum State { kQueued, kReading, kReady, kTaken, kDropped };
-    std::vector<std::uint32_t> key;  // place in walk order: ranks from the top folder down
+    Key key = 0;
     std::string name;
     int depth = 0;
-    std::shared_ptr<SharedFd> parentFd;  // until read
-    State state = kQueued;               // guarded by the pool's mutex
-    std::shared_ptr<FolderData> data;
+    // Guarded by the pool's mutex:
+    State state = kDropped;
+    std::shared_ptr<SharedFd> parentFd;  // while queued
+    std::shared_ptr<FolderData> data;    // while ready
+    std::shared_ptr<SharedFd> fd;        // while ready: kept for its subfolders and facts
 };
 
 struct Options {
     int threads = 4;
     bool entryFacts = false;  // stat every entry ahead
-    bool skipHidden = false;  // the walk never enters hidden subfolders
-    // Descriptors the pool may keep open for folders whose subfolders are still to be read.
+    // Descriptors the pool may hold for folders whose subfolders are still to be read.
     int heldDescriptors = 512;
     // Starts a reader; a thread that cannot start (std::system_error) leaves the work to the
     // walk's own thread. Tests put their own here.
     std::function<std::thread(std::function<void()>)> startThread;
 };
-
-// Whether an error means the process or the system has run out of descriptors for now.
-bool OutOfDescriptors(int error);
 
 class Pool {
   public:
@@ -141,15 +162,21 @@ class Pool {
                                       std::shared_ptr<SharedFd>& fdOut,
                                       const std::function<void()>& shed = {});
 
+    // The walk will enter these subfolders of `parent` (entered at `depth`, its descriptor
+    // `fd`), in this order: they are queued for reading ahead, unless descriptors are short.
+    void WillEnter(FolderData& parent, int depth, const std::vector<std::string_view>& names,
+                   const std::shared_ptr<SharedFd>& fd);
+
+    // A descriptor of the walk's own, shared from now on and counted with the pool's.
+    std::shared_ptr<SharedFd> Adopt(int fd);
+    // Descriptors this pool holds open right now.
+    int HeldDescriptors() const { return held_->load(std::memory_order_relaxed); }
+
     // The facts of entry `index` when they were read ahead (waiting for a reader that has
     // begun them). kFactNone: nobody has begun them, and the caller now owns the reading and
     // must Publish() it.
     FolderData::FactState EntryFacts(FolderData& data, std::size_t index, struct statx& out);
     static void Publish(FolderData& data, std::size_t index, bool ok, const struct statx& st);
-
-    // The walk will not enter this folder's subfolders (a loop, or a folder seen before): what
-    // was queued or read ahead below it goes.
-    void DropBelow(const FolderData& data);
 
     // The walk asks for entry facts after all: stat the entries of `data` and of every folder
     // read from now on ahead.
@@ -170,46 +197,43 @@ class Pool {
         std::shared_ptr<SharedFd> fd;
         std::uint32_t begin = 0, end = 0;
     };
-    using JobKey = std::pair<std::vector<std::uint32_t>, std::uint32_t>;
+    // A folder's read is chunk 0, its facts chunks 1, 2, ...
+    using JobKey = std::pair<Key, std::uint32_t>;
 
     void Work();
-    void ReadNode(Node& node, int parentFd, std::shared_ptr<SharedFd>& fdOut);
-    // The subfolders of a folder just read, in walk order, noted in its data (before the data is
-    // shared). Not locked.
-    std::vector<std::shared_ptr<Node>> Children(Node& node, const std::shared_ptr<SharedFd>& fd);
-    // Queues those subfolders, and the folder's entry facts when they are wanted. Locked.
-    void QueueLocked(Node& node, std::vector<std::shared_ptr<Node>>& children,
-                     const std::shared_ptr<SharedFd>& fd);
-    void QueueFactsLocked(const std::vector<std::uint32_t>& key,
-                          const std::shared_ptr<FolderData>& data,
+    // Reads folder `name` at `depth` below `parentFd` (no lock: touches no shared state).
+    std::shared_ptr<FolderData> ReadFolder(Key key, const std::string& name, int depth,
+                                           int parentFd, std::shared_ptr<SharedFd>& fdOut);
+    void QueueFactsLocked(const std::shared_ptr<FolderData>& data,
                           const std::shared_ptr<SharedFd>& fd);
     // Drops everything before `key` in walk order. Locked.
-    void PassedTo(const std::vector<std::uint32_t>& key);
+    void PassedToLocked(Key key);
     void StatRange(Job& job);
     void WakeLocked(std::size_t jobs);
     // Some reader is at work (not waiting for a job).
     bool ReadersBusy();
     void RoomFreedLocked();
-    void DropNode(Node& node);
+    // Forgets a node queued, being read or read ahead: its job, its place in the window and
+    // what it holds. A reader in the middle of it drops its result when done. Locked.
+    void DropNodeLocked(const std::shared_ptr<Node>& node);
+    void DropAllLocked();
 
     Options options_;
+    std::shared_ptr<std::atomic<int>> held_ = std::make_shared<std::atomic<int>>(0);
     std::atomic<bool> wantFacts_;
-    std::atomic<bool> cancelFlag_{false};
+    // Set once under the mutex; the readers also look at it between entries without the lock.
+    std::atomic<bool> cancel_{false};
     std::atomic<int> heldLimit_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable work_;   // a job or room for one
     std::condition_variable ready_;  // a folder read
-    bool cancel_ = false;
     std::map<JobKey, Job> reads_;
     std::map<JobKey, Job> stats_;
-    // Folders read ahead that the walk has not taken yet.
-    std::map<std::vector<std::uint32_t>, std::shared_ptr<Node>> window_;
+    // Folders being read or read ahead that the walk has not taken yet.
+    std::map<Key, std::shared_ptr<Node>> window_;
     std::size_t windowEntries_ = 0;
-    int windowReading_ = 0;
-    int idle_ = 0;                // readers waiting for a job
-    bool full_ = false;           // the window was full: no new reads until the walk has taken some
-    std::uint32_t unqueued_ = 0;  // walk order among folders that were not queued
-    std::vector<std::uint32_t> walkKey_;
+    int idle_ = 0;       // readers waiting for a job
+    bool full_ = false;  // the window was full: no new reads until the walk has taken some
     std::vector<std::thread> threads_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vellicor::platform {
 
@@ -64,6 +65,11 @@ class FolderSource {
     // The own time of the folder opened most recently at `depth` (still on the descent path).
     // False when it cannot be read.
     virtual bool FolderTime(const std::string& path, int depth, TimeKind kind, FileTime& out) = 0;
+    // The walk will enter these subfolders of the folder opened most recently at `depth` (still
+    // on the descent path), in this order, before it opens any other folder at a depth of
+    // `depth` or less; a stopped walk enters fewer. A source that reads ahead reads in this
+    // order; the walk's results never depend on the call.
+    virtual void WillEnter(int /*depth*/, const std::vector<std::string_view>& /*names*/) {}
     // The walk has stopped and reads no further entries: work begun for it ahead of time is no
     // longer wanted. Folders opened afterwards are still read correctly.
     virtual void StopReading() {}
@@ -77,8 +83,6 @@ struct FolderSourceOptions {
     int threads = 0;
     // Sizes, times or attributes of every entry will be asked (else learnt from the first ask).
     bool entryFacts = false;
-    // Hidden subfolders are never entered.
-    bool skipHidden = false;
     // Starts a reading thread (std::thread's own when empty); one that throws
     // std::system_error leaves the reading to the threads already running and the walk's own.
     std::function<std::thread(std::function<void()>)> startThread;

@@ -84,6 +84,7 @@ std::unique_ptr<platform::FolderScan> MemoryFolderSource::OpenFolder(const std::
                                                                      std::string_view name,
                                                                      int depth) {
     opened.push_back(path);
+    opens.push_back({depth, std::string(name)});
     path_.resize(static_cast<std::size_t>(depth));
     viaLink_.resize(static_cast<std::size_t>(depth));
     MemNode* node = nullptr;
@@ -106,7 +107,19 @@ std::unique_ptr<platform::FolderScan> MemoryFolderSource::OpenFolder(const std::
     }
     path_.push_back(node);
     viaLink_.push_back(viaLink);
+    paths_.resize(static_cast<std::size_t>(depth));
+    paths_.push_back(path);
     return std::make_unique<MemScan>(content ? node : nullptr);
+}
+
+void MemoryFolderSource::WillEnter(int depth, const std::vector<std::string_view>& names) {
+    Told entry;
+    if (depth >= 0 && static_cast<std::size_t>(depth) < paths_.size())
+        entry.folder = paths_[static_cast<std::size_t>(depth)];
+    entry.depth = depth;
+    entry.at = opened.size();
+    entry.names.assign(names.begin(), names.end());
+    told.push_back(std::move(entry));
 }
 
 bool MemoryFolderSource::FolderTime(const std::string&, int depth, platform::TimeKind kind,

@@ -84,19 +84,35 @@ class MemoryFolderSource : public platform::FolderSource {
         : rootPath_(std::move(rootPath)), root_(root) {}
 
     std::vector<std::string> opened;  // paths in the order they were opened
+    // The depth and name each of those was opened with.
+    struct Open {
+        int depth = 0;
+        std::string name;
+    };
+    std::vector<Open> opens;
     int stopReadingCalls = 0;
+    // What the walk said it would enter: a folder's path and its subfolders' names in order.
+    struct Told {
+        std::string folder;
+        int depth = 0;
+        std::size_t at = 0;  // the number of folders opened before
+        std::vector<std::string> names;
+    };
+    std::vector<Told> told;
 
     std::unique_ptr<platform::FolderScan> OpenFolder(const std::string& path, std::string_view name,
                                                      int depth) override;
     bool FolderTime(const std::string& path, int depth, platform::TimeKind kind,
                     platform::FileTime& out) override;
     void StopReading() override { ++stopReadingCalls; }
+    void WillEnter(int depth, const std::vector<std::string_view>& names) override;
 
   private:
     std::string rootPath_;
     MemNode& root_;
-    std::vector<MemNode*> path_;  // the folders on the current descent path, by depth
-    std::vector<bool> viaLink_;   // reached through a link, by depth
+    std::vector<MemNode*> path_;      // the folders on the current descent path, by depth
+    std::vector<bool> viaLink_;       // reached through a link, by depth
+    std::vector<std::string> paths_;  // the paths on the current descent path, by depth
     std::set<const MemNode*> linkSeen_;
 };
 

@@ -712,6 +712,107 @@ TEST_P(PosixFolderSource, FoldersOpenedAfterStopReadingAreReadWhole) {
     }
 }
 
+// The walk tells the source which subfolders it will enter; a walk that then enters others,
+// fewer, or in another order (a place told before and passed, reached again) still gets every
+// folder whole and its own.
+TEST_P(PosixFolderSource, FoldersEnteredOtherwiseThanToldAreReadWhole) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    // top/{a,b,c}/{x,y,z}, each with files whose sizes tell the folder apart.
+    std::map<std::string, std::map<std::string, std::int64_t>> expected;
+    const char* const firsts[] = {"a", "b", "c"};
+    const char* const seconds[] = {"x", "y", "z"};
+    std::int64_t size = 1;
+    for (const char* first : firsts) {
+        MakeFolder(dir / first);
+        for (const char* second : seconds) {
+            const std::string rel = std::string(first) + "/" + second;
+            MakeFolder(dir / rel);
+            expected[first][second] = -1;
+            for (int i = 0; i < 3; ++i) {
+                const std::string name = "f" + std::to_string(i);
+                WriteFile(dir / rel + "/" + name, std::string(static_cast<std::size_t>(size), 'x'));
+                expected[rel][name] = size++;
+            }
+        }
+    }
+    // A step tells (names) or enters (one name) at a depth below the folder entered last there.
+    struct Step {
+        int depth;
+        std::vector<std::string> told;
+        std::string enter;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"as told",
+         {{0, {"a", "b", "c"}, ""},
+          {1, {}, "a"},
+          {1, {"x", "y", "z"}, ""},
+          {2, {}, "x"},
+          {2, {}, "y"},
+          {2, {}, "z"},
+          {1, {}, "b"},
+          {1, {"z", "y", "x"}, ""},
+          {2, {}, "z"},
+          {2, {}, "y"},
+          {2, {}, "x"},
+          {1, {}, "c"}}},
+        {"out of order and fewer",
+         {{0, {"a", "b", "c"}, ""},
+          {1, {}, "c"},
+          {1, {"x", "y", "z"}, ""},
+          {2, {}, "z"},
+          {1, {}, "a"},
+          {1, {"x", "y", "z"}, ""},
+          {2, {}, "y"},
+          {2, {}, "x"}}},
+        {"places told again after they were passed",
+         {{0, {"a", "b", "c"}, ""},
+          {1, {}, "a"},
+          {1, {"x", "y", "z"}, ""},
+          {2, {}, "y"},
+          {1, {}, "b"},
+          {1, {"x", "y", "z"}, ""},
+          {2, {}, "x"},
+          {2, {}, "y"},
+          {2, {}, "z"},
+          {1, {}, "c"},
+          {1, {"z", "x"}, ""},
+          {2, {}, "z"},
+          {2, {}, "x"}}},
+        {"never told", {{1, {}, "b"}, {2, {}, "y"}, {1, {}, "c"}, {1, {"y"}, ""}, {2, {}, "x"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = MakeSource();
+        std::vector<std::unique_ptr<FolderScan>> open;
+        std::vector<std::string> path{""};
+        open.push_back(source->OpenFolder(dir.path(), dir.path(), 0));
+        ReadAll(*open.back());
+        for (const Step& step : c.steps) {
+            if (step.enter.empty()) {
+                std::vector<std::string_view> names(step.told.begin(), step.told.end());
+                source->WillEnter(step.depth, names);
+                continue;
+            }
+            path.resize(static_cast<std::size_t>(step.depth));
+            const std::string rel = step.depth == 1 ? step.enter : path.back() + "/" + step.enter;
+            path.push_back(rel);
+            open.resize(static_cast<std::size_t>(step.depth));
+            open.push_back(source->OpenFolder(dir / rel, step.enter, step.depth));
+            std::map<std::string, std::int64_t> got;
+            for (const auto& [name, facts] : ReadAll(*open.back()))
+                got[name] = facts.folder ? -1 : facts.size;
+            got.erase(".");
+            got.erase("..");
+            EXPECT_EQ(got, expected[rel]) << rel;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Reading, PosixFolderSource, ::testing::Values(1, 4),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? std::string("OneThread")

@@ -2,6 +2,7 @@
 // Whole listings of real folder trees: reading ahead on several threads must give the lines of
 // the walk's own thread reading alone, for any choice of options, with links, loops, odd entry
 // kinds and a stop in the middle.
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -45,7 +46,23 @@ std::vector<std::string> GrowTree(const std::string& top, std::mt19937& rng) {
     shape.bigFolderFiles = 300;
     test::DiskTreeBuilder builder(top);
     test::GrowRandomTree(builder, rng, shape);
-    return builder.folders();
+    std::vector<std::string> folders = builder.folders();
+    // Names a plain ASCII lowering orders otherwise than the collation key, with times unlike
+    // any name order, beside the drawn ones in every fifth folder.
+    const char* const accented[] = {"\xc3\x89tude", "eta", "Ebb", "\xc3\xa4rger", "zed"};
+    const std::size_t drawn = folders.size();
+    for (std::size_t i = 0; i < drawn; i += 5) {
+        for (const char* name : accented) {
+            const std::string path = folders[i] + "/" + name;
+            if (::mkdir(path.c_str(), 0755) != 0)
+                continue;
+            const struct timespec times[2] = {{static_cast<time_t>(rng() % 100000), 0},
+                                              {static_cast<time_t>(rng() % 100000), 0}};
+            ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+            folders.push_back(path);
+        }
+    }
+    return folders;
 }
 
 struct Host : RunHost {
@@ -117,7 +134,6 @@ TEST(ReadAheadWalk, SameLinesAsOneThreadOnRandomTrees) {
             platform::FolderSourceOptions ahead;
             ahead.threads = 2 + static_cast<int>(rng() % 7);
             ahead.entryFacts = rng() % 2 == 0;
-            ahead.skipHidden = rng() % 2 == 0;
             const std::vector<std::string> got = List(dir.path(), values, ahead, streaming);
             ASSERT_EQ(got, expected) << "tree " << tree << " round " << round << " threads "
                                      << ahead.threads << "\nexpected:\n"
