@@ -4,106 +4,258 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vellicor::cli {
 namespace {
 
-struct FlagOption {
-    const char* name;
-    bool RunOptionValues::*field;
-    bool value;
+// The tool's own options, which are not options of a run.
+enum class Own { Output, Threads, CsvRaw, LineEnds, From, Picture, Dpi, Quiet, Help, Version };
+
+// Where an option of the tool's own stands among the run's options in the help: first, after
+// the run option `after`, or last (in this table's order).
+enum class Place { First, After, Last };
+
+constexpr const char* kLineEndWords[] = {"lf", "crlf"};
+constexpr LineEnds kLineEndValues[] = {LineEnds::Lf, LineEnds::Crlf};
+
+// The largest --depth: nine digits.
+constexpr int kMaxNumber = 999'999'999;
+
+struct OwnOption {
+    Own own;
+    const char* word;
+    char letter;               // the short form, or '\0'
+    CliForm form;              // Flag, Value or Choice
+    const char* valueName;     // Value
+    const char* const* words;  // Choice
+    std::size_t wordCount;
+    const char* help;
+    Place place;
+    Option after;
 };
 
-// Options without a value, each setting one field.
-constexpr FlagOption kFlags[] = {
-    {"media", &RunOptionValues::Mediafile, true},
-    {"image", &RunOptionValues::Imagefile, true},
-    {"document", &RunOptionValues::Documentfile, true},
-    {"program", &RunOptionValues::Programfile, true},
-    {"whole-word", &RunOptionValues::Wholeword, true},
-    {"case-sensitive", &RunOptionValues::Case, true},
-    {"size", &RunOptionValues::Filesize, true},
-    {"folder-info", &RunOptionValues::Folderinfo, true},
-    {"web-folders", &RunOptionValues::Iefolder, true},
-    {"exclude-empty", &RunOptionValues::Emptyfolder, true},
-    {"exclude-readonly", &RunOptionValues::Readonlyfile, true},
-    {"include-system", &RunOptionValues::Systemfile, false},
-    {"include-hidden", &RunOptionValues::Hiddenfile, false},
-    {"top-level", &RunOptionValues::Allsubfolders, false},
-    {"folders-only", &RunOptionValues::Onlyfolders, true},
-    {"gitignore", &RunOptionValues::Gitignore, true},
-    {"reverse", &RunOptionValues::Reverse, true},
+constexpr OwnOption kOwnOptions[] = {
+    {Own::Output, "output", 'o', CliForm::Value, "FILE", nullptr, 0,
+     "the results file (standard output when absent or \"-\")", Place::First, Option::Folder},
+    {Own::Threads, "threads", '\0', CliForm::Value, "N", nullptr, 0,
+     "threads reading the folders (1: one at a time;\nchosen by itself when absent)", Place::After,
+     Option::Onlyfolders},
+    {Own::CsvRaw, "csv-raw", '\0', CliForm::Flag, nullptr, nullptr, 0,
+     "CSV names byte for byte, for programs (by default a\npath a spreadsheet would take for a "
+     "formula gets a\nleading ')",
+     Place::Last, Option::Folder},
+    {Own::LineEnds, "line-ends", '\0', CliForm::Choice, nullptr, kLineEndWords,
+     std::size(kLineEndWords),
+     "how lines end (by default CR LF for text in a results\nfile and for CSV, LF for the rest "
+     "and for text on\nstandard output)",
+     Place::Last, Option::Folder},
+    {Own::From, "from", '\0', CliForm::Value, "FILE", nullptr, 0,
+     "list the snapshot FILE in place of FOLDER: an ncdu\nexport (ncdu -e -o FILE, gdu -o FILE) or "
+     "a listing of\n"
+     "--format=json, gzip-compressed or not; an option the\nsnapshot has no data for is refused "
+     "(status 1)",
+     Place::Last, Option::Folder},
+    {Own::Picture, "picture", '\0', CliForm::Value, "FILE", nullptr, 0,
+     "draw the text file FILE into FILE.jpg instead", Place::Last, Option::Folder},
+    {Own::Dpi, "dpi", '\0', CliForm::Value, "N", nullptr, 0,
+     "the picture's dots per inch (96 by default)", Place::Last, Option::Folder},
+    {Own::Quiet, "quiet", 'q', CliForm::Flag, nullptr, nullptr, 0,
+     "no progress line and no notices on standard error", Place::Last, Option::Folder},
+    {Own::Help, "help", 'h', CliForm::Flag, nullptr, nullptr, 0, "show this help", Place::Last,
+     Option::Folder},
+    {Own::Version, "version", '\0', CliForm::Flag, nullptr, nullptr, 0, "show the version",
+     Place::Last, Option::Folder},
 };
 
-// The long options that are not flags of kFlags.
-constexpr const char* kOtherLongOptions[] = {
-    "help",    "version", "quiet",   "csv-raw", "output", "other-types", "name",    "date", "mark",
-    "threads", "depth",   "exclude", "sort",    "format", "line-ends",   "picture", "dpi",  "from",
+// The tool's words are its own: none is a run option's word, none comes twice.
+constexpr bool OwnWordsUnique() {
+    for (std::size_t i = 0; i < std::size(kOwnOptions); ++i) {
+        for (std::size_t j = i + 1; j < std::size(kOwnOptions); ++j) {
+            if (option_rows::SameText(kOwnOptions[i].word, kOwnOptions[j].word))
+                return false;
+        }
+        for (const OptionRow& row : kOptionTable) {
+            if (option_rows::SameText(kOwnOptions[i].word, row.word))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(OwnWordsUnique(), "kOwnOptions: a word used twice");
+
+// One option of the command line, from a run option's row or from kOwnOptions.
+struct CliOption {
+    const char* word;
+    char letter;
+    CliForm form;
+    const char* valueName;
+    const char* const* words;
+    std::size_t wordCount;
+    const char* help;
+    const OptionRow* row;  // a run option's, or null
+    Own own;
 };
+
+// Every option with a word, in the order of the help.
+const std::vector<CliOption>& CliOptions() {
+    static const std::vector<CliOption> options = [] {
+        std::vector<CliOption> list;
+        auto addOwn = [&](Place place, Option after) {
+            for (const OwnOption& o : kOwnOptions) {
+                if (o.place == place && (place != Place::After || o.after == after)) {
+                    list.push_back({o.word, o.letter, o.form, o.valueName, o.words, o.wordCount,
+                                    o.help, nullptr, o.own});
+                }
+            }
+        };
+        addOwn(Place::First, Option::Folder);
+        for (Option option : kListedOrder) {
+            const OptionRow& row = RowOf(option);
+            if (row.word != nullptr) {
+                const OptionRow& items = row.cli == CliForm::Switch
+                                             ? kOptionTable[static_cast<std::size_t>(option) + 1]
+                                             : row;
+                list.push_back({row.word, '\0', row.cli, row.valueName, items.words,
+                                items.wordCount, row.help, &row, Own::Output});
+            }
+            addOwn(Place::After, option);
+        }
+        addOwn(Place::Last, Option::Folder);
+        return list;
+    }();
+    return options;
+}
+
+// "a, b or c"
+std::string WordsSaid(const char* const* words, std::size_t count) {
+    std::string said;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            said += i + 1 == count ? " or " : ", ";
+        said += words[i];
+    }
+    return said;
+}
+
+// What a value option lacks when its value is missing: "a number", "a FILE", "PATTERNS".
+std::string ValueNeeded(const CliOption& option) {
+    if (option.form == CliForm::Choice)
+        return "a value";
+    const std::string_view name(option.valueName);
+    if (name == "N")
+        return "a number";
+    if (name.back() == 'S')
+        return std::string(name);
+    return "a " + std::string(name);
+}
+
+// The option as the help shows it: "-o, --output FILE", "--mark=brackets|angle|braces|none".
+std::string Spelling(const CliOption& option) {
+    std::string text;
+    if (option.letter != '\0')
+        text += std::string("-") + option.letter + ", ";
+    text += "--";
+    text += option.word;
+    const std::string items = [&] {
+        std::string joined;
+        for (std::size_t i = 0; i < option.wordCount; ++i)
+            joined += (i == 0 ? "" : "|") + std::string(option.words[i]);
+        return joined;
+    }();
+    switch (option.form) {
+        case CliForm::Value:
+            text += std::string(" ") + option.valueName;
+            break;
+        case CliForm::Choice:
+            text += "=" + items;
+            break;
+        case CliForm::Switch:
+            text += "[=" + items + "]";
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
+// The help's lines of the options: the spelling, then the help line from the 27th column (on a
+// line of its own when the spelling is wider); options with the same help line share one.
+std::string OptionLines() {
+    constexpr std::size_t kHelpColumn = 26;
+    const std::vector<CliOption>& options = CliOptions();
+    std::string lines;
+    for (std::size_t i = 0; i < options.size();) {
+        std::string spelling = Spelling(options[i]);
+        std::size_t next = i + 1;
+        while (next < options.size() &&
+               std::string_view(options[next].help) == std::string_view(options[i].help)) {
+            spelling += ", " + Spelling(options[next]);
+            ++next;
+        }
+        std::string line = "  " + spelling;
+        if (line.size() + 2 > kHelpColumn)
+            line += "\n" + std::string(kHelpColumn, ' ');
+        else
+            line.resize(kHelpColumn, ' ');
+        for (const char* c = options[i].help; *c != '\0'; ++c) {
+            line += *c;
+            if (*c == '\n')
+                line.append(kHelpColumn, ' ');
+        }
+        lines += line + "\n";
+        i = next;
+    }
+    return lines;
+}
 
 // A long option as typed: its full name when it is one, or a unique start of one ("--form" for
-// "--format"), as getopt_long takes it. Gives the name as typed when no option starts so, and
-// sets `ambiguous` to the candidates when several do.
-std::string FullOptionName(const std::string& typed, std::string& ambiguous) {
-    std::vector<std::string> candidates;
-    auto consider = [&](const char* name) {
-        const std::string_view full(name);
+// "--format"), as getopt_long takes it. Gives the option, or null with `ambiguous` set to the
+// candidates when several start so.
+const CliOption* FindLongOption(const std::string& typed, std::string& ambiguous) {
+    std::vector<const CliOption*> candidates;
+    for (const CliOption& option : CliOptions()) {
+        const std::string_view full(option.word);
         if (full == typed)
-            return true;
+            return &option;
         if (full.substr(0, typed.size()) == typed)
-            candidates.emplace_back(full);
-        return false;
-    };
-    for (const FlagOption& flag : kFlags) {
-        if (consider(flag.name))
-            return typed;
-    }
-    for (const char* name : kOtherLongOptions) {
-        if (consider(name))
-            return typed;
+            candidates.push_back(&option);
     }
     if (candidates.size() == 1)
         return candidates.front();
     if (candidates.size() > 1) {
-        for (const std::string& candidate : candidates)
-            ambiguous += (ambiguous.empty() ? "'--" : " '--") + candidate + "'";
+        for (const CliOption* candidate : candidates)
+            ambiguous += (ambiguous.empty() ? "'--" : " '--") + std::string(candidate->word) + "'";
     }
-    return typed;
+    return nullptr;
 }
 
-struct Choice {
-    const char* word;
-    int index;
-};
-constexpr Choice kMarks[] = {{"brackets", 0}, {"angle", 1}, {"braces", 2}, {"none", 3}};
-constexpr Choice kLineEnds[] = {{"lf", static_cast<int>(LineEnds::Lf)},
-                                {"crlf", static_cast<int>(LineEnds::Crlf)}};
-constexpr Choice kDates[] = {{"creation", 0}, {"access", 1}, {"write", 2}};
-constexpr Choice kSorts[] = {{"name", static_cast<int>(SortOrder::Name)},
-                             {"size", static_cast<int>(SortOrder::Size)},
-                             {"time", static_cast<int>(SortOrder::Time)},
-                             {"extension", static_cast<int>(SortOrder::Extension)}};
-
-// A whole number of 1 or more, digits only.
-std::optional<int> ParseDepth(const std::string& text) {
-    if (text.empty() || text.size() > 9 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    int value = std::stoi(text);
-    if (value < 1)
-        return std::nullopt;
-    return value;
-}
-
-template <std::size_t N>
-std::optional<int> Pick(const Choice (&choices)[N], const std::string& word) {
-    for (const Choice& choice : choices) {
-        if (word == choice.word)
-            return choice.index;
+std::optional<int> Pick(const CliOption& option, const std::string& word) {
+    for (std::size_t i = 0; i < option.wordCount; ++i) {
+        if (word == option.words[i])
+            return static_cast<int>(i);
     }
     return std::nullopt;
+}
+
+// A whole number from `least` to `most`, digits only (leading zeros allowed).
+std::optional<int> ParseWholeNumber(const std::string& text, int least, int most) {
+    if (text.empty())
+        return std::nullopt;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > most)
+            return std::nullopt;
+    }
+    if (value < least)
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 std::optional<double> ParseDpi(const std::string& text) {
@@ -115,21 +267,6 @@ std::optional<double> ParseDpi(const std::string& text) {
     if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0) {
         return std::nullopt;
     }
-    return value;
-}
-
-// A whole number from 1 to kMaxThreads, digits only.
-std::optional<int> ParseThreads(const std::string& text) {
-    if (text.empty() || text.size() > 3)
-        return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > CliRequest::kMaxThreads)
-        return std::nullopt;
     return value;
 }
 
@@ -164,178 +301,165 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
 
-        std::string name;
+        const CliOption* found = nullptr;
         std::optional<std::string> inlineValue;
         if (arg[1] == '-') {
             std::size_t equals = arg.find('=');
-            name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            const std::string typed =
+                arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             if (equals != std::string::npos)
                 inlineValue = arg.substr(equals + 1);
             std::string ambiguous;
-            name = FullOptionName(name, ambiguous);
+            found = FindLongOption(typed, ambiguous);
             if (!ambiguous.empty()) {
-                return UsageError("option '--" + arg.substr(2, equals - 2) +
+                return UsageError("option '--" + typed +
                                   "' is ambiguous; possibilities: " + ambiguous);
             }
-        } else if (arg == "-h") {
-            name = "help";
-        } else if (arg == "-q") {
-            name = "quiet";
-        } else if (arg[1] == 'o') {
-            name = "output";
-            if (arg.size() > 2)
-                inlineValue = arg.substr(2);
         } else {
+            for (const CliOption& option : CliOptions()) {
+                if (option.letter == arg[1] && (arg.size() == 2 || option.form == CliForm::Value)) {
+                    found = &option;
+                    if (arg.size() > 2)
+                        inlineValue = arg.substr(2);  // "-oFILE"
+                    break;
+                }
+            }
+        }
+        if (found == nullptr)
             return UsageError("unknown option '" + arg + "'");
-        }
-
-        // The value of an option that needs one: after "=" or the next argument.
-        auto takeValue = [&](std::string& out) -> bool {
-            if (inlineValue) {
-                out = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        auto noValue = [&]() { return !inlineValue.has_value(); };
-
-        bool known = false;
-        for (const FlagOption& flag : kFlags) {
-            if (name == flag.name) {
-                if (!noValue())
-                    return UsageError("option '--" + name + "' takes no value");
-                options.*flag.field = flag.value;
-                known = true;
-                break;
-            }
-        }
-        if (known)
-            continue;
+        const CliOption& option = *found;
+        const std::string name = option.word;
 
         std::string value;
-        if (name == "help") {
-            if (!noValue())
-                return UsageError("option '--help' takes no value");
-            help = true;
-        } else if (name == "csv-raw") {
-            if (!noValue())
-                return UsageError("option '--csv-raw' takes no value");
-            request.csvRaw = true;
-        } else if (name == "quiet") {
-            if (!noValue())
-                return UsageError("option '--quiet' takes no value");
-            request.quiet = true;
-        } else if (name == "version") {
-            if (!noValue())
-                return UsageError("option '--version' takes no value");
-            version = true;
-        } else if (name == "output") {
-            if (!takeValue(value))
-                return UsageError("option '" + arg + "' needs a FILE");
-            request.outputGiven = true;
-            request.output = value;
-        } else if (name == "other-types") {
-            if (!takeValue(value))
-                return UsageError("option '--other-types' needs a TEXT");
-            options.Inputtype = value;
-        } else if (name == "name") {
-            if (!takeValue(value))
-                return UsageError("option '--name' needs a TEXT");
-            options.Inputname = value;
-        } else if (name == "date") {
-            // The value is optional, so it is only taken after "=": "--date FOLDER" keeps FOLDER.
-            int type = 2;
-            if (inlineValue) {
-                std::optional<int> picked = Pick(kDates, *inlineValue);
-                if (!picked) {
-                    return UsageError("option '--date' takes creation, access or write, not '" +
-                                      *inlineValue + "'");
+        switch (option.form) {
+            case CliForm::Flag:
+                if (inlineValue)
+                    return UsageError("option '--" + name + "' takes no value");
+                break;
+            case CliForm::Value:
+            case CliForm::Choice:
+                // After "=" or the next argument.
+                if (inlineValue) {
+                    value = *inlineValue;
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    // An option with a short form is named as typed.
+                    const std::string said = option.letter != '\0' ? arg : "--" + name;
+                    return UsageError("option '" + said + "' needs " + ValueNeeded(option));
                 }
-                type = *picked;
-            }
-            options.Filedate = true;
-            options.Filedatetype = type;
-        } else if (name == "mark") {
-            if (!takeValue(value))
-                return UsageError("option '--mark' needs a value");
-            std::optional<int> picked = Pick(kMarks, value);
+                break;
+            case CliForm::Switch:
+                // The value is optional, so it is only taken after "=": "--date FOLDER" keeps
+                // FOLDER.
+                if (inlineValue)
+                    value = *inlineValue;
+                break;
+            case CliForm::None:
+            case CliForm::Folder:
+            case CliForm::Output:
+            case CliForm::ByPrevious:
+                break;
+        }
+        std::optional<int> picked;
+        if (option.form == CliForm::Choice || (option.form == CliForm::Switch && inlineValue)) {
+            picked = Pick(option, value);
             if (!picked) {
-                return UsageError("option '--mark' takes brackets, angle, braces or none, not '" +
-                                  value + "'");
-            }
-            options.Foldermark = *picked;
-        } else if (name == "line-ends") {
-            if (!takeValue(value))
-                return UsageError("option '--line-ends' needs a value");
-            std::optional<int> picked = Pick(kLineEnds, value);
-            if (!picked)
-                return UsageError("option '--line-ends' takes lf or crlf, not '" + value + "'");
-            request.lineEnds = static_cast<LineEnds>(*picked);
-        } else if (name == "threads") {
-            if (!takeValue(value))
-                return UsageError("option '--threads' needs a number");
-            std::optional<int> threads = ParseThreads(value);
-            if (!threads) {
-                return UsageError("option '--threads' needs a whole number from 1 to " +
-                                  std::to_string(CliRequest::kMaxThreads) + ", not '" + value +
+                return UsageError("option '--" + name + "' takes " +
+                                  WordsSaid(option.words, option.wordCount) + ", not '" + value +
                                   "'");
             }
-            request.threads = *threads;
-        } else if (name == "depth") {
-            if (!takeValue(value))
-                return UsageError("option '--depth' needs a number");
-            std::optional<int> depth = ParseDepth(value);
-            if (!depth) {
-                return UsageError("option '--depth' needs a whole number of 1 or more, not '" +
-                                  value + "'");
+        }
+
+        if (option.row != nullptr) {
+            const OptionRow& row = *option.row;
+            switch (row.cli) {
+                case CliForm::Flag:
+                    options.*row.flag = row.sense;
+                    break;
+                case CliForm::Switch: {
+                    options.*row.flag = row.sense;
+                    const OptionRow& detail =
+                        kOptionTable[static_cast<std::size_t>(row.option) + 1];
+                    options.*detail.index = picked ? *picked : RunOptionValues().*detail.index;
+                    break;
+                }
+                case CliForm::Choice:
+                    options.*row.index = *picked;
+                    break;
+                case CliForm::Value:
+                    if (row.kind == OptionKind::Number) {
+                        std::optional<int> number = ParseWholeNumber(value, 1, kMaxNumber);
+                        if (!number) {
+                            return UsageError("option '--" + name +
+                                              "' needs a whole number of 1 or more, not '" + value +
+                                              "'");
+                        }
+                        options.*row.index = *number;
+                    } else if (row.repeatsAdd && !(options.*row.text).empty()) {
+                        // Each use adds its patterns to the ones before.
+                        options.*row.text += ";" + value;
+                    } else {
+                        options.*row.text = value;
+                    }
+                    break;
+                case CliForm::None:
+                case CliForm::Folder:
+                case CliForm::Output:
+                case CliForm::ByPrevious:
+                    break;
             }
-            options.Depth = *depth;
-        } else if (name == "exclude") {
-            if (!takeValue(value))
-                return UsageError("option '--exclude' needs PATTERNS");
-            // Each --exclude adds its patterns to the ones before.
-            options.Exclude = options.Exclude.empty() ? value : options.Exclude + ";" + value;
-        } else if (name == "sort") {
-            if (!takeValue(value))
-                return UsageError("option '--sort' needs a value");
-            std::optional<int> picked = Pick(kSorts, value);
-            if (!picked) {
-                return UsageError("option '--sort' takes name, size, time or extension, not '" +
-                                  value + "'");
+            continue;
+        }
+
+        switch (option.own) {
+            case Own::Output:
+                request.outputGiven = true;
+                request.output = value;
+                break;
+            case Own::Threads: {
+                std::optional<int> threads = ParseWholeNumber(value, 1, CliRequest::kMaxThreads);
+                if (!threads) {
+                    return UsageError("option '--threads' needs a whole number from 1 to " +
+                                      std::to_string(CliRequest::kMaxThreads) + ", not '" + value +
+                                      "'");
+                }
+                request.threads = *threads;
+                break;
             }
-            options.Sortorder = *picked;
-        } else if (name == "format") {
-            if (!takeValue(value))
-                return UsageError("option '--format' needs a value");
-            ListingFormat format = ListingFormat::Text;
-            if (!ListingFormatOfWord(value, format)) {
-                return UsageError(
-                    "option '--format' takes text, html, json, markdown or csv, not '" + value +
-                    "'");
+            case Own::CsvRaw:
+                request.csvRaw = true;
+                break;
+            case Own::LineEnds:
+                request.lineEnds = kLineEndValues[*picked];
+                break;
+            case Own::From:
+                if (value.empty())
+                    return UsageError("option '--from' needs a FILE");
+                request.from = value;
+                break;
+            case Own::Picture:
+                pictureGiven = true;
+                request.picture = value;
+                break;
+            case Own::Dpi: {
+                std::optional<double> dpi = ParseDpi(value);
+                if (!dpi)
+                    return UsageError("option '--dpi' needs a positive number, not '" + value +
+                                      "'");
+                dpiGiven = true;
+                request.dpi = *dpi;
+                break;
             }
-            options.Format = static_cast<int>(format);
-        } else if (name == "from") {
-            if (!takeValue(value) || value.empty())
-                return UsageError("option '--from' needs a FILE");
-            request.from = value;
-        } else if (name == "picture") {
-            if (!takeValue(value))
-                return UsageError("option '--picture' needs a FILE");
-            pictureGiven = true;
-            request.picture = value;
-        } else if (name == "dpi") {
-            if (!takeValue(value))
-                return UsageError("option '--dpi' needs a number");
-            std::optional<double> dpi = ParseDpi(value);
-            if (!dpi)
-                return UsageError("option '--dpi' needs a positive number, not '" + value + "'");
-            dpiGiven = true;
-            request.dpi = *dpi;
-        } else {
-            return UsageError("unknown option '" + arg + "'");
+            case Own::Quiet:
+                request.quiet = true;
+                break;
+            case Own::Help:
+                help = true;
+                break;
+            case Own::Version:
+                version = true;
+                break;
         }
     }
 
@@ -416,60 +540,8 @@ std::string UsageText() {
            "  or:  vellicor-cli --picture FILE [--dpi N]\n"
            "Writes the folder tree of FOLDER as a listing, drawn as a tree.\n"
            "\n"
-           "Options:\n"
-           "  -o, --output FILE       the results file (standard output when absent or \"-\")\n"
-           "  --media, --image, --document, --program\n"
-           "                          list the files of these types\n"
-           "  --other-types TEXT      other extensions, such as txt;doc;exe\n"
-           "  --name TEXT             file name patterns, separated by ';'\n"
-           "  --whole-word            whole words only\n"
-           "  --case-sensitive        case sensitive names\n"
-           "  --size                  show file sizes\n"
-           "  --date[=creation|access|write]\n"
-           "                          show a file time (write when no kind is given)\n"
-           "  --mark=brackets|angle|braces|none\n"
-           "                          the folder mark (brackets by default)\n"
-           "  --folder-info           include folder info details\n"
-           "  --web-folders           include web files folders\n"
-           "  --exclude-empty         exclude a folder if no wanted file\n"
-           "  --exclude-readonly      exclude read-only files and folders\n"
-           "  --include-system        include system files and folders\n"
-           "  --include-hidden        include hidden files and folders\n"
-           "  --top-level             list the top folder's subfolders without their content\n"
-           "  --folders-only          only extract subfolder names\n"
-           "  --threads N             threads reading the folders (1: one at a time;\n"
-           "                          chosen by itself when absent)\n"
-           "  --depth N               list N levels below the folder (1: as --top-level)\n"
-           "  --exclude PATTERNS      leave out entries whose name matches a pattern (*, ?,\n"
-           "                          [...]; separated by ';'; case as --case-sensitive);\n"
-           "                          a folder goes with everything under it\n"
-           "  --gitignore             leave out what git ignores, and .git folders, inside a\n"
-           "                          git working tree (libgit2 is needed: without it the\n"
-           "                          run stops before writing anything, status 1)\n"
-           "  --sort=name|size|time|extension\n"
-           "                          the order within each folder, subfolders first (name by\n"
-           "                          default; size sorts folders by total with --folder-info;\n"
-           "                          time is the --date kind, write time without it)\n"
-           "  --reverse               the reverse order\n"
-           "  --format=text|html|json|markdown|csv\n"
-           "                          the format of the results: the listing drawn as a tree\n"
-           "                          (text, the default), a web page, JSON, a Markdown list or\n"
-           "                          CSV rows; every format lists the same entries\n"
-           "  --csv-raw               CSV names byte for byte, for programs (by default a\n"
-           "                          path a spreadsheet would take for a formula gets a\n"
-           "                          leading ')\n"
-           "  --line-ends=lf|crlf     how lines end (by default CR LF for text in a results\n"
-           "                          file and for CSV, LF for the rest and for text on\n"
-           "                          standard output)\n"
-           "  --from FILE             list the snapshot FILE in place of FOLDER: an ncdu\n"
-           "                          export (ncdu -e -o FILE, gdu -o FILE) or a listing of\n"
-           "                          --format=json, gzip-compressed or not; an option the\n"
-           "                          snapshot has no data for is refused (status 1)\n"
-           "  --picture FILE          draw the text file FILE into FILE.jpg instead\n"
-           "  --dpi N                 the picture's dots per inch (96 by default)\n"
-           "  -q, --quiet             no progress line and no notices on standard error\n"
-           "  -h, --help              show this help\n"
-           "  --version               show the version\n"
+           "Options:\n" +
+           OptionLines() +
            "  --                      end of the options: what follows is FOLDER\n"
            "\n"
            "Exit status:\n"

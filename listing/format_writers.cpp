@@ -351,46 +351,50 @@ struct OptionItem {
 
 std::vector<OptionItem> DescribeOptions(const RunOptions& options) {
     std::vector<OptionItem> items;
-    auto flag = [&](const char* key, bool value) {
-        items.push_back({OptionItem::Kind::Flag, key, value, 0, {}, value});
-    };
-    auto text = [&](const char* key, std::string value, bool shown) {
-        items.push_back({OptionItem::Kind::Text, key, false, 0, std::move(value), shown});
-    };
-    flag("media", options.Mediafile());
-    flag("image", options.Imagefile());
-    flag("document", options.Documentfile());
-    flag("program", options.Programfile());
-    const std::string other = options.Inputtype();
-    text("other-types", other, !other.empty());
-    const std::string name = options.Inputname();
-    text("name", name, !name.empty());
-    flag("whole-word", options.Wholeword());
-    flag("case-sensitive", options.Case());
-    flag("size", options.Filesize());
-    if (options.Filedate()) {
-        const int type = options.Filedatetype();
-        text("date", type == 0 ? "creation" : type == 1 ? "access" : "write", true);
-    } else {
-        items.push_back({OptionItem::Kind::None, "date", false, 0, {}, false});
+    for (Option option : kListedOrder) {
+        const OptionRow& row = RowOf(option);
+        if (*row.document == '\0')
+            continue;
+        const char* key = row.document;
+        switch (row.kind) {
+            case OptionKind::CheckBox: {
+                const bool ticked = options.Flag(option);
+                if (row.cli == CliForm::Switch) {
+                    // Ticked, it records the item of its list (the next row): the date's kind.
+                    if (ticked) {
+                        const OptionRow& detail =
+                            kOptionTable[static_cast<std::size_t>(option) + 1];
+                        items.push_back({OptionItem::Kind::Text, key, false, 0,
+                                         ItemWord(detail, options.Index(detail.option)), true});
+                    } else {
+                        items.push_back({OptionItem::Kind::None, key, false, 0, {}, false});
+                    }
+                    break;
+                }
+                // Recorded as the command line says it: --include-hidden is the box unticked.
+                const bool value = ticked == row.sense;
+                items.push_back({OptionItem::Kind::Flag, key, value, 0, {}, value});
+                break;
+            }
+            case OptionKind::Text: {
+                std::string value = options.Text(option);
+                const bool shown = !value.empty();
+                items.push_back({OptionItem::Kind::Text, key, false, 0, std::move(value), shown});
+                break;
+            }
+            case OptionKind::Number: {
+                const int number = std::max(options.Index(option), 0);
+                items.push_back({OptionItem::Kind::Number, key, false, number, {}, number > 0});
+                break;
+            }
+            case OptionKind::List: {
+                const char* word = ItemWord(row, options.Index(option));
+                const bool shown = word != ItemWord(row, -1);  // not the default item
+                items.push_back({OptionItem::Kind::Text, key, false, 0, word, shown});
+                break;
+            }
+        }
     }
-    flag("folder-info", options.Folderinfo());
-    flag("web-folders", options.Iefolder());
-    flag("exclude-empty", options.Emptyfolder());
-    flag("exclude-readonly", options.Readonlyfile());
-    flag("include-system", !options.Systemfile());
-    flag("include-hidden", !options.Hiddenfile());
-    flag("top-level", !options.Allsubfolders());
-    flag("folders-only", options.Onlyfolders());
-    const int depth = std::max(options.Depth(), 0);
-    items.push_back({OptionItem::Kind::Number, "depth", false, depth, {}, depth > 0});
-    const std::string exclude = options.Exclude();
-    text("exclude", exclude, !exclude.empty());
-    flag("gitignore", options.Gitignore());
-    static constexpr const char* kSorts[] = {"name", "size", "time", "extension"};
-    const SortOrder sort = options.Sortorder();
-    text("sort", kSorts[static_cast<int>(sort)], sort != SortOrder::Name);
-    flag("reverse", options.Reverse());
     return items;
 }
 

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace vellicor {
 
 enum class ListingFormat { Text = 0, Html = 1, Json = 2, Markdown = 3, Csv = 4 };
@@ -14,18 +16,26 @@ enum class ListingFormat { Text = 0, Html = 1, Json = 2, Markdown = 3, Csv = 4 }
 struct ListingFormatInfo {
     ListingFormat format;
     const char* word;       // vellicor-cli's --format value
-    const char* caption;    // the window's list
+    const char* caption;    // the More options dialog's list, in context kListingFormatContext
     const char* extension;  // the results file's usual extension, without the dot
-    const char* filter;     // the save dialog's filter
+    const char* filter;     // the save dialog's filter, in context kListingFormatContext
 };
+
+// The translation context of the captions and filters.
+inline constexpr char kListingFormatContext[] = "ListingFormat";
 
 // In the order of their index.
 inline constexpr ListingFormatInfo kListingFormats[] = {
-    {ListingFormat::Text, "text", "Text", "txt", "Text file(*.txt)"},
-    {ListingFormat::Html, "html", "HTML", "html", "HTML page(*.html *.htm)"},
-    {ListingFormat::Json, "json", "JSON", "json", "JSON file(*.json)"},
-    {ListingFormat::Markdown, "markdown", "Markdown", "md", "Markdown file(*.md)"},
-    {ListingFormat::Csv, "csv", "CSV", "csv", "CSV file(*.csv)"},
+    {ListingFormat::Text, "text", VELLICOR_TRANSLATE_NOOP("ListingFormat", "Text"), "txt",
+     VELLICOR_TRANSLATE_NOOP("ListingFormat", "Text file(*.txt)")},
+    {ListingFormat::Html, "html", VELLICOR_TRANSLATE_NOOP("ListingFormat", "HTML"), "html",
+     VELLICOR_TRANSLATE_NOOP("ListingFormat", "HTML page(*.html *.htm)")},
+    {ListingFormat::Json, "json", VELLICOR_TRANSLATE_NOOP("ListingFormat", "JSON"), "json",
+     VELLICOR_TRANSLATE_NOOP("ListingFormat", "JSON file(*.json)")},
+    {ListingFormat::Markdown, "markdown", VELLICOR_TRANSLATE_NOOP("ListingFormat", "Markdown"),
+     "md", VELLICOR_TRANSLATE_NOOP("ListingFormat", "Markdown file(*.md)")},
+    {ListingFormat::Csv, "csv", VELLICOR_TRANSLATE_NOOP("ListingFormat", "CSV"), "csv",
+     VELLICOR_TRANSLATE_NOOP("ListingFormat", "CSV file(*.csv)")},
 };
 
 inline constexpr std::size_t kListingFormatCount = std::size(kListingFormats);

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one table of a run's options: for each option the control that shows it in the main
-// window (by object name), the name the settings store keeps it under, and its kind. The main
-// window finds its controls through it, the settings store loads and saves through it, and the
-// tests check both against it, so an option is added here plus its control (CONTRIBUTING.md).
+// window (by object name), the name the settings store keeps it under, its kind, how
+// vellicor-cli takes it with its help line, and the key documents record it under. The main
+// window finds its controls through it, the settings store loads and saves through it,
+// vellicor-cli parses and explains its options from it, the documents list options by it, and
+// the tests check all of them against it, so an option is added here plus its control
+// (CONTRIBUTING.md).
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <string>
+
+#include "run/listing_format.h"
 
 namespace vellicor {
 
@@ -104,6 +110,32 @@ enum class Stored {
     RunResultsFile,
 };
 
+// How vellicor-cli takes an option (cli/cli_options.cpp reads the rows; its usage text is made
+// from them).
+enum class CliForm {
+    // Not on the command line: the window's own.
+    None,
+    // The FOLDER argument.
+    Folder,
+    // The tool's own -o/--output, which also means standard output.
+    Output,
+    // --word: sets the check box to the row's sense.
+    Flag,
+    // --word VALUE or --word=VALUE: the text, or the number (a whole number of 1 or more).
+    Value,
+    // --word=ITEM or --word ITEM: the list item of that word.
+    Choice,
+    // --word[=ITEM]: ticks the box; the item, taken only after "=", picks the next row's item
+    // (its default when absent).
+    Switch,
+    // Set by the previous row's Switch.
+    ByPrevious,
+};
+
+// A document's option list leaves out a row with this key (the folder, the results file, what
+// the document shows anyway).
+inline constexpr char kNotRecorded[] = "";
+
 struct OptionRow {
     Option option;
     OptionKind kind;
@@ -114,6 +146,56 @@ struct OptionRow {
     bool RunOptionValues::*flag = nullptr;
     std::string RunOptionValues::*text = nullptr;
     int RunOptionValues::*index = nullptr;
+    // A list's items by index, as vellicor-cli and the documents name them.
+    const char* const* words = nullptr;
+    std::size_t wordCount = 0;
+    // The command line: the form, the long option's word, the value a Flag sets, the value's
+    // name in the help (Value), whether repeats add to the text with ";" between, and the help
+    // line ("\n" before each further line).
+    CliForm cli = CliForm::None;
+    const char* word = nullptr;
+    bool sense = true;
+    const char* valueName = nullptr;
+    bool repeatsAdd = false;
+    const char* help = nullptr;
+    // The key a document's option list records it under, or kNotRecorded.
+    const char* document = nullptr;
+
+    constexpr OptionRow Words(const char* const* items, std::size_t count) const {
+        OptionRow row = *this;
+        row.words = items;
+        row.wordCount = count;
+        return row;
+    }
+    template <std::size_t N>
+    constexpr OptionRow Words(const char* const (&items)[N]) const {
+        return Words(items, N);
+    }
+    constexpr OptionRow Cli(CliForm form, const char* name = nullptr,
+                            const char* helpLine = nullptr) const {
+        OptionRow row = *this;
+        row.cli = form;
+        row.word = name;
+        row.help = helpLine;
+        return row;
+    }
+    // A Flag that clears the box (--include-hidden unticks "Exclude hidden").
+    constexpr OptionRow Clears() const {
+        OptionRow row = *this;
+        row.sense = false;
+        return row;
+    }
+    constexpr OptionRow Value(const char* name, bool adds = false) const {
+        OptionRow row = *this;
+        row.valueName = name;
+        row.repeatsAdd = adds;
+        return row;
+    }
+    constexpr OptionRow Document(const char* key) const {
+        OptionRow row = *this;
+        row.document = key;
+        return row;
+    }
 };
 
 namespace option_rows {
@@ -133,59 +215,250 @@ constexpr OptionRow Number(Option option, const char* control, const char* store
                            int RunOptionValues::*field, Stored rule = Stored::Always) {
     return {option, OptionKind::Number, control, stored, rule, nullptr, nullptr, field};
 }
+
+inline constexpr const char* kDateWords[] = {"creation", "access", "write"};
+inline constexpr const char* kMarkWords[] = {"brackets", "angle", "braces", "none"};
+inline constexpr const char* kSortWords[] = {"name", "size", "time", "extension"};
+inline constexpr auto kFormatWords = [] {
+    std::array<const char*, kListingFormatCount> words{};
+    for (std::size_t i = 0; i < kListingFormatCount; ++i)
+        words[i] = kListingFormats[i].word;
+    return words;
+}();
+inline constexpr char kTypesHelp[] = "list the files of these types";
 }  // namespace option_rows
 
-// option → control → stored value → kind (by the row's maker) → plain field.
+// option → control → stored value → kind (by the row's maker) → plain field, then the command
+// line and the documents.
 inline constexpr OptionRow kOptionTable[] = {
     option_rows::Text(Option::Folder, "Edit2", "Folder", &RunOptionValues::Folder,
-                      Stored::RunFolder),
-    option_rows::Text(Option::File, "Edit1", "File", &RunOptionValues::File,
-                      Stored::RunResultsFile),
-    option_rows::CheckBox(Option::Imagefile, "CheckBox2", "Imagefile", &RunOptionValues::Imagefile),
-    option_rows::CheckBox(Option::Mediafile, "CheckBox1", "Mediafile", &RunOptionValues::Mediafile),
+                      Stored::RunFolder)
+        .Cli(CliForm::Folder)
+        .Document(kNotRecorded),
+    option_rows::Text(Option::File, "Edit1", "File", &RunOptionValues::File, Stored::RunResultsFile)
+        .Cli(CliForm::Output)
+        .Document(kNotRecorded),
+    option_rows::CheckBox(Option::Imagefile, "CheckBox2", "Imagefile", &RunOptionValues::Imagefile)
+        .Cli(CliForm::Flag, "image", option_rows::kTypesHelp)
+        .Document("image"),
+    option_rows::CheckBox(Option::Mediafile, "CheckBox1", "Mediafile", &RunOptionValues::Mediafile)
+        .Cli(CliForm::Flag, "media", option_rows::kTypesHelp)
+        .Document("media"),
     option_rows::CheckBox(Option::Documentfile, "CheckBox3", "Documentfile",
-                          &RunOptionValues::Documentfile),
+                          &RunOptionValues::Documentfile)
+        .Cli(CliForm::Flag, "document", option_rows::kTypesHelp)
+        .Document("document"),
     option_rows::CheckBox(Option::Programfile, "CheckBox5", "Programfile",
-                          &RunOptionValues::Programfile),
-    option_rows::Text(Option::Inputtype, "Edit3", "Inputtype", &RunOptionValues::Inputtype),
-    option_rows::Text(Option::Inputname, "Edit4", "Inputname", &RunOptionValues::Inputname),
+                          &RunOptionValues::Programfile)
+        .Cli(CliForm::Flag, "program", option_rows::kTypesHelp)
+        .Document("program"),
+    option_rows::Text(Option::Inputtype, "Edit3", "Inputtype", &RunOptionValues::Inputtype)
+        .Cli(CliForm::Value, "other-types", "other extensions, such as txt;doc;exe")
+        .Value("TEXT")
+        .Document("other-types"),
+    option_rows::Text(Option::Inputname, "Edit4", "Inputname", &RunOptionValues::Inputname)
+        .Cli(CliForm::Value, "name", "file name patterns, separated by ';'")
+        .Value("TEXT")
+        .Document("name"),
     option_rows::CheckBox(Option::Wholeword, "CheckBox11", "Wholeword", &RunOptionValues::Wholeword,
-                          Stored::WithInputname),
+                          Stored::WithInputname)
+        .Cli(CliForm::Flag, "whole-word", "whole words only")
+        .Document("whole-word"),
     option_rows::CheckBox(Option::Case, "CheckBox18", "Case", &RunOptionValues::Case,
-                          Stored::WithInputname),
-    option_rows::CheckBox(Option::Filesize, "CheckBox4", "Filesize", &RunOptionValues::Filesize),
-    option_rows::CheckBox(Option::Filedate, "CheckBox7", "Filedate", &RunOptionValues::Filedate),
+                          Stored::WithInputname)
+        .Cli(CliForm::Flag, "case-sensitive", "case sensitive names")
+        .Document("case-sensitive"),
+    option_rows::CheckBox(Option::Filesize, "CheckBox4", "Filesize", &RunOptionValues::Filesize)
+        .Cli(CliForm::Flag, "size", "show file sizes")
+        .Document("size"),
+    option_rows::CheckBox(Option::Filedate, "CheckBox7", "Filedate", &RunOptionValues::Filedate)
+        .Cli(CliForm::Switch, "date", "show a file time (write when no kind is given)")
+        .Document("date"),
     option_rows::List(Option::Filedatetype, "ComboBox1", "Filedatetype",
-                      &RunOptionValues::Filedatetype, Stored::WhileFiledate),
-    option_rows::List(Option::Foldermark, "ComboBox2", "Foldermark", &RunOptionValues::Foldermark),
+                      &RunOptionValues::Filedatetype, Stored::WhileFiledate)
+        .Words(option_rows::kDateWords)
+        .Cli(CliForm::ByPrevious)
+        .Document(kNotRecorded),  // the date's value
+    option_rows::List(Option::Foldermark, "ComboBox2", "Foldermark", &RunOptionValues::Foldermark)
+        .Words(option_rows::kMarkWords)
+        .Cli(CliForm::Choice, "mark", "the folder mark (brackets by default)")
+        .Document(kNotRecorded),  // the folders' lines show it
     option_rows::CheckBox(Option::Folderinfo, "CheckBox12", "Folderinfo",
-                          &RunOptionValues::Folderinfo),
-    option_rows::CheckBox(Option::Iefolder, "CheckBox6", "Iefolder", &RunOptionValues::Iefolder),
+                          &RunOptionValues::Folderinfo)
+        .Cli(CliForm::Flag, "folder-info", "include folder info details")
+        .Document("folder-info"),
+    option_rows::CheckBox(Option::Iefolder, "CheckBox6", "Iefolder", &RunOptionValues::Iefolder)
+        .Cli(CliForm::Flag, "web-folders", "include web files folders")
+        .Document("web-folders"),
     option_rows::CheckBox(Option::Emptyfolder, "CheckBox10", "Emptyfolder",
-                          &RunOptionValues::Emptyfolder),
+                          &RunOptionValues::Emptyfolder)
+        .Cli(CliForm::Flag, "exclude-empty", "exclude a folder if no wanted file")
+        .Document("exclude-empty"),
     option_rows::CheckBox(Option::Readonlyfile, "CheckBox17", "Readonlyfile",
-                          &RunOptionValues::Readonlyfile),
+                          &RunOptionValues::Readonlyfile)
+        .Cli(CliForm::Flag, "exclude-readonly", "exclude read-only files and folders")
+        .Document("exclude-readonly"),
     option_rows::CheckBox(Option::Systemfile, "CheckBox15", "Systemfile",
-                          &RunOptionValues::Systemfile),
+                          &RunOptionValues::Systemfile)
+        .Cli(CliForm::Flag, "include-system", "include system files and folders")
+        .Clears()
+        .Document("include-system"),
     option_rows::CheckBox(Option::Hiddenfile, "CheckBox16", "Hiddenfile",
-                          &RunOptionValues::Hiddenfile),
+                          &RunOptionValues::Hiddenfile)
+        .Cli(CliForm::Flag, "include-hidden", "include hidden files and folders")
+        .Clears()
+        .Document("include-hidden"),
     // The choices of the More options dialog.
-    option_rows::Number(Option::Depth, "SpinEdit1", "Depth", &RunOptionValues::Depth),
-    option_rows::Text(Option::Exclude, "Edit5", "Exclude", &RunOptionValues::Exclude),
-    option_rows::CheckBox(Option::Gitignore, "CheckBox19", "Gitignore",
-                          &RunOptionValues::Gitignore),
-    option_rows::List(Option::Sortorder, "ComboBox3", "Sortorder", &RunOptionValues::Sortorder),
-    option_rows::CheckBox(Option::Reverse, "CheckBox20", "Reverse", &RunOptionValues::Reverse),
-    option_rows::List(Option::Format, "ComboBox4", "Format", &RunOptionValues::Format),
+    option_rows::Number(Option::Depth, "SpinEdit1", "Depth", &RunOptionValues::Depth)
+        .Cli(CliForm::Value, "depth", "list N levels below the folder (1: as --top-level)")
+        .Value("N")
+        .Document("depth"),
+    option_rows::Text(Option::Exclude, "Edit5", "Exclude", &RunOptionValues::Exclude)
+        .Cli(CliForm::Value, "exclude",
+             "leave out entries whose name matches a pattern (*, ?,\n"
+             "[...]; separated by ';'; case as --case-sensitive);\n"
+             "a folder goes with everything under it")
+        .Value("PATTERNS", true)
+        .Document("exclude"),
+    option_rows::CheckBox(Option::Gitignore, "CheckBox19", "Gitignore", &RunOptionValues::Gitignore)
+        .Cli(CliForm::Flag, "gitignore",
+             "leave out what git ignores, and .git folders, inside a\n"
+             "git working tree (libgit2 is needed: without it the\n"
+             "run stops before writing anything, status 1)")
+        .Document("gitignore"),
+    option_rows::List(Option::Sortorder, "ComboBox3", "Sortorder", &RunOptionValues::Sortorder)
+        .Words(option_rows::kSortWords)
+        .Cli(CliForm::Choice, "sort",
+             "the order within each folder, subfolders first (name by\n"
+             "default; size sorts folders by total with --folder-info;\n"
+             "time is the --date kind, write time without it)")
+        .Document("sort"),
+    option_rows::CheckBox(Option::Reverse, "CheckBox20", "Reverse", &RunOptionValues::Reverse)
+        .Cli(CliForm::Flag, "reverse", "the reverse order")
+        .Document("reverse"),
+    option_rows::List(Option::Format, "ComboBox4", "Format", &RunOptionValues::Format)
+        .Words(option_rows::kFormatWords.data(), option_rows::kFormatWords.size())
+        .Cli(CliForm::Choice, "format",
+             "the format of the results: the listing drawn as a tree\n"
+             "(text, the default), a web page, JSON, a Markdown list or\n"
+             "CSV rows; every format lists the same entries")
+        .Document(kNotRecorded),  // the document is the format
     option_rows::CheckBox(Option::Allsubfolders, "CheckBox8", nullptr,
-                          &RunOptionValues::Allsubfolders, Stored::Never),
+                          &RunOptionValues::Allsubfolders, Stored::Never)
+        .Cli(CliForm::Flag, "top-level", "list the top folder's subfolders without their content")
+        .Clears()
+        .Document("top-level"),
     option_rows::CheckBox(Option::Onlyfolders, "CheckBox14", nullptr, &RunOptionValues::Onlyfolders,
-                          Stored::Never),
+                          Stored::Never)
+        .Cli(CliForm::Flag, "folders-only", "only extract subfolder names")
+        .Document("folders-only"),
     option_rows::CheckBox(Option::Openwhendone, "CheckBox9", nullptr,
-                          &RunOptionValues::Openwhendone, Stored::Never),
+                          &RunOptionValues::Openwhendone, Stored::Never)
+        .Cli(CliForm::None)  // nothing is opened without a desktop
+        .Document(kNotRecorded),
 };
 
 inline constexpr std::size_t kOptionCount = std::size(kOptionTable);
+
+// The order in which vellicor-cli's help and the documents' option lists name the options. The
+// table's own order is the settings file's, which stays as files were written; a new option
+// goes into both.
+inline constexpr Option kListedOrder[] = {
+    Option::Folder,        Option::File,         Option::Mediafile,  Option::Imagefile,
+    Option::Documentfile,  Option::Programfile,  Option::Inputtype,  Option::Inputname,
+    Option::Wholeword,     Option::Case,         Option::Filesize,   Option::Filedate,
+    Option::Filedatetype,  Option::Foldermark,   Option::Folderinfo, Option::Iefolder,
+    Option::Emptyfolder,   Option::Readonlyfile, Option::Systemfile, Option::Hiddenfile,
+    Option::Allsubfolders, Option::Onlyfolders,  Option::Depth,      Option::Exclude,
+    Option::Gitignore,     Option::Sortorder,    Option::Reverse,    Option::Format,
+    Option::Openwhendone,
+};
+
+namespace option_rows {
+
+constexpr bool SameText(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// No two rows share a control, a stored name or a command-line word.
+constexpr bool NamesUnique() {
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        for (std::size_t j = i + 1; j < kOptionCount; ++j) {
+            const OptionRow& a = kOptionTable[i];
+            const OptionRow& b = kOptionTable[j];
+            if (SameText(a.control, b.control))
+                return false;
+            if (a.stored != nullptr && SameText(a.stored, b.stored))
+                return false;
+            if (a.word != nullptr && SameText(a.word, b.word))
+                return false;
+        }
+    }
+    return true;
+}
+
+// What each command-line form needs: a word and a help line for an option of its own; list
+// items for a choice; a box before a Switch's list and a number or text behind a Value.
+constexpr bool CliComplete(std::size_t i) {
+    const OptionRow& row = kOptionTable[i];
+    const bool own =
+        row.word != nullptr && row.word[0] != '\0' && row.help != nullptr && row.help[0] != '\0';
+    switch (row.cli) {
+        case CliForm::None:
+            return row.rule == Stored::Never && row.word == nullptr;
+        case CliForm::Folder:
+        case CliForm::Output:
+            return row.kind == OptionKind::Text && row.word == nullptr;
+        case CliForm::Flag:
+            return own && row.kind == OptionKind::CheckBox;
+        case CliForm::Value:
+            return own && row.valueName != nullptr &&
+                   (row.kind == OptionKind::Text ||
+                    (row.kind == OptionKind::Number && !row.repeatsAdd));
+        case CliForm::Choice:
+            return own && row.kind == OptionKind::List && row.wordCount > 0;
+        case CliForm::Switch:
+            return own && row.kind == OptionKind::CheckBox && i + 1 < kOptionCount &&
+                   kOptionTable[i + 1].cli == CliForm::ByPrevious;
+        case CliForm::ByPrevious:
+            return row.word == nullptr && row.kind == OptionKind::List && row.wordCount > 0 &&
+                   i > 0 && kOptionTable[i - 1].cli == CliForm::Switch;
+    }
+    return false;
+}
+
+constexpr bool RowsComplete() {
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        const OptionRow& row = kOptionTable[i];
+        if (row.control == nullptr || row.control[0] == '\0' || row.document == nullptr)
+            return false;
+        if (row.kind == OptionKind::List && row.wordCount == 0)
+            return false;
+        if (!CliComplete(i))
+            return false;
+    }
+    return true;
+}
+
+constexpr bool ListedOnce() {
+    if (std::size(kListedOrder) != kOptionCount)
+        return false;
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        for (std::size_t j = i + 1; j < kOptionCount; ++j) {
+            if (kListedOrder[i] == kListedOrder[j])
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace option_rows
 
 // The rows are in the enum's order, so an option finds its row by its value.
 constexpr bool OptionRowsInOrder() {
@@ -202,9 +475,18 @@ constexpr bool OptionRowsInOrder() {
     return true;
 }
 static_assert(OptionRowsInOrder(), "kOptionTable: one row per Option, in the enum's order");
+static_assert(option_rows::NamesUnique(),
+              "kOptionTable: a control, stored name or command-line word is used twice");
+static_assert(option_rows::RowsComplete(),
+              "kOptionTable: a row lacks its control, its document key or what its command-line "
+              "form needs (word, help line, value name, list words)");
+static_assert(option_rows::ListedOnce(), "kListedOrder: every Option once");
 
 constexpr const OptionRow& RowOf(Option option) {
     return kOptionTable[static_cast<std::size_t>(option)];
 }
+
+// The word of a list row's item; an index outside the list names the record's default item.
+const char* ItemWord(const OptionRow& row, int index);
 
 }  // namespace vellicor

@@ -3,6 +3,12 @@
 
 namespace vellicor {
 
+const char* ItemWord(const OptionRow& row, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= row.wordCount)
+        index = RunOptionValues().*row.index;
+    return row.words[index];
+}
+
 const char* TypeBoxCaption(TypeBox box) {
     switch (box) {
         case TypeBox::Media:

@@ -101,6 +101,49 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
     </message>
 </context>
 <context>
+    <name>ListingFormat</name>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Text file(*.txt)</source>
+        <translation>Textdatei (*.txt)</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>HTML page(*.html *.htm)</source>
+        <translation>HTML-Seite(*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>JSON</source>
+        <translation>JSON</translation>
+    </message>
+    <message>
+        <source>JSON file(*.json)</source>
+        <translation>JSON-Datei(*.json)</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
+        <source>Markdown file(*.md)</source>
+        <translation>Markdown-Datei(*.md)</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>CSV file(*.csv)</source>
+        <translation>CSV-Datei(*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>PictureExport</name>
     <message>
         <source>The picture file cannot be written</source>
@@ -638,26 +681,6 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <translation>Sortieren nach</translation>
     </message>
     <message>
-        <source>Text</source>
-        <translation>Text</translation>
-    </message>
-    <message>
-        <source>HTML</source>
-        <translation>HTML</translation>
-    </message>
-    <message>
-        <source>JSON</source>
-        <translation>JSON</translation>
-    </message>
-    <message>
-        <source>Markdown</source>
-        <translation>Markdown</translation>
-    </message>
-    <message>
-        <source>CSV</source>
-        <translation>CSV</translation>
-    </message>
-    <message>
         <source>Text is the listing drawn as a tree; HTML a web page, JSON for programs, Markdown a list for documents, CSV rows for spreadsheets. All list the same entries.</source>
         <translation>Text ist die als Baum gezeichnete Liste; HTML eine Webseite, JSON für Programme, Markdown eine Liste für Dokumente, CSV Zeilen für Tabellenkalkulationen. Alle listen dieselben Einträge.</translation>
     </message>
@@ -689,28 +712,8 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <translation>Datei für die Ergebnisse wählen oder anlegen</translation>
     </message>
     <message>
-        <source>Text file(*.txt)</source>
-        <translation>Textdatei (*.txt)</translation>
-    </message>
-    <message>
         <source>All files(*)</source>
         <translation>Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>HTML page(*.html *.htm)</source>
-        <translation>HTML-Seite(*.html *.htm)</translation>
-    </message>
-    <message>
-        <source>JSON file(*.json)</source>
-        <translation>JSON-Datei(*.json)</translation>
-    </message>
-    <message>
-        <source>Markdown file(*.md)</source>
-        <translation>Markdown-Datei(*.md)</translation>
-    </message>
-    <message>
-        <source>CSV file(*.csv)</source>
-        <translation>CSV-Datei(*.csv)</translation>
     </message>
 </context>
 </TS>

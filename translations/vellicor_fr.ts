@@ -101,6 +101,49 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
     </message>
 </context>
 <context>
+    <name>ListingFormat</name>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>Text file(*.txt)</source>
+        <translation>Fichier texte (*.txt)</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>HTML page(*.html *.htm)</source>
+        <translation>Page HTML(*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>JSON</source>
+        <translation>JSON</translation>
+    </message>
+    <message>
+        <source>JSON file(*.json)</source>
+        <translation>Fichier JSON(*.json)</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
+        <source>Markdown file(*.md)</source>
+        <translation>Fichier Markdown(*.md)</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>CSV file(*.csv)</source>
+        <translation>Fichier CSV(*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>PictureExport</name>
     <message>
         <source>The picture file cannot be written</source>
@@ -638,26 +681,6 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <translation>Trier par</translation>
     </message>
     <message>
-        <source>Text</source>
-        <translation>Texte</translation>
-    </message>
-    <message>
-        <source>HTML</source>
-        <translation>HTML</translation>
-    </message>
-    <message>
-        <source>JSON</source>
-        <translation>JSON</translation>
-    </message>
-    <message>
-        <source>Markdown</source>
-        <translation>Markdown</translation>
-    </message>
-    <message>
-        <source>CSV</source>
-        <translation>CSV</translation>
-    </message>
-    <message>
         <source>Text is the listing drawn as a tree; HTML a web page, JSON for programs, Markdown a list for documents, CSV rows for spreadsheets. All list the same entries.</source>
         <translation>Texte : la liste dessinée en arbre ; HTML : une page web ; JSON : pour les programmes ; Markdown : une liste pour les documents ; CSV : des lignes pour les tableurs. Tous listent les mêmes entrées.</translation>
     </message>
@@ -689,28 +712,8 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <translation>Choisir ou créer le fichier des résultats</translation>
     </message>
     <message>
-        <source>Text file(*.txt)</source>
-        <translation>Fichier texte (*.txt)</translation>
-    </message>
-    <message>
         <source>All files(*)</source>
         <translation>Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>HTML page(*.html *.htm)</source>
-        <translation>Page HTML(*.html *.htm)</translation>
-    </message>
-    <message>
-        <source>JSON file(*.json)</source>
-        <translation>Fichier JSON(*.json)</translation>
-    </message>
-    <message>
-        <source>Markdown file(*.md)</source>
-        <translation>Fichier Markdown(*.md)</translation>
-    </message>
-    <message>
-        <source>CSV file(*.csv)</source>
-        <translation>Fichier CSV(*.csv)</translation>
     </message>
 </context>
 </TS>

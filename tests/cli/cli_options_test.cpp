@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,6 +129,93 @@ TEST(CliOptions, EachOptionSetsItsField) {
         EXPECT_EQ(got.Sortorder, expected.Sortorder);
         EXPECT_EQ(got.Reverse, expected.Reverse);
         EXPECT_TRUE(request.ToStandardOutput());
+    }
+}
+
+// Every field of the record that differs between two records, by the stored or control name.
+std::vector<std::string> FieldsChanged(const RunOptionValues& a, const RunOptionValues& b) {
+    std::vector<std::string> changed;
+    for (const OptionRow& row : kOptionTable) {
+        const bool same = row.flag   ? a.*row.flag == b.*row.flag
+                          : row.text ? a.*row.text == b.*row.text
+                                     : a.*row.index == b.*row.index;
+        if (!same)
+            changed.push_back(row.control);
+    }
+    return changed;
+}
+
+// Each option row's word, walked from the table: it is in the help with its help line, and it
+// sets its own field (or, for --date, the box and its list) and nothing else, in every form its
+// row gives it.
+TEST(CliOptions, EveryWordOfTheTableSetsItsRowsField) {
+    const std::string help = UsageText();
+    RunOptionValues base;
+    base.Folder = "DIR";
+    base.Openwhendone = false;
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        const OptionRow& row = kOptionTable[i];
+        if (row.word == nullptr)
+            continue;
+        const std::string word = std::string("--") + row.word;
+        SCOPED_TRACE(word);
+        EXPECT_NE(help.find(word), std::string::npos);
+        const std::string firstHelpLine(row.help, std::strcspn(row.help, "\n"));
+        EXPECT_NE(help.find(firstHelpLine + "\n"), std::string::npos);
+
+        // The arguments, and the record they must give.
+        std::vector<std::pair<Args, RunOptionValues>> uses;
+        auto expect = [&](Args args, const std::function<void(RunOptionValues&)>& change) {
+            RunOptionValues expected = base;
+            change(expected);
+            args.push_back("DIR");
+            uses.emplace_back(std::move(args), expected);
+        };
+        switch (row.cli) {
+            case CliForm::Flag:
+                EXPECT_NE(base.*row.flag, row.sense) << "the word would change nothing";
+                expect({word}, [&](RunOptionValues& v) { v.*row.flag = row.sense; });
+                break;
+            case CliForm::Switch: {
+                const OptionRow& detail = kOptionTable[i + 1];
+                expect({word}, [&](RunOptionValues& v) { v.*row.flag = row.sense; });
+                for (std::size_t item = 0; item < detail.wordCount; ++item) {
+                    expect({word + "=" + detail.words[item]}, [&](RunOptionValues& v) {
+                        v.*row.flag = row.sense;
+                        v.*detail.index = static_cast<int>(item);
+                    });
+                }
+                break;
+            }
+            case CliForm::Choice:
+                for (std::size_t item = 0; item < row.wordCount; ++item) {
+                    const auto set = [&](RunOptionValues& v) {
+                        v.*row.index = static_cast<int>(item);
+                    };
+                    expect({word + "=" + row.words[item]}, set);
+                    expect({word, row.words[item]}, set);
+                }
+                break;
+            case CliForm::Value:
+                if (row.kind == OptionKind::Number) {
+                    expect({word, "12"}, [&](RunOptionValues& v) { v.*row.index = 12; });
+                    expect({word + "=007"}, [&](RunOptionValues& v) { v.*row.index = 7; });
+                } else {
+                    expect({word, "a b", word + "=c"}, [&](RunOptionValues& v) {
+                        v.*row.text = row.repeatsAdd ? "a b;c" : "c";
+                    });
+                }
+                break;
+            default:
+                ADD_FAILURE() << "a word on a row of form " << static_cast<int>(row.cli);
+                break;
+        }
+        for (const auto& [args, expected] : uses) {
+            SCOPED_TRACE(args.front());
+            const CliRequest request = ParseCommandLine(args);
+            ASSERT_EQ(request.action, CliAction::Run) << request.error;
+            EXPECT_EQ(FieldsChanged(request.options, expected), std::vector<std::string>{});
+        }
     }
 }
 

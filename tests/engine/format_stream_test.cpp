@@ -223,6 +223,70 @@ TEST(JsonWriter, FieldsOnlyWhereTheOptionsAskForThem) {
     }
 }
 
+// The options object names every option the table gives a document key, in the help's order,
+// and records each as the command line says it: at the window's defaults nothing is asked for;
+// with every option changed the way its command-line word changes it, every flag is true
+// (--include-hidden is the Hidden box unticked) and every value is the one set.
+TEST(JsonWriter, OptionsRecordedUnderTheirKeysAsTheCommandLineSaysThem) {
+    MemNode root;
+    WorkedTree(root);
+    RunOptionValues changed;
+    for (const OptionRow& row : kOptionTable) {
+        if (row.flag != nullptr)
+            changed.*row.flag = row.sense;
+    }
+    changed.Allsubfolders = true;  // kept, so the tree is walked as usual
+    changed.Onlyfolders = false;
+    changed.Inputtype = "txt";
+    changed.Inputname = "n*";
+    changed.Exclude = "x*";
+    changed.Depth = 3;
+    changed.Filedatetype = 1;
+    changed.Sortorder = 2;
+
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change ? "changed" : "defaults");
+        const RunOptionValues values = change ? changed : RunOptionValues();
+        const Document written = Write(ListingFormat::Json, root, values);
+        const QJsonObject options = ParseJson(written)["options"].toObject();
+        std::string optionsLine;
+        for (const std::string& line : written.lines) {
+            if (line.rfind("  \"options\": ", 0) == 0)
+                optionsLine = line;
+        }
+        std::size_t lastAt = 0;
+        for (Option option : kListedOrder) {
+            const OptionRow& row = RowOf(option);
+            if (*row.document == '\0')
+                continue;
+            SCOPED_TRACE(row.document);
+            const QString key = QString::fromLatin1(row.document);
+            ASSERT_TRUE(options.contains(key));
+            const std::size_t at = optionsLine.find("\"" + std::string(row.document) + "\": ");
+            EXPECT_GT(at, lastAt) << "in the help's order: " << optionsLine;
+            lastAt = at;
+            const QJsonValue value = options[key];
+            if (option == Option::Filedate) {
+                if (change) {
+                    EXPECT_EQ(value.toString(), QStringLiteral("access"));
+                } else {
+                    EXPECT_TRUE(value.isNull());
+                }
+            } else if (option == Option::Allsubfolders || option == Option::Onlyfolders) {
+                EXPECT_FALSE(value.toBool(true));
+            } else if (row.kind == OptionKind::CheckBox) {
+                EXPECT_EQ(value.toBool(!change), change);
+            } else if (row.kind == OptionKind::Text) {
+                EXPECT_EQ(value.toString().toStdString(), values.*row.text);
+            } else if (row.kind == OptionKind::Number) {
+                EXPECT_EQ(value.toInt(-1), values.*row.index);
+            } else {
+                EXPECT_EQ(value.toString().toStdString(), change ? row.words[2] : row.words[0]);
+            }
+        }
+    }
+}
+
 TEST(JsonWriter, NamesThatAreNotUtf8KeepTheirBytes) {
     MemNode root;
     root.AddFile("caf\xE9.txt");

@@ -46,24 +46,29 @@ inline const std::vector<std::pair<Option, const char*>>& AllFlags() {
     return flags;
 }
 
-// The main window's controls with their form defaults; lists hold 3 ("Creation Time", "Last
-// Access Time", "Last Write Time") and 4 ("[folder]", "<folder>", "{folder}", "none") items.
+// The main window's controls with their form defaults (the plain record's, for each stored
+// option); a list holds the items its row names ("Creation Time", "Last Access Time", "Last
+// Write Time"; "[folder]", "<folder>", "{folder}", "none"; ...).
 class FakeControls : public SettingsControls {
   public:
     FakeControls() {
-        for (const auto& f : AllFlags())
-            flags[f.first] = false;
-        flags[Option::Systemfile] = true;
-        flags[Option::Hiddenfile] = true;
-        texts[Option::Folder] = "";
-        texts[Option::Inputtype] = "";
-        texts[Option::Inputname] = "";
-        indices[Option::Filedatetype] = 2;
-        indices[Option::Foldermark] = 0;
-        indices[Option::Depth] = 0;
-        texts[Option::Exclude] = "";
-        indices[Option::Sortorder] = 0;
-        indices[Option::Format] = 0;
+        const RunOptionValues defaults;
+        for (const OptionRow& row : kOptionTable) {
+            if (row.rule == Stored::Never || row.rule == Stored::RunResultsFile)
+                continue;
+            switch (row.kind) {
+                case OptionKind::CheckBox:
+                    flags[row.option] = defaults.*row.flag;
+                    break;
+                case OptionKind::Text:
+                    texts[row.option] = defaults.*row.text;
+                    break;
+                case OptionKind::List:
+                case OptionKind::Number:
+                    indices[row.option] = defaults.*row.index;
+                    break;
+            }
+        }
     }
 
     bool Flag(Option which) const override { return flags.at(which); }
@@ -81,7 +86,7 @@ class FakeControls : public SettingsControls {
         if (RowOf(which).kind == OptionKind::Number) {
             indices[which] = std::clamp(index, 0, 999);  // the number box's range
         } else {
-            int count = which == Option::Filedatetype ? 3 : 4;
+            const int count = static_cast<int>(RowOf(which).wordCount);
             indices[which] = (index >= 0 && index < count) ? index : -1;
         }
         log.push_back("index");

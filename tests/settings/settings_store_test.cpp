@@ -6,13 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "settings/registry.h"
 #include "settings_fixtures.h"
 
@@ -28,38 +31,77 @@ using test::WriteFile;
 const std::string kEmptyKeyFile =
     "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brackmoor\\Vellicor]\r\n\r\n";
 
-// Every value stored, each different from its form default.
-const std::vector<std::string> kAllStored = {
-    R"("Folder"="/data/photos")",       R"("File"="/home/me/lists/photos.txt")",
-    R"("Imagefile"=dword:00000001)",    R"("Mediafile"=dword:00000001)",
-    R"("Documentfile"=dword:00000001)", R"("Programfile"=dword:00000001)",
-    R"("Inputtype"="raw;xcf")",         R"("Inputname"="holiday")",
-    R"("Wholeword"=dword:00000001)",    R"("Case"=dword:00000001)",
-    R"("Filesize"=dword:00000001)",     R"("Filedate"=dword:00000001)",
-    R"("Filedatetype"=dword:00000001)", R"("Foldermark"=dword:00000003)",
-    R"("Folderinfo"=dword:00000001)",   R"("Iefolder"=dword:00000001)",
-    R"("Emptyfolder"=dword:00000001)",  R"("Readonlyfile"=dword:00000001)",
-    R"("Systemfile"=dword:00000000)",   R"("Hiddenfile"=dword:00000000)",
-    R"("Depth"=dword:00000003)",        R"("Exclude"="build;*.o")",
-    R"("Gitignore"=dword:00000001)",    R"("Sortorder"=dword:00000002)",
-    R"("Reverse"=dword:00000001)",      R"("Format"=dword:00000002)",
+// A stored value for each text, list and number option, different from its form default; a
+// check box stores the opposite of its default.
+const std::map<Option, std::string> kSampleTexts = {
+    {Option::Folder, "/data/photos"}, {Option::File, "/home/me/lists/photos.txt"},
+    {Option::Inputtype, "raw;xcf"},   {Option::Inputname, "holiday"},
+    {Option::Exclude, "build;*.o"},
+};
+const std::map<Option, int> kSampleIndices = {
+    {Option::Filedatetype, 1}, {Option::Foldermark, 3}, {Option::Depth, 3},
+    {Option::Sortorder, 2},    {Option::Format, 2},
 };
 
+template <typename Value>
+Value SampleOf(const std::map<Option, Value>& samples, const OptionRow& row) {
+    const auto found = samples.find(row.option);
+    if (found == samples.end()) {
+        ADD_FAILURE() << "no sample value for the stored option " << row.stored;
+        return Value();
+    }
+    return found->second;
+}
+
+// A value line of the settings file, as the store writes it.
+std::string StoredLine(const char* name, int number) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(number));
+    return "\"" + std::string(name) + "\"=dword:" + hex;
+}
+std::string StoredLine(const char* name, const std::string& text) {
+    std::string line = "\"" + std::string(name) + "\"=\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            line += '\\';
+        line += c;
+    }
+    return line + "\"";
+}
+
+// Every stored value, each different from its form default, in the table's order.
+const std::vector<std::string> kAllStored = [] {
+    const RunOptionValues defaults;
+    std::vector<std::string> lines;
+    for (const OptionRow& row : kOptionTable) {
+        if (row.rule == Stored::Never)
+            continue;
+        switch (row.kind) {
+            case OptionKind::CheckBox:
+                lines.push_back(StoredLine(row.stored, defaults.*row.flag ? 0 : 1));
+                break;
+            case OptionKind::Text:
+                lines.push_back(StoredLine(row.stored, SampleOf(kSampleTexts, row)));
+                break;
+            case OptionKind::List:
+            case OptionKind::Number:
+                lines.push_back(StoredLine(row.stored, SampleOf(kSampleIndices, row)));
+                break;
+        }
+    }
+    return lines;
+}();
+
+// The controls after loading kAllStored.
 void AllStoredState(FakeControls& c) {
+    const FakeControls defaults;
     for (auto& [flag, ticked] : c.flags)
-        ticked = true;
-    c.flags[Option::Systemfile] = false;
-    c.flags[Option::Hiddenfile] = false;
-    c.texts[Option::Folder] = "/data/photos";
-    c.texts[Option::Inputtype] = "raw;xcf";
-    c.texts[Option::Inputname] = "holiday";
-    c.indices[Option::Filedatetype] = 1;
-    c.indices[Option::Foldermark] = 3;
-    c.indices[Option::Depth] = 3;
-    c.texts[Option::Exclude] = "build;*.o";
-    c.indices[Option::Sortorder] = 2;
-    c.indices[Option::Format] = 2;
-    c.dialogFolder = "/home/me/lists/";
+        ticked = !defaults.flags.at(flag);
+    for (auto& [option, text] : c.texts)
+        text = kSampleTexts.at(option);
+    for (auto& [option, index] : c.indices)
+        index = kSampleIndices.at(option);
+    c.dialogFolder = platform::ExtractFilePath(kSampleTexts.at(Option::File));
 }
 
 // kAllStored with one line replaced (or removed when `line` is empty).
@@ -168,14 +210,17 @@ std::vector<LoadCase> LoadCases() {
          [](FakeControls& c) {
              AllStoredState(c);
              // Filedate is cut and stops the load: it and all after keep their defaults.
-             FakeControls defaults;
-             for (auto f : {Option::Filedate, Option::Folderinfo, Option::Iefolder,
-                            Option::Emptyfolder, Option::Readonlyfile, Option::Systemfile,
-                            Option::Hiddenfile, Option::Gitignore, Option::Reverse}) {
-                 c.flags[f] = defaults.flags[f];
+             const FakeControls defaults;
+             for (std::size_t i = static_cast<std::size_t>(Option::Filedate); i < kOptionCount;
+                  ++i) {
+                 const Option option = kOptionTable[i].option;
+                 if (defaults.flags.count(option))
+                     c.flags[option] = defaults.flags.at(option);
+                 if (defaults.texts.count(option))
+                     c.texts[option] = defaults.texts.at(option);
+                 if (defaults.indices.count(option))
+                     c.indices[option] = defaults.indices.at(option);
              }
-             c.indices = defaults.indices;
-             c.texts[Option::Exclude] = defaults.texts[Option::Exclude];
          }},
         {"binary file",
          std::string("\x7f"
@@ -226,11 +271,19 @@ TEST(LoadSettings, StepsRunInOrderAndMessagesArePumpedOnce) {
         imageSeen = controls.Flag(Option::Imagefile);
     };
     LoadSettings(controls, path);
-    const std::vector<std::string> expected = {
-        "text", "dialog", "messages", "flag", "flag", "flag", "flag", "text", "text", "flag",
-        "flag", "flag", "flag", "index", "index", "flag", "flag", "flag", "flag", "flag", "flag",
-        // Depth, Exclude, Gitignore, Sortorder, Reverse, Format
-        "index", "text", "flag", "index", "flag", "index", "timer"};
+    // Each stored option in the table's order, by its kind; the results file sets the dialog's
+    // folder and pumps the messages.
+    std::vector<std::string> expected;
+    for (const OptionRow& row : kOptionTable) {
+        if (row.rule == Stored::RunResultsFile) {
+            expected.insert(expected.end(), {"dialog", "messages"});
+        } else if (row.rule != Stored::Never) {
+            expected.push_back(row.kind == OptionKind::CheckBox ? "flag"
+                               : row.kind == OptionKind::Text   ? "text"
+                                                                : "index");
+        }
+    }
+    expected.push_back("timer");
     EXPECT_EQ(controls.log, expected);
     EXPECT_EQ(folderSeen, "/data/photos");
     EXPECT_FALSE(imageSeen);
@@ -271,35 +324,40 @@ TEST(SaveSettings, WritesEveryValueInOrder) {
     const std::string path = dir / "cfg/Brackmoor/Vellicor.reg";
     FakeControls c = SampleState();
     SaveSettings(c, c.Text(Option::Folder), "/out/list.txt", path);
-    EXPECT_EQ(ReadFile(path),
-              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brackmoor\\Vellicor]\r\n"
-              "\"Folder\"=\"/data/my \\\"quoted\\\" folder\\\\x\"\r\n"
-              "\"File\"=\"/out/list.txt\"\r\n"
-              "\"Imagefile\"=dword:00000001\r\n"
-              "\"Mediafile\"=dword:00000000\r\n"
-              "\"Documentfile\"=dword:00000000\r\n"
-              "\"Programfile\"=dword:00000000\r\n"
-              "\"Inputtype\"=\"raw;xcf\"\r\n"
-              "\"Inputname\"=\"caf\xC3\xA9\"\r\n"
-              "\"Wholeword\"=dword:00000000\r\n"
-              "\"Case\"=dword:00000001\r\n"
-              "\"Filesize\"=dword:00000000\r\n"
-              "\"Filedate\"=dword:00000001\r\n"
-              "\"Filedatetype\"=dword:00000000\r\n"
-              "\"Foldermark\"=dword:ffffffff\r\n"
-              "\"Folderinfo\"=dword:00000000\r\n"
-              "\"Iefolder\"=dword:00000000\r\n"
-              "\"Emptyfolder\"=dword:00000000\r\n"
-              "\"Readonlyfile\"=dword:00000000\r\n"
-              "\"Systemfile\"=dword:00000001\r\n"
-              "\"Hiddenfile\"=dword:00000000\r\n"
-              "\"Depth\"=dword:00000000\r\n"
-              "\"Exclude\"=\"\"\r\n"
-              "\"Gitignore\"=dword:00000000\r\n"
-              "\"Sortorder\"=dword:00000000\r\n"
-              "\"Reverse\"=dword:00000000\r\n"
-              "\"Format\"=dword:00000000\r\n"
-              "\r\n");
+    // Every stored option in the table's order; the list's kind only while File date is ticked
+    // (it is).
+    std::string expected = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brackmoor\\Vellicor]\r\n";
+    for (const OptionRow& row : kOptionTable) {
+        std::string line;
+        switch (row.rule) {
+            case Stored::Never:
+                continue;
+            case Stored::RunFolder:
+                line = StoredLine(row.stored, c.Text(Option::Folder));
+                break;
+            case Stored::RunResultsFile:
+                line = StoredLine(row.stored, std::string("/out/list.txt"));
+                break;
+            case Stored::Always:
+            case Stored::WithInputname:
+            case Stored::WhileFiledate:
+                line = row.kind == OptionKind::CheckBox ? StoredLine(row.stored, c.Flag(row.option))
+                       : row.kind == OptionKind::Text   ? StoredLine(row.stored, c.Text(row.option))
+                                                      : StoredLine(row.stored, c.Index(row.option));
+                break;
+        }
+        expected += line + "\r\n";
+    }
+    expected += "\r\n";
+    const std::string file = ReadFile(path);
+    EXPECT_EQ(file, expected);
+    // The values that need care, as they must read.
+    for (const char* line :
+         {"\"Folder\"=\"/data/my \\\"quoted\\\" folder\\\\x\"\r\n",
+          "\"Inputname\"=\"caf\xC3\xA9\"\r\n", "\"Foldermark\"=dword:ffffffff\r\n",
+          "\"Filedatetype\"=dword:00000000\r\n", "\"Hiddenfile\"=dword:00000000\r\n",
+          "\"Imagefile\"=dword:00000001\r\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line;
 }
 
 TEST(SaveSettings, FiledatetypeKeptWhileFileDateUnticked) {

@@ -41,6 +41,8 @@ TEST_F(OptionControls, EveryOptionIsTheControlItsRowNames) {
             case OptionKind::List: {
                 auto* list = Get<QComboBox>(row.control);
                 ASSERT_NE(list, nullptr);
+                // The command line's and the documents' words name the same items.
+                EXPECT_EQ(static_cast<std::size_t>(list->count()), row.wordCount);
                 list->setCurrentIndex(1);
                 EXPECT_EQ(mainWindow->Index(row.option), 1);
                 mainWindow->SetIndex(row.option, 0);
@@ -61,6 +63,40 @@ TEST_F(OptionControls, EveryOptionIsTheControlItsRowNames) {
                 break;
             }
         }
+    }
+}
+
+// Each row is one option end to end: a control in the window, a way onto the command line (its
+// own word with a help line, the FOLDER argument, --output, or the --date of the row before;
+// only an option the settings never keep may be the window's alone), and a document key or the
+// explicit word that documents leave it out.
+TEST_F(OptionControls, EveryRowHasItsControlCommandLineAndDocumentKey) {
+    for (const OptionRow& row : kOptionTable) {
+        SCOPED_TRACE(row.control);
+        EXPECT_NE(Get<QWidget>(row.control), nullptr);
+        switch (row.cli) {
+            case CliForm::Flag:
+            case CliForm::Value:
+            case CliForm::Choice:
+            case CliForm::Switch:
+                ASSERT_NE(row.word, nullptr);
+                EXPECT_STRNE(row.word, "");
+                ASSERT_NE(row.help, nullptr);
+                EXPECT_STRNE(row.help, "");
+                break;
+            case CliForm::Folder:
+            case CliForm::Output:
+                EXPECT_EQ(row.kind, OptionKind::Text);
+                break;
+            case CliForm::ByPrevious:
+                ASSERT_GT(static_cast<int>(row.option), 0);
+                EXPECT_EQ(kOptionTable[static_cast<int>(row.option) - 1].cli, CliForm::Switch);
+                break;
+            case CliForm::None:
+                EXPECT_EQ(row.rule, Stored::Never) << "a kept option the command line lacks";
+                break;
+        }
+        EXPECT_NE(row.document, nullptr);
     }
 }
 

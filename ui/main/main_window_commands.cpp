@@ -53,10 +53,9 @@ FileDialogOptions TSaveDialog::Options() const {
 
 QStringList TSaveDialog::FormatFilters() const {
     // In the order of the formats' indexes.
-    const QStringList filters = {tr("Text file(*.txt)"), tr("HTML page(*.html *.htm)"),
-                                 tr("JSON file(*.json)"), tr("Markdown file(*.md)"),
-                                 tr("CSV file(*.csv)")};
-    Q_ASSERT(static_cast<std::size_t>(filters.size()) == kListingFormatCount);
+    QStringList filters;
+    for (const ListingFormatInfo& info : kListingFormats)
+        filters.append(QCoreApplication::translate(kListingFormatContext, info.filter));
     return filters;
 }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "run/listing_format.h"
 #include "ui/modal/modal_interaction.h"
 
 namespace vellicor::ui {
@@ -140,7 +141,8 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     ComboBox4 = new QComboBox(this);
     ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
     // In the order of the formats' indexes.
-    ComboBox4->addItems({tr("Text"), tr("HTML"), tr("JSON"), tr("Markdown"), tr("CSV")});
+    for (const ListingFormatInfo& info : kListingFormats)
+        ComboBox4->addItem(QCoreApplication::translate(kListingFormatContext, info.caption));
     ComboBox4->setCurrentIndex(0);
     ComboBox4->setToolTip(
         tr("Text is the listing drawn as a tree; HTML a web page, JSON for programs, Markdown a "
