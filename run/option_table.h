@@ -134,7 +134,7 @@ enum class CliForm {
 
 // A document's option list leaves out a row with this key (the folder, the results file, what
 // the document shows anyway).
-inline constexpr char kNotRecorded[] = "";
+inline constexpr const char* kNotRecorded = "";
 
 struct OptionRow {
     Option option;
@@ -225,7 +225,7 @@ inline constexpr auto kFormatWords = [] {
         words[i] = kListingFormats[i].word;
     return words;
 }();
-inline constexpr char kTypesHelp[] = "list the files of these types";
+inline constexpr const char* kTypesHelp = "list the files of these types";
 }  // namespace option_rows
 
 // option → control → stored value → kind (by the row's maker) → plain field, then the command
