@@ -23,23 +23,23 @@ mkdir -p "$bench/opens"
 if [ ! -d "$tree" ]; then
     python3 - "$tree" <<'PY'
 import os, random, sys
-random.seed(7)
+rng = random.Random(7)  # the same tree on every run
 top = sys.argv[1]
 os.makedirs(top)
 stems = ["alpha", "Beta", "gamma", "Delta", "\u00e9p\u00e9e", "Zeta", "\u00e4hnlich", "omega",
          "\u00c4rger", "eta", "_x", "B2", "\u00f6konom", "\u00d1and\u00fa", "zz"]
 folders = [top]
 while len(folders) < 300:
-    path = os.path.join(random.choice(folders), random.choice(stems) + str(random.randint(0, 99)))
+    path = os.path.join(rng.choice(folders), rng.choice(stems) + str(rng.randint(0, 99)))
     if os.path.exists(path):
         continue
     os.mkdir(path)
     folders.append(path)
     for i in range(3):
         with open(os.path.join(path, "f%d.txt" % i), "w") as f:
-            f.write("x" * random.randint(0, 999))
+            f.write("x" * rng.randint(0, 999))
 for path in folders:
-    t = random.randint(1_000_000_000, 1_700_000_000)
+    t = rng.randint(1_000_000_000, 1_700_000_000)
     os.utime(path, (t, t))
 PY
 fi
