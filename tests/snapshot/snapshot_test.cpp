@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -209,14 +210,11 @@ TEST(SnapshotListing, EveryFormatFromAnNcduExport) {
         const Outcome listed = Cli({option, "--size", "--folder-info", "--from", file});
         ASSERT_EQ(live.status, 0) << live.err;
         ASSERT_EQ(listed.status, 0) << listed.err;
-        // JSON and HTML name the time they were made; nothing else may differ.
-        auto withoutMade = [](std::string text) {
-            for (const char* key : {"\"made\": \"", "datetime=\""}) {
-                const std::size_t at = text.find(key);
-                if (at != std::string::npos)
-                    text.erase(at, text.find('"', at + std::string(key).size()) - at);
-            }
-            return text;
+        // Each document names the time it was made (the two runs may fall in different
+        // seconds); nothing else may differ.
+        auto withoutMade = [](const std::string& text) {
+            static const std::regex time(R"(\d{4}-\d\d-\d\d[T ]\d\d:\d\d:\d\d([+-]\d\d:?\d\d|Z)?)");
+            return std::regex_replace(text, time, "TIME");
         };
         EXPECT_EQ(withoutMade(listed.out), withoutMade(live.out));
     }
