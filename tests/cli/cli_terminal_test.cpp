@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -243,13 +242,6 @@ TEST(TerminalSafe, CommandBytesAreShownEscapedAndTextIsKept) {
     }
 }
 
-// A listing after its first line, with the run's time taken out: two runs may fall in different
-// seconds, and the web page and the documents give the time below their first line.
-std::string AfterFirstLineWithoutTheTime(const std::string& text) {
-    static const std::regex time(R"(\d{4}-\d\d-\d\d[T ]\d\d:\d\d:\d\d([+-]\d\d:?\d\d|Z)?)");
-    return std::regex_replace(text.substr(text.find('\n')), time, "TIME");
-}
-
 // Whether `bytes` holds something a terminal would take as a command, apart from the line ends
 // and the progress line's own "\r" and erase sequence.
 std::string FirstCommandByte(const std::string& bytes) {
@@ -310,7 +302,8 @@ TEST(TerminalOutput, ControlBytesOfNamesNeverReachTheTerminalButFilesKeepThem) {
             vellicor::test::RunProgram({VELLICOR_CLI_PATH, "--line-ends=lf",
                                         "--format=" + std::string(format), "--size", dir.path()});
         const std::string file = vellicor::test::ReadFile(results);
-        EXPECT_EQ(AfterFirstLineWithoutTheTime(file), AfterFirstLineWithoutTheTime(piped.out));
+        EXPECT_EQ(vellicor::test::WithoutTimes(file.substr(file.find('\n'))),
+                  vellicor::test::WithoutTimes(piped.out.substr(piped.out.find('\n'))));
         if (std::string(format) == "csv") {
             EXPECT_NE(file.find("\x1b]0;title\x07"), std::string::npos);
         }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -212,11 +211,7 @@ TEST(SnapshotListing, EveryFormatFromAnNcduExport) {
         ASSERT_EQ(listed.status, 0) << listed.err;
         // Each document names the time it was made (the two runs may fall in different
         // seconds); nothing else may differ.
-        auto withoutMade = [](const std::string& text) {
-            static const std::regex time(R"(\d{4}-\d\d-\d\d[T ]\d\d:\d\d:\d\d([+-]\d\d:?\d\d|Z)?)");
-            return std::regex_replace(text, time, "TIME");
-        };
-        EXPECT_EQ(withoutMade(listed.out), withoutMade(live.out));
+        EXPECT_EQ(test::WithoutTimes(listed.out), test::WithoutTimes(live.out));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace vellicor::test {
@@ -104,6 +105,11 @@ std::vector<std::string> FolderNames(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string WithoutTimes(const std::string& text) {
+    static const std::regex time(R"(\d{4}-\d\d-\d\d[T ]\d\d:\d\d:\d\d([+-]\d\d:?\d\d|Z)?)");
+    return std::regex_replace(text, time, "TIME");
 }
 
 }  // namespace vellicor::test

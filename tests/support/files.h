@@ -32,5 +32,8 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
+// The text with every date and time of day ("2026-12-17 23:58:33", "2026-12-17T23:58:33+00:00")
+// made "TIME": two runs that name the time they were made may fall in different seconds.
+std::string WithoutTimes(const std::string& text);
 
 }  // namespace vellicor::test
