@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "snapshot/snapshot.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -22,6 +23,19 @@ namespace vellicor::snapshot {
 namespace {
 
 using platform::TimeKind;
+
+// Asks the kernel to back the untouched pages of a large reserved block with huge pages: the
+// tree is filled front to back once, so each 2 MiB costs one fault instead of 512, and the walk
+// over it misses the TLB less. Only whole huge pages inside the block are advised; a kernel that
+// declines leaves ordinary pages.
+void AdviseHugePages(const void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 std::string Offset(std::uint64_t offset, bool compressed) {
     return " at byte " + std::to_string(offset) + (compressed ? " of the unpacked content" : "");
@@ -53,7 +67,8 @@ class InputStream {
         if (pos_ == end_ && !Fill())
             return '\0';
         const Ch c = *pos_++;
-        Count(c);
+        if (c == '"' || c == '\\' || escape_) [[unlikely]]
+            Mark(c);
         return c;
     }
     std::size_t Tell() const { return static_cast<std::size_t>(consumed_ + (pos_ - out_.data())); }
@@ -77,30 +92,43 @@ class InputStream {
         eof_ = true;
     }
 
-    // Strings are followed here as well, so a name of any length is refused once it passes the
-    // limit instead of being gathered whole first.
-    void Count(Ch c) {
-        if (inString_) {
-            if (escape_) {
-                escape_ = false;
-            } else if (c == '\\') {
-                escape_ = true;
-            } else if (c == '"') {
-                inString_ = false;
-                return;
-            }
-            if (++stringLength_ > limits_.text)
-                Fail("A string is longer than " + std::to_string(limits_.text) + " bytes");
-        } else if (c == '"') {
-            inString_ = true;
-            stringLength_ = 0;
-        }
+    void FailAt(std::string message, std::uint64_t offset) {
+        if (fault_.empty())
+            fault_ = std::move(message) + Offset(offset, compressed_);
+        pos_ = end_;
+        eof_ = true;
     }
 
-    // Reads raw bytes into in_; false at the end of the file or on a fault.
-    bool ReadRaw() {
+    // Strings are followed here as well (only their quotes and escapes pass through Mark), so a
+    // name of any length is refused once it passes the limit instead of being gathered whole
+    // first: its length is checked when it closes and whenever the buffer is refilled, and the
+    // fault names the byte that passed the limit.
+    void Mark(Ch c) {
+        if (escape_) {
+            escape_ = false;
+        } else if (c == '\\') {
+            escape_ = inString_;
+        } else if (!inString_) {
+            inString_ = true;
+            stringStart_ = Tell();
+        } else {
+            inString_ = false;
+            CheckString(Tell() - 1);
+        }
+    }
+    // `at` is the offset just past the string's content read so far.
+    void CheckString(std::uint64_t at) {
+        if (at - stringStart_ > limits_.text)
+            FailAt("A string is longer than " + std::to_string(limits_.text) + " bytes",
+                   stringStart_ + limits_.text + 1);
+    }
+
+    // Reads raw bytes into `into` (in_ unless given); false at the end of the file or on a
+    // fault.
+    bool ReadRaw(std::vector<char>* into = nullptr) {
+        std::vector<char>& buffer = into ? *into : in_;
         for (;;) {
-            const ssize_t n = ::read(fd_, in_.data(), in_.size());
+            const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
             if (n > 0) {
                 inLength_ = static_cast<std::size_t>(n);
                 return true;
@@ -117,6 +145,11 @@ class InputStream {
     bool Fill() {
         if (eof_)
             return false;
+        if (inString_) {
+            CheckString(Tell());
+            if (eof_)
+                return false;
+        }
         consumed_ += static_cast<std::uint64_t>(pos_ - out_.data());
         pos_ = end_ = out_.data();
         if (consumed_ > limits_.input) {
@@ -148,11 +181,11 @@ class InputStream {
                 got = inLength_;
             }
         } else if (!compressed_) {
-            if (!ReadRaw()) {
+            // Plain content needs no unpacking: straight into the buffer handed out.
+            if (!ReadRaw(&out_)) {
                 eof_ = true;
                 return false;
             }
-            std::memcpy(out_.data(), in_.data(), inLength_);
             got = inLength_;
         }
         if (compressed_)
@@ -221,7 +254,7 @@ class InputStream {
     z_stream zs_{};
     bool inString_ = false;
     bool escape_ = false;
-    std::size_t stringLength_ = 0;
+    std::uint64_t stringStart_ = 0;  // offset of a string's first content byte
     std::string fault_;
 };
 
@@ -900,6 +933,9 @@ std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& e
                 std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) * 8, limits.input);
             snapshot->entries_.reserve(static_cast<std::size_t>(bytes / 48));
             snapshot->arena_.reserve(static_cast<std::size_t>(bytes / 4));
+            AdviseHugePages(snapshot->entries_.data(),
+                            snapshot->entries_.capacity() * sizeof(SnapshotEntry));
+            AdviseHugePages(snapshot->arena_.data(), snapshot->arena_.capacity());
         }
         InputStream in(fd, limits);
         SnapshotBuilder builder(*snapshot, in, limits);

@@ -82,25 +82,27 @@ fi
 
 contenders=(from from-gz live ncdu gdu)
 options="--include-hidden --include-system --size"
-declare -A wall rss
+declare -A wall rss cpu
 
-# run CONTENDER: one timed run; appends the wall time (ms) and the peak memory (KiB)
+# run CONTENDER: one timed run; appends the wall time and the processor time, user and system
+# (ms), and the peak memory (KiB)
 run() {
     local tf=$bench/out/snapshot-time
     local out=$bench/out/snapshot-$1.txt
     case "$1" in
         # shellcheck disable=SC2086
-        from) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" --from "$export_file" ;;
+        from) /usr/bin/time -f "%e %M %U %S" -o "$tf" "$cli" -q $options -o "$out" --from "$export_file" ;;
         # shellcheck disable=SC2086
-        from-gz) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" --from "$export_file.gz" ;;
+        from-gz) /usr/bin/time -f "%e %M %U %S" -o "$tf" "$cli" -q $options -o "$out" --from "$export_file.gz" ;;
         # shellcheck disable=SC2086
-        live) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" "$tree" ;;
-        ncdu) /usr/bin/time -f "%e %M" -o "$tf" ncdu -0 -f "$export_file" -o /dev/null </dev/null ;;
-        gdu) /usr/bin/time -f "%e %M" -o "$tf" gdu -n -p -f "$export_file" >"$out" </dev/null ;;
+        live) /usr/bin/time -f "%e %M %U %S" -o "$tf" "$cli" -q $options -o "$out" "$tree" ;;
+        ncdu) /usr/bin/time -f "%e %M %U %S" -o "$tf" ncdu -0 -f "$export_file" -o /dev/null </dev/null ;;
+        gdu) /usr/bin/time -f "%e %M %U %S" -o "$tf" gdu -n -p -f "$export_file" >"$out" </dev/null ;;
     esac
-    local w r
-    read -r w r <"$tf"
+    local w r u k
+    read -r w r u k <"$tf"
     wall[$1]+="$(awk -v s="$w" 'BEGIN {printf "%d", s * 1000}') "
+    cpu[$1]+="$(awk -v u="$u" -v k="$k" 'BEGIN {printf "%d", (u + k) * 1000}') "
     rss[$1]+="$r "
 }
 
@@ -111,7 +113,7 @@ median() {
 
 say "warm-up"
 for c in "${contenders[@]}"; do run "$c"; done
-for c in "${contenders[@]}"; do wall[$c]=""; rss[$c]=""; done
+for c in "${contenders[@]}"; do wall[$c]=""; rss[$c]=""; cpu[$c]=""; done
 for ((i = 1; i <= reps; i++)); do
     say "run $i of $reps"
     for ((k = 0; k < ${#contenders[@]}; k++)); do
@@ -129,8 +131,9 @@ echo "Snapshot of $tree ($entries entries; export $(($(stat -c %s "$export_file"
     "gzip'ed $(($(stat -c %s "$export_file.gz") / 1048576)) MB), $reps runs each, medians;" \
     "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "| contender | command | wall s | peak RSS MB |"
-echo "|---|---|---|---|"
+# On a busy machine the processor time is the steadier measure; the wall time is what a user waits.
+echo "| contender | command | wall s | cpu s | peak RSS MB |"
+echo "|---|---|---|---|---|"
 declare -A command=(
     [from]="vellicor-cli $options --from FILE"
     [from-gz]="vellicor-cli $options --from FILE.gz"
@@ -142,8 +145,10 @@ for c in "${contenders[@]}"; do
     w=$(median ${wall[$c]})
     # shellcheck disable=SC2086
     r=$(median ${rss[$c]})
-    awk -v c="$c" -v cmd="${command[$c]}" -v w="$w" -v r="$r" \
-        'BEGIN {printf "| %s | `%s` | %.2f | %.1f |\n", c, cmd, w / 1000, r / 1024}'
+    # shellcheck disable=SC2086
+    p=$(median ${cpu[$c]})
+    awk -v c="$c" -v cmd="${command[$c]}" -v w="$w" -v p="$p" -v r="$r" \
+        'BEGIN {printf "| %s | `%s` | %.2f | %.2f | %.1f |\n", c, cmd, w / 1000, p / 1000, r / 1024}'
 done
 echo
 echo "The listing from the export equals the live listing after line 1: $same"

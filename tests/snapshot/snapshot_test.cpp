@@ -582,6 +582,39 @@ TEST(SnapshotReader, RefusesEndlessAndHugeInputs) {
         << error;
     EXPECT_TRUE(ReadText(dir, head + std::string(255, 'n') + "\"}]]", error, limits)) << error;
 
+    // Strings are measured in the file's bytes between the quotes (escapes count as written),
+    // whether they end in the buffer or run past it; an escaped quote does not end one.
+    struct StringCase {
+        std::string label;
+        std::string name;  // as written in the file
+        bool fits;
+    };
+    const std::vector<StringCase> strings = {
+        {"at the limit", std::string(10, 's'), true},
+        {"one past", std::string(11, 's'), false},
+        {"escapes at the limit", "a\\\\b\\\"cdef", true},
+        {"escaped quote does not end it", "a\\\"" + std::string(9, 'q'), false},
+        {"escaped backslash then the end", std::string(8, 'b') + "\\\\", true},
+    };
+    limits = {};
+    limits.text = 10;
+    for (const StringCase& c : strings) {
+        SCOPED_TRACE(c.label);
+        const bool read = static_cast<bool>(ReadText(dir, head + c.name + "\"}]]", error, limits));
+        EXPECT_EQ(read, c.fits) << error;
+        if (!c.fits) {
+            EXPECT_NE(error.find("A string is longer than 10 bytes at byte " +
+                                 std::to_string(head.size() + 11)),
+                      std::string::npos)
+                << error;
+        }
+    }
+    // A key is a string too.
+    EXPECT_FALSE(ReadText(dir, "[1,2,{\"" + std::string(11, 'k') + "\":1},[{\"name\":\"/t\"}]]",
+                          error, limits));
+    EXPECT_NE(error.find("A string is longer than 10 bytes at byte 18"), std::string::npos)
+        << error;
+
     // A gzip bomb unpacks no further than the input limit.
     limits = {};
     limits.input = 1 << 20;
