@@ -157,7 +157,7 @@ TEST_F(SnapshotWindow, RefusesABrokenSnapshotOrAnOptionItCannotServe) {
         const char* label;
         QByteArray content;
         std::function<void()> set;
-        const char* says;  // a part of the reader's words
+        const char* says;  // some of the reader's words
     };
     const Case cases[] = {
         {"truncated", ncdu.left(40), [] {}, " at byte 40"},
