@@ -289,24 +289,21 @@ int RunListing(CliRequest request) {
     std::unique_ptr<vellicor::snapshot::Snapshot> snapshot;
     if (!request.from.empty()) {
         std::string error;
-        snapshot = vellicor::snapshot::Snapshot::Read(request.from, error);
+        snapshot = vellicor::snapshot::ReadSnapshotFor(request.from, request.options, error);
         if (!snapshot) {
             Complain(error);
             return 1;
         }
-        const std::string missing = snapshot->MissingFor(request.options);
-        if (!missing.empty()) {
-            Complain(request.from + ": " + missing);
-            return 1;
-        }
         request.options.Folder = snapshot->RootName();
     }
-    // A snapshot's folder need not exist any more (a drive unplugged): only the results file is
-    // checked then, beside a folder that always does.
+    // A snapshot's folder need not exist any more (a drive unplugged): the snapshot file stands
+    // for it.
     const vellicor::InputCheck check =
-        snapshot ? vellicor::CheckRunInput("/", request.output, !request.ToStandardOutput())
-                 : vellicor::CheckRunInput(request.options.Folder, request.output,
-                                           !request.ToStandardOutput());
+        snapshot
+            ? vellicor::CheckRunInput(request.from, request.output, !request.ToStandardOutput(),
+                                      vellicor::FolderInput::FolderOrFile)
+            : vellicor::CheckRunInput(request.options.Folder, request.output,
+                                      !request.ToStandardOutput());
     if (!check.ok()) {
         Complain(check.problem == vellicor::InputProblem::FolderMissing
                      ? FolderProblem(request.options.Folder, check.message)

@@ -15,12 +15,13 @@ InputCheck Problem(InputProblem problem, const char* text, Option option) {
 }  // namespace
 
 InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFile,
-                         bool resultsFileNeeded) {
+                         bool resultsFileNeeded, FolderInput accepted) {
     if (platform::Trim(folder).empty())
         return Problem(InputProblem::FolderVoid,
                        VELLICOR_TRANSLATE_NOOP("InputCheck", "The target folder is void!"),
                        Option::Folder);
-    if (!platform::DirectoryExists(folder))
+    if (!platform::DirectoryExists(folder) &&
+        !(accepted == FolderInput::FolderOrFile && platform::FileExists(folder)))
         return Problem(InputProblem::FolderMissing,
                        VELLICOR_TRANSLATE_NOOP("InputCheck", "The target folder does not exist!"),
                        Option::Folder);

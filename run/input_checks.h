@@ -30,11 +30,16 @@ struct InputCheck {
     bool ok() const { return problem == InputProblem::None; }
 };
 
+// What the folder text may name: a folder, or also a file (a snapshot of a folder tree, which
+// its reader checks).
+enum class FolderInput { FolderOnly, FolderOrFile };
+
 // The folder must be named (not only blanks) and exist; then the results file must be named,
 // unless the results go elsewhere (the command-line tool's standard output), when
 // `resultsFileNeeded` is false. The first problem found is the one reported.
 InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFile,
-                         bool resultsFileNeeded = true);
+                         bool resultsFileNeeded = true,
+                         FolderInput accepted = FolderInput::FolderOnly);
 
 // The exclusion patterns must be valid globs (ExcludePatterns).
 InputCheck CheckExcludeInput(const std::string& exclude);

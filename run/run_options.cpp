@@ -9,6 +9,25 @@ const char* ItemWord(const OptionRow& row, int index) {
     return row.words[index];
 }
 
+RunOptionValues ValuesOf(const RunOptions& options) {
+    RunOptionValues values;
+    for (const OptionRow& row : kOptionTable) {
+        switch (row.kind) {
+            case OptionKind::CheckBox:
+                values.*row.flag = options.Flag(row.option);
+                break;
+            case OptionKind::Text:
+                values.*row.text = options.Text(row.option);
+                break;
+            case OptionKind::List:
+            case OptionKind::Number:
+                values.*row.index = options.Index(row.option);
+                break;
+        }
+    }
+    return values;
+}
+
 const char* TypeBoxCaption(TypeBox box) {
     switch (box) {
         case TypeBox::Media:

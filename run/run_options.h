@@ -114,4 +114,8 @@ class PlainRunOptions : public RunOptions {
     std::string TypeList(TypeBox box) const override { return TypeBoxDefaultList(box); }
 };
 
+// The options as they stand now, as a plain record: what a run is held against before it starts
+// (a snapshot's data, for one).
+RunOptionValues ValuesOf(const RunOptions& options);
+
 }  // namespace vellicor

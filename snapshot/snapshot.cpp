@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,7 @@
 #include <rapidjson/reader.h>
 
 #include "platform/file_read.h"
+#include "platform/paths.h"
 
 namespace vellicor::snapshot {
 namespace {
@@ -49,8 +51,8 @@ class InputStream {
   public:
     using Ch = char;
 
-    InputStream(int fd, const SnapshotLimits& limits)
-        : fd_(fd), limits_(limits), pos_(out_.data()), end_(out_.data()) {}
+    InputStream(int fd, const SnapshotLimits& limits, const std::atomic<bool>* stop)
+        : fd_(fd), limits_(limits), stop_(stop), pos_(out_.data()), end_(out_.data()) {}
     ~InputStream() {
         if (compressed_)
             inflateEnd(&zs_);
@@ -152,6 +154,12 @@ class InputStream {
         }
         consumed_ += static_cast<std::uint64_t>(pos_ - out_.data());
         pos_ = end_ = out_.data();
+        // Asked once a buffer, so a stop ends a long read at once and costs the parse nothing.
+        if (stop_ && stop_->load(std::memory_order_relaxed)) {
+            fault_ = "The reading was stopped" + Offset(consumed_, compressed_);
+            eof_ = true;
+            return false;
+        }
         if (consumed_ > limits_.input) {
             fault_ = "The content is longer than " + std::to_string(limits_.input) + " bytes" +
                      Offset(limits_.input, compressed_);
@@ -241,6 +249,7 @@ class InputStream {
 
     int fd_;
     const SnapshotLimits& limits_;
+    const std::atomic<bool>* stop_;
     std::vector<char> in_ = std::vector<char>(1 << 16);
     std::vector<char> out_ = std::vector<char>(1 << 18);
     std::size_t inLength_ = 0;
@@ -915,7 +924,8 @@ class SnapshotBuilder {
 };
 
 std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& error,
-                                         const SnapshotLimits& limits) {
+                                         const SnapshotLimits& limits,
+                                         const std::atomic<bool>* stop) {
     std::string reason;
     const int fd = platform::OpenRegularFile(path, reason);
     if (fd < 0) {
@@ -937,7 +947,7 @@ std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& e
                             snapshot->entries_.capacity() * sizeof(SnapshotEntry));
             AdviseHugePages(snapshot->arena_.data(), snapshot->arena_.capacity());
         }
-        InputStream in(fd, limits);
+        InputStream in(fd, limits, stop);
         SnapshotBuilder builder(*snapshot, in, limits);
         rapidjson::Reader reader;
         const rapidjson::ParseResult result =
@@ -1167,6 +1177,46 @@ class SnapshotFolderSource final : public platform::FolderSource {
 
 std::unique_ptr<platform::FolderSource> Snapshot::MakeSource() const {
     return std::make_unique<SnapshotFolderSource>(*this);
+}
+
+bool NamesSnapshotFile(const std::string& path) {
+    if (path.empty() || !platform::FileExists(path))
+        return false;
+    std::string reason;
+    const int fd = platform::OpenRegularFile(path, reason);
+    if (fd < 0)
+        return true;
+    char start[512];
+    ssize_t got;
+    do {
+        got = ::read(fd, start, sizeof start);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got < 0)
+        return true;
+    const auto size = static_cast<std::size_t>(got);
+    if (size >= 2 && static_cast<unsigned char>(start[0]) == 0x1f &&
+        static_cast<unsigned char>(start[1]) == 0x8b)
+        return true;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = start[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return c == '[' || c == '{';
+    }
+    return size > 0;  // blanks only so far: the reader reads on
+}
+
+std::unique_ptr<Snapshot> ReadSnapshotFor(const std::string& path, const RunOptionValues& options,
+                                          std::string& error, const std::atomic<bool>* stop) {
+    std::unique_ptr<Snapshot> snapshot = Snapshot::Read(path, error, {}, stop);
+    if (!snapshot)
+        return nullptr;
+    const std::string missing = snapshot->MissingFor(options);
+    if (!missing.empty()) {
+        error = path + ": " + missing;
+        return nullptr;
+    }
+    return snapshot;
 }
 
 }  // namespace vellicor::snapshot

@@ -4,6 +4,7 @@
 // an ncdu JSON export (from ncdu, gdu or another writer of that format) or a Vellicor JSON
 // listing, either of them gzip-compressed or not. The file is parsed as a stream of events into
 // a compact tree (names in one arena, a few numbers per entry), never held whole.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,9 +58,11 @@ struct SnapshotEntry {
 class Snapshot {
   public:
     // Reads the file at `path` (never waiting in its open; regular files only). Null with a
-    // message that names the byte offset of the fault when the file cannot be taken.
+    // message that names the byte offset of the fault when the file cannot be taken, or when
+    // `stop` was set meanwhile (the reader may run on a thread of its own).
     static std::unique_ptr<Snapshot> Read(const std::string& path, std::string& error,
-                                          const SnapshotLimits& limits = {});
+                                          const SnapshotLimits& limits = {},
+                                          const std::atomic<bool>* stop = nullptr);
 
     SnapshotKind Kind() const { return kind_; }
     // The top folder's name as the snapshot gives it (ncdu: the scanned path).
@@ -100,5 +103,19 @@ class Snapshot {
     std::vector<SnapshotEntry> entries_;
     Facts facts_;
 };
+
+// Whether the text of a run's folder names a snapshot file rather than a folder: something that
+// exists and is not a folder (links followed), unless it is a readable file that starts with
+// neither JSON's '[' or '{' nor gzip's magic bytes (a text file named by mistake, which is no
+// folder). What cannot be opened, or is no regular file, is left to the reader to tell.
+bool NamesSnapshotFile(const std::string& path);
+
+// The snapshot a run lists, the one decision of the window and the command-line tool: the file
+// at `path` read and held against the run's options. Null with the message to show when it
+// cannot be listed: the reader's (naming the file and the byte offset of the fault) or the
+// option it cannot serve and why (naming the file).
+std::unique_ptr<Snapshot> ReadSnapshotFor(const std::string& path, const RunOptionValues& options,
+                                          std::string& error,
+                                          const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vellicor::snapshot

@@ -479,6 +479,22 @@ Do you want to see the results in the Results viewer?</source>
         <translation>Kein Programm dieses Desktops öffnet „%1“.
 Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
     </message>
+    <message>
+        <source>Snapshots (*.json *.json.gz *.gz)</source>
+        <translation>Momentaufnahmen (*.json *.json.gz *.gz)</translation>
+    </message>
+    <message>
+        <source>All files(*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Reading the snapshot</source>
+        <translation>Momentaufnahme wird gelesen</translation>
+    </message>
+    <message>
+        <source>The snapshot cannot be listed:</source>
+        <translation>Die Momentaufnahme kann nicht aufgelistet werden:</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>

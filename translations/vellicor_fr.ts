@@ -479,6 +479,22 @@ Do you want to see the results in the Results viewer?</source>
         <translation>Aucun programme de ce bureau n’ouvre « %1 ».
 Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation>
     </message>
+    <message>
+        <source>Snapshots (*.json *.json.gz *.gz)</source>
+        <translation>Instantanés (*.json *.json.gz *.gz)</translation>
+    </message>
+    <message>
+        <source>All files(*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Reading the snapshot</source>
+        <translation>Lecture de l’instantané</translation>
+    </message>
+    <message>
+        <source>The snapshot cannot be listed:</source>
+        <translation>L’instantané ne peut pas être listé :</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>

@@ -66,6 +66,40 @@ TEST(OptionTable, NamedReadsFollowTheirFields) {
     EXPECT_EQ(options.values.Inputname, "b*");
 }
 
+// The record of the options as they stand takes every option from its own read: the answers
+// below differ from option to option and, for every other flag, from the record's default, so a
+// row left out or a field filled from another option shows.
+TEST(OptionTable, ValuesOfTakesEveryOptionFromItsRead) {
+    class Distinct : public RunOptions {
+      public:
+        bool Flag(Option option) const override {
+            return (static_cast<int>(option) % 2 == 0) != (RunOptionValues().*RowOf(option).flag);
+        }
+        std::string Text(Option option) const override {
+            return "text " + std::to_string(static_cast<int>(option));
+        }
+        void SetText(Option, const std::string&) override {}
+        int Index(Option option) const override { return 100 + static_cast<int>(option); }
+        std::string TypeList(TypeBox) const override { return {}; }
+    } options;
+    const RunOptionValues values = ValuesOf(options);
+    for (const OptionRow& row : kOptionTable) {
+        SCOPED_TRACE(row.control);
+        switch (row.kind) {
+            case OptionKind::CheckBox:
+                EXPECT_EQ(values.*row.flag, options.Flag(row.option));
+                break;
+            case OptionKind::Text:
+                EXPECT_EQ(values.*row.text, options.Text(row.option));
+                break;
+            case OptionKind::List:
+            case OptionKind::Number:
+                EXPECT_EQ(values.*row.index, options.Index(row.option));
+                break;
+        }
+    }
+}
+
 TEST(OptionTable, ControlsAndStoredNamesAreUnique) {
     for (std::size_t i = 0; i < kOptionCount; ++i) {
         for (std::size_t j = i + 1; j < kOptionCount; ++j) {
@@ -91,6 +125,7 @@ TEST(InputChecks, FirstProblemWithItsMessageAndBox) {
         InputProblem problem;
         const char* message;
         Option option;
+        FolderInput accepted = FolderInput::FolderOnly;
     };
     const Case cases[] = {
         {"empty folder", "", "", true, InputProblem::FolderVoid, "The target folder is void!",
@@ -105,10 +140,20 @@ TEST(InputChecks, FirstProblemWithItsMessageAndBox) {
          "You do not specify the file for save results!", Option::File},
         {"results elsewhere", dir.path(), "", false, InputProblem::None, "", Option::Folder},
         {"all given", dir.path(), "out.txt", true, InputProblem::None, "", Option::Folder},
+        // The window's folder box also takes a snapshot file.
+        {"a file, where a file may stand for a folder", dir / "file.txt", "out.txt", true,
+         InputProblem::None, "", Option::Folder, FolderInput::FolderOrFile},
+        {"a folder, where a file may stand for one", dir.path(), "out.txt", true,
+         InputProblem::None, "", Option::Folder, FolderInput::FolderOrFile},
+        {"missing, where a file may stand for a folder", dir / "nowhere", "out.txt", true,
+         InputProblem::FolderMissing, "The target folder does not exist!", Option::Folder,
+         FolderInput::FolderOrFile},
+        {"a file, but no results file", dir / "file.txt", "", true, InputProblem::NoResultsFile,
+         "You do not specify the file for save results!", Option::File, FolderInput::FolderOrFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const InputCheck check = CheckRunInput(c.folder, c.file, c.fileNeeded);
+        const InputCheck check = CheckRunInput(c.folder, c.file, c.fileNeeded, c.accepted);
         EXPECT_EQ(check.problem, c.problem);
         EXPECT_EQ(check.ok(), c.problem == InputProblem::None);
         EXPECT_EQ(check.message, c.message);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -419,6 +420,79 @@ TEST(SnapshotReader, RefusesOptionsWithoutTheirData) {
         else
             EXPECT_NE(missing.find(c.refusal), std::string::npos) << missing;
     }
+}
+
+// The decision the window and the command-line tool share: what names a snapshot, and the
+// message of a snapshot that cannot be listed (the reader's, or the option it cannot serve, each
+// naming the file); a stop ends the reading.
+TEST(SnapshotReader, TheRunsDecisionNamesTheFileAndHonoursAStop) {
+    TempDir dir;
+    const std::string good = dir / "good.json";
+    test::WriteFile(good,
+                    "[1,2,{\"progname\":\"ncdu\"},[{\"name\":\"/t\"},{\"name\":\"f\","
+                    "\"asize\":5}]]");
+    const std::string broken = dir / "broken.json";
+    test::WriteFile(broken, "[1,2,{},[{\"name\":");
+    ASSERT_EQ(::symlink(good.c_str(), (dir / "link.json").c_str()), 0);
+    test::WriteFile(dir / "notes.txt", "hello [");
+    test::WriteFile(dir / "empty.json", "");
+    test::WriteFile(dir / "blank.json", " \n\t {}");
+    test::WriteFile(dir / "object.json", "{\"a\": 1}");
+    Gzip(good, dir / "good.json.gz");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+
+    // A text file named by mistake is no folder; what cannot be told by its start is the
+    // reader's to refuse (a FIFO is never opened to wait for a writer).
+    struct Named {
+        std::string path;
+        bool snapshot;
+    };
+    for (const Named& c :
+         {Named{good, true}, Named{dir / "link.json", true}, Named{dir / "good.json.gz", true},
+          Named{broken, true}, Named{dir / "blank.json", true}, Named{dir / "object.json", true},
+          Named{dir / "fifo", true}, Named{dir / "notes.txt", false},
+          Named{dir / "empty.json", false}, Named{dir.path(), false},
+          Named{dir / "missing.json", false}, Named{"", false}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(snapshot::NamesSnapshotFile(c.path), c.snapshot);
+    }
+
+    RunOptionValues plain;
+    RunOptionValues dated;
+    dated.Filedate = true;
+    std::string readError, none;
+    ASSERT_FALSE(Snapshot::Read(broken, readError));
+    const auto read = Snapshot::Read(good, none);
+    ASSERT_TRUE(read) << none;
+    struct Case {
+        std::string path;
+        const RunOptionValues* options;
+        std::string error;  // empty: listed
+    };
+    const Case cases[] = {
+        {good, &plain, ""},
+        {good, &dated, good + ": " + read->MissingFor(dated)},
+        {broken, &plain, readError},
+        {broken, &dated, readError},  // the file's fault comes first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        const auto s = snapshot::ReadSnapshotFor(c.path, *c.options, error);
+        EXPECT_EQ(s != nullptr, c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_NE(readError.find(broken + ": "), std::string::npos) << readError;
+    EXPECT_NE(readError.find(" at byte "), std::string::npos) << readError;
+
+    std::atomic<bool> stop{false};
+    std::string error;
+    EXPECT_TRUE(Snapshot::Read(good, error, {}, &stop)) << error;
+    stop = true;
+    EXPECT_FALSE(Snapshot::Read(good, error, {}, &stop));
+    EXPECT_EQ(error, good + ": The reading was stopped at byte 0");
+    EXPECT_FALSE(snapshot::ReadSnapshotFor(good, plain, error, &stop));
+    EXPECT_EQ(error, good + ": The reading was stopped at byte 0");
 }
 
 TEST(SnapshotReader, ReadsTimesOfItsOwnListing) {

@@ -28,8 +28,10 @@ void ScriptedModalInteraction::ShowError(const QString& text) {
         onError(text);
 }
 
-QString ScriptedModalInteraction::BrowseForFolder(const QString& title) {
+QString ScriptedModalInteraction::BrowseForFolder(const QString& title,
+                                                  const QStringList& fileFilters) {
     folderTitles.push_back(title);
+    folderFilters.push_back(fileFilters);
     if (folderAnswers.empty()) {
         unexpected.push_back(QStringLiteral("folder: ") + title);
         return {};

@@ -45,6 +45,7 @@ class ScriptedModalInteraction : public ModalInteraction {
     std::vector<MessageCall> messages;
     std::vector<QString> errors;
     std::vector<QString> folderTitles;
+    std::vector<QStringList> folderFilters;  // the file filters of each folder chooser
     std::vector<FileDialogOptions> saveDialogs;
     std::vector<FileDialogOptions> openDialogs;
     std::vector<QString> openedPaths;
@@ -56,7 +57,7 @@ class ScriptedModalInteraction : public ModalInteraction {
     MessageAnswer ShowMessage(const QString& caption, const QString& text, MessageIcon icon,
                               MessageButtons buttons) override;
     void ShowError(const QString& text) override;
-    QString BrowseForFolder(const QString& title) override;
+    QString BrowseForFolder(const QString& title, const QStringList& fileFilters = {}) override;
     std::optional<QString> GetSaveFileName(const FileDialogOptions& options) override;
     std::optional<QString> GetOpenFileName(const FileDialogOptions& options) override;
     bool OpenLocalPath(const QString& path) override;

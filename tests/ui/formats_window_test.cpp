@@ -84,6 +84,31 @@ TEST_F(FormatsInTheWindow, TheNamesExtensionDecidesTheFormat) {
     }
 }
 
+// Every row of the format table is offered and taken, with no format named in the window's
+// code: the save dialog lists each row's filter in order, a name with the row's extension
+// confirmed under the row's own filter gives that row's format (also where two formats share
+// an extension), and the More options list has each row's caption at its index.
+TEST_F(FormatsInTheWindow, EveryFormatOfTheTableIsOfferedAndTaken) {
+    QStringList filters;
+    for (const ListingFormatInfo& info : kListingFormats)
+        filters.append(QString::fromLatin1(info.filter));
+    for (const ListingFormatInfo& info : kListingFormats) {
+        SCOPED_TRACE(info.word);
+        FormatBox()->setCurrentIndex(static_cast<int>(ListingFormat::Text));
+        const QString name = Path("out/list.") + QString::fromLatin1(info.extension);
+        modal.saveAnswers = {name};
+        modal.saveFilterAnswers = {QString::fromLatin1(info.filter)};
+        Get<QPushButton>("BitBtn2")->click();
+        ASSERT_FALSE(modal.saveDialogs.empty());
+        EXPECT_EQ(modal.saveDialogs.back().nameFilters, filters + QStringList{kAll});
+        EXPECT_EQ(FormatBox()->currentIndex(), static_cast<int>(info.format));
+        EXPECT_EQ(Get<QLineEdit>("Edit1")->text(), name);
+        EXPECT_EQ(FormatBox()->itemText(static_cast<int>(info.format)),
+                  QString::fromLatin1(info.caption));
+    }
+    EXPECT_EQ(FormatBox()->count(), static_cast<int>(kListingFormatCount));
+}
+
 // A format chosen in More options puts its extension on the results file's name when the name
 // has another format's; a cancel puts the name back with the format.
 TEST_F(FormatsInTheWindow, ChangedFormatChangesTheNamesExtension) {

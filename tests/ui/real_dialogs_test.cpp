@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +165,53 @@ TEST(RealDialogs, FolderBrowserIsNotModalAndStartsAtHome) {
     WhenOpen cancel(OpenFileDialog, [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); });
     EXPECT_TRUE(real.BrowseForFolder(QStringLiteral("Add a folder")).isEmpty());
     EXPECT_TRUE(cancel.Done());
+}
+
+// With file filters the folder browser lists the files they take and takes a file as well as a
+// folder: Qt's folder mode turns its choose button off for a file, which this one keeps on.
+TEST(RealDialogs, FolderBrowserWithFiltersTakesAFileOrAFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("drive.json"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[]");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QStringList filters = {QStringLiteral("Snapshots (*.json *.json.gz *.gz)"),
+                                 QStringLiteral("All files(*)")};
+    QtModalInteraction real;
+
+    QStringList shownFilters;
+    bool chooseEnabled = false;
+    WhenOpen pickFile(OpenFileDialog, [&](QWidget* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        shownFilters = dialog->nameFilters();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(file);
+        QCoreApplication::processEvents();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* choose = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(choose, nullptr);
+        chooseEnabled = choose->isEnabled();
+        choose->click();  // as the user does
+    });
+    EXPECT_EQ(real.BrowseForFolder(QStringLiteral("Add a folder"), filters), file);
+    EXPECT_TRUE(pickFile.Done());
+    EXPECT_TRUE(chooseEnabled);
+    EXPECT_EQ(shownFilters, filters);
+
+    // A folder is still taken as a folder.
+    WhenOpen pickFolder(OpenFileDialog, [&](QWidget* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        dialog->setDirectory(dir.filePath(QStringLiteral("folder")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(QDir(real.BrowseForFolder(QStringLiteral("Add a folder"), filters)),
+              QDir(dir.filePath(QStringLiteral("folder"))));
+    EXPECT_TRUE(pickFolder.Done());
 }
 
 // "Path must exist": a name in a folder that does not exist is refused by the dialog, which

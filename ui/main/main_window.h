@@ -28,6 +28,10 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
+namespace vellicor::snapshot {
+class Snapshot;
+}
+
 namespace vellicor::ui {
 
 class TForm2;
@@ -115,8 +119,11 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     void Button2Click();       // Help
     void Button3Click();       // More options
     void Timer1Timer();
-    // The desktop's folder chooser; empty text when cancelled.
+    // The desktop's folder chooser, which also takes a snapshot file; empty text when
+    // cancelled.
     static QString BrowseForFolder(const QString& title);
+    // The file filters of the folder chooser: the snapshots a run can list, and all files.
+    static QStringList SnapshotFilters();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +152,11 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     // Opens the saved results with the desktop's program for them, or offers the viewer.
     void OpenResults(const QString& path);
     void IdleLook();
+    // Reads the snapshot a run lists and holds the run's options against it, the window busy
+    // and Stop meaningful meanwhile; null after the message that says why it cannot be listed
+    // (none after a stop), the window idle again.
+    std::unique_ptr<snapshot::Snapshot> ReadSnapshot(MakeHost& host, const std::string& path,
+                                                     const RunOptionValues& options);
     // A changed format puts its extension on the results file's name, when the name has
     // another format's extension.
     void FollowFormatInFileName(ListingFormat format);

@@ -78,15 +78,20 @@ bool TSaveDialog::Execute() {
     if (!chosen || chosen->isEmpty())
         return false;
     fileName_ = *chosen;
+    const qsizetype filter = FormatFilters().indexOf(Modal().LastSelectedFilter());
+    const std::optional<ListingFormat> filtered =
+        filter >= 0 ? std::optional(ListingFormatOf(static_cast<int>(filter))) : std::nullopt;
     // A typed extension of a format names the format, whatever filter is selected ("All
-    // files" and list.csv is CSV); without one, the filter decides.
+    // files" and list.csv is CSV), unless the selected format has that extension too (formats
+    // that share one, such as two kinds of JSON document); without one, the filter decides.
     if (const std::optional<ListingFormat> named = FormatOfName(fileName_)) {
-        format_ = *named;
+        const bool sameExtension =
+            filtered && std::string_view(InfoOf(*filtered).extension) == InfoOf(*named).extension;
+        format_ = sameExtension ? *filtered : *named;
         return true;
     }
-    const qsizetype filter = FormatFilters().indexOf(Modal().LastSelectedFilter());
-    if (filter >= 0)
-        format_ = ListingFormatOf(static_cast<int>(filter));
+    if (filtered)
+        format_ = *filtered;
     return true;
 }
 
@@ -118,8 +123,13 @@ class TForm1::ExportHost : public picture::ExportProgress {
 
 // ---- Commands --------------------------------------------------------------------------------
 
+QStringList TForm1::SnapshotFilters() {
+    // A snapshot is told by its content (gzip'ed or not), so any file may be picked.
+    return {tr("Snapshots (*.json *.json.gz *.gz)"), tr("All files(*)")};
+}
+
 QString TForm1::BrowseForFolder(const QString& title) {
-    return Modal().BrowseForFolder(title);
+    return Modal().BrowseForFolder(title, SnapshotFilters());
 }
 
 void TForm1::BitBtn1Click() {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
 #include <QToolButton>
+#include <atomic>
 #include <exception>
+#include <thread>
 
 #include "listing/format_writers.h"
 #include "listing/git_ignore.h"
@@ -15,6 +18,7 @@
 #include "run/input_checks.h"
 #include "run/results_file.h"
 #include "run/run_state.h"
+#include "snapshot/snapshot.h"
 #include "ui/common/translations.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
@@ -46,6 +50,32 @@ QString EntriesReadText(qint64 entries) {
     return TForm1::tr("Entries read: %1").arg(entries);
 }
 
+// A run from a snapshot takes the window's options once, as they were held against what the
+// snapshot keeps (a box ticked during the run could ask for a time it does not have); the folder
+// is the snapshot's top as the snapshot names it, while the tidied texts still go back into
+// their boxes and the folder box keeps the snapshot's file.
+class SnapshotRunOptions final : public RunOptions {
+  public:
+    SnapshotRunOptions(RunOptions& window, RunOptionValues values, std::string root)
+        : window_(window), plain_(std::move(values)) {
+        plain_.values.Folder = std::move(root);
+    }
+
+    bool Flag(Option option) const override { return plain_.Flag(option); }
+    std::string Text(Option option) const override { return plain_.Text(option); }
+    void SetText(Option option, const std::string& text) override {
+        plain_.SetText(option, text);
+        if (option != Option::Folder)
+            window_.SetText(option, text);
+    }
+    int Index(Option option) const override { return plain_.Index(option); }
+    std::string TypeList(TypeBox box) const override { return window_.TypeList(box); }
+
+  private:
+    RunOptions& window_;
+    PlainRunOptions plain_;
+};
+
 }  // namespace
 
 // The window's side of a run: the Stop caption, the progress bar and the event pumping.
@@ -54,10 +84,16 @@ class TForm1::MakeHost : public RunHost {
     explicit MakeHost(TForm1& form) : form_(form) {}
 
     void RunStarting() override {
-        form_.SpeedButton2->setText(TForm1::tr("Stop"));
-        form_.SpeedButton2->setToolTip(
-            main_window::HintWithKeys(TForm1::tr("Stop making"), main_window::KeyCommand::Exit));
+        StopLook();
         resultsPath = form_.File();
+    }
+    // Before a snapshot's run: the window is busy while the file is read, and Stop ends it.
+    void ReadingStarting() {
+        StopLook();
+        form_.ProgressBar1->setMaximum(0);  // no measure of how far: the bar only moves
+        form_.ProgressBar1->setFormat(TForm1::tr("Reading the snapshot"));
+        form_.ProgressBar1->setTextVisible(true);
+        form_.ProgressBar1->setVisible(true);
     }
     void WalkStarting() override {
         form_.ProgressBar1->setMaximum(kProgressMax);
@@ -96,6 +132,12 @@ class TForm1::MakeHost : public RunHost {
     QStringList notices;
 
   private:
+    void StopLook() {
+        form_.SpeedButton2->setText(TForm1::tr("Stop"));
+        form_.SpeedButton2->setToolTip(
+            main_window::HintWithKeys(TForm1::tr("Stop making"), main_window::KeyCommand::Exit));
+    }
+
     TForm1& form_;
     int position_ = 0;
     qint64 entries_ = 0;
@@ -161,10 +203,52 @@ void TForm1::SaveLoop(std::string& resultsPath, ListingFormat format) {
     }
 }
 
+std::unique_ptr<snapshot::Snapshot> TForm1::ReadSnapshot(MakeHost& host, const std::string& path,
+                                                         const RunOptionValues& options) {
+    RunState& state = TheRunState();
+    state.StopRequested = false;
+    host.ReadingStarting();
+    // The reader runs on a thread of its own, so the window is drawn and answers meanwhile (a
+    // large snapshot takes seconds); Stop sets the flag the reader asks after every buffer.
+    std::unique_ptr<snapshot::Snapshot> read;
+    std::string error;
+    std::exception_ptr failure;
+    QEventLoop waiting;
+    std::thread reader([&] {
+        try {
+            read = snapshot::ReadSnapshotFor(path, options, error, &state.StopRequested);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    reader.join();
+    if (failure)
+        std::rethrow_exception(failure);  // shown by the Make command's own handler
+    // A stop is the user's own wish, even when it came as the last byte was read: the window
+    // goes back to idle with nothing to say.
+    const bool stopped = state.StopRequested;
+    if (read && !stopped)
+        return read;
+    IdleLook();
+    if (!stopped) {
+        Inform(tr("The snapshot cannot be listed:") + QLatin1Char('\n') + FromBytes(error));
+        Edit2->setFocus();
+    }
+    EndIfCloseRequested();
+    return nullptr;
+}
+
 void TForm1::SpeedButton1Click() {
     if (Busy())
         return;
-    InputCheck check = CheckRunInput(Folder(), File());
+    // The folder box names a folder, or a snapshot file that stands for one (a drive that is
+    // not plugged in).
+    const std::string folder = Folder();
+    const bool fromSnapshot = snapshot::NamesSnapshotFile(folder);
+    InputCheck check = CheckRunInput(
+        folder, File(), true, fromSnapshot ? FolderInput::FolderOrFile : FolderInput::FolderOnly);
     if (check.ok())
         check = CheckExcludeInput(Exclude());
     if (check.ok())
@@ -182,12 +266,23 @@ void TForm1::SpeedButton1Click() {
     // Whatever fails inside the run, the window goes back to its idle look: a window left busy
     // would refuse every later run.
     try {
-        std::unique_ptr<platform::FolderSource> source = sourceFactory_();
+        std::unique_ptr<snapshot::Snapshot> saved;
+        std::unique_ptr<RunOptions> snapshotOptions;
+        if (fromSnapshot) {
+            const RunOptionValues values = ValuesOf(*this);
+            saved = ReadSnapshot(host, folder, values);
+            if (!saved)
+                return;
+            snapshotOptions =
+                std::make_unique<SnapshotRunOptions>(*this, values, std::string(saved->RootName()));
+        }
+        std::unique_ptr<platform::FolderSource> source =
+            saved ? saved->MakeSource() : sourceFactory_();
         // The window keeps the whole document in the list, one line of it a line.
         const ListingFormat format = Format();
         ResultListLines lines(state.Results);
         std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, lines);
-        FrameRun(*this, state, *source, host, *writer);
+        FrameRun(snapshotOptions ? *snapshotOptions : *this, state, *source, host, *writer);
         if (!host.notices.isEmpty())
             Inform(host.notices.join(QLatin1Char('\n')));
         SaveLoop(host.resultsPath, format);
@@ -202,7 +297,8 @@ void TForm1::SpeedButton1Click() {
     IdleLook();
     QCoreApplication::processEvents();
     try {
-        SaveSettings(*this, state.RootFolder, host.resultsPath);
+        // A snapshot's run keeps its file, not the top folder it names.
+        SaveSettings(*this, fromSnapshot ? folder : state.RootFolder, host.resultsPath);
     } catch (const RegistryError& error) {
         // The store's own text, and the system's reason on a line of its own.
         QString text = ErrorText(error);

@@ -39,7 +39,9 @@ class ModalInteraction {
     virtual void ShowError(const QString& text) = 0;
     // The desktop's folder chooser, starting at the user's home folder; empty text when
     // cancelled. It blocks the calling command only: the other windows stay usable meanwhile.
-    virtual QString BrowseForFolder(const QString& title) = 0;
+    // With `fileFilters` (e.g. "Snapshots (*.json)") it lists the files they take beside the
+    // folders, and a file may be chosen as well as a folder.
+    virtual QString BrowseForFolder(const QString& title, const QStringList& fileFilters = {}) = 0;
     // The desktop's save and open dialogs; no value when cancelled.
     virtual std::optional<QString> GetSaveFileName(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> GetOpenFileName(const FileDialogOptions& options) = 0;

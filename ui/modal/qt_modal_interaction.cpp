@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QMimeType>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include "ui/modal/plain_file_icons.h"
@@ -81,6 +83,47 @@ class CheckedFileDialog : public PlainFileDialog {
 
   private:
     bool pathMustExist_;
+};
+
+// The folder chooser, which may also take a file of its filters (a snapshot that stands for a
+// folder). Qt's folder mode lists such files but takes only a folder and turns its choose
+// button off for a file; once TakeFiles() is called, a chosen file is taken as well, by the
+// button, Enter or a double click, and the button stays on for it.
+class FolderOrFileDialog : public PlainFileDialog {
+  public:
+    using PlainFileDialog::PlainFileDialog;
+
+    void TakeFiles() {
+        takeFiles_ = true;
+        if (auto* box = findChild<QDialogButtonBox*>())
+            choose_ = box->button(QDialogButtonBox::Open);
+        if (choose_)
+            choose_->installEventFilter(this);
+    }
+
+    void accept() override {
+        if (takeFiles_ && FileChosen()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == choose_ && event->type() == QEvent::EnabledChange && !choose_->isEnabled() &&
+            FileChosen())
+            choose_->setEnabled(true);
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+  private:
+    bool FileChosen() const {
+        const QStringList files = selectedFiles();
+        return !files.isEmpty() && QFileInfo(files.front()).isFile();
+    }
+
+    bool takeFiles_ = false;
+    QPointer<QPushButton> choose_;
 };
 
 // The extension of a filter's first pattern ("HTML page(*.html *.htm)" gives "html"), empty
@@ -201,7 +244,7 @@ void QtModalInteraction::ShowError(const QString& text) {
     box.exec();
 }
 
-QString QtModalInteraction::BrowseForFolder(const QString& title) {
+QString QtModalInteraction::BrowseForFolder(const QString& title, const QStringList& fileFilters) {
     // One browser at a time: another request brings the open one to the front.
     static QPointer<QFileDialog> open;
     if (open) {
@@ -211,10 +254,15 @@ QString QtModalInteraction::BrowseForFolder(const QString& title) {
     }
     // Without an owner and not modal, so the main window stays usable while it is open; it
     // starts at the top of the user's own files, not in the program's working folder.
-    PlainFileDialog dialog(title, QDir::homePath());
+    FolderOrFileDialog dialog(title, QDir::homePath());
     dialog.setObjectName(QStringLiteral("FolderBrowser"));
     dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (fileFilters.isEmpty()) {
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setNameFilters(fileFilters);
+        dialog.TakeFiles();
+    }
     dialog.setWindowModality(Qt::NonModal);
     open = &dialog;
     QEventLoop loop;

@@ -12,7 +12,7 @@ class QtModalInteraction : public ModalInteraction {
     MessageAnswer ShowMessage(const QString& caption, const QString& text, MessageIcon icon,
                               MessageButtons buttons) override;
     void ShowError(const QString& text) override;
-    QString BrowseForFolder(const QString& title) override;
+    QString BrowseForFolder(const QString& title, const QStringList& fileFilters = {}) override;
     std::optional<QString> GetSaveFileName(const FileDialogOptions& options) override;
     std::optional<QString> GetOpenFileName(const FileDialogOptions& options) override;
     bool OpenLocalPath(const QString& path) override;
