@@ -102,8 +102,36 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens a side; false after saying why it cannot be compared.
-bool OpenSide(const std::string& given, const CliRequest& request, OpenedSide& opened) {
+// Reads a snapshot side; false with the reason.
+bool ReadSnapshot(const std::string& given, const CliRequest& request, OpenedSide& opened,
+                  std::string& error) {
+    opened.snapshot = snapshot::Snapshot::Read(given, error);
+    if (!opened.snapshot)
+        return false;
+    // A comparison shows no folder's time, so only the files' time is asked of the snapshot.
+    RunOptionValues asked = request.options;
+    asked.Filedate = false;
+    const std::string missing = opened.snapshot->MissingFor(asked);
+    if (!missing.empty()) {
+        error = given + ": " + missing;
+        return false;
+    }
+    const auto& kept = opened.snapshot->facts().fileTime;
+    if (request.options.Filedate && kept != compare::ComparedTime(request.options)) {
+        error = given + ": --date: the snapshot keeps no such time of its files";
+        return false;
+    }
+    opened.source = opened.snapshot->MakeSource();
+    opened.side.path = std::string(opened.snapshot->RootName());
+    opened.side.source = opened.source.get();
+    opened.side.times = kept && *kept == compare::ComparedTime(request.options);
+    return true;
+}
+
+// Prepares a side; false after saying why it cannot be compared. A folder is opened at once; a
+// snapshot is read on its side's thread while the other side is walked, or at once with `now`.
+bool PrepareSide(const std::string& given, const CliRequest& request, OpenedSide& opened,
+                 bool now) {
     if (IsFolder(given)) {
         const InputCheck check = CheckRunInput(given, request.output, false);
         if (!check.ok()) {
@@ -114,7 +142,8 @@ bool OpenSide(const std::string& given, const CliRequest& request, OpenedSide& o
         reading.threads = request.threads;
         reading.entryFacts = true;
         opened.source = platform::MakePosixFolderSource(reading);
-        opened.side = {given, opened.source.get()};
+        opened.side.path = given;
+        opened.side.source = opened.source.get();
         return true;
     }
     struct stat st {};
@@ -122,21 +151,23 @@ bool OpenSide(const std::string& given, const CliRequest& request, OpenedSide& o
         Complain(given + ": " + std::strerror(errno));
         return false;
     }
-    std::string error;
-    opened.snapshot = snapshot::Snapshot::Read(given, error);
-    if (!opened.snapshot) {
-        Complain(error);
-        return false;
+    if (now) {
+        std::string error;
+        if (!ReadSnapshot(given, request, opened, error)) {
+            Complain(error);
+            return false;
+        }
+        return true;
     }
-    const std::string missing = opened.snapshot->MissingFor(request.options);
-    if (!missing.empty()) {
-        Complain(given + ": " + missing);
-        return false;
-    }
-    opened.source = opened.snapshot->MakeSource();
-    const auto& kept = opened.snapshot->facts().fileTime;
-    opened.side = {std::string(opened.snapshot->RootName()), opened.source.get(),
-                   kept && *kept == compare::ComparedTime(request.options)};
+    opened.side.path = given;
+    opened.side.open = [given, &request, &opened](compare::Side& side, std::string& error) {
+        if (!ReadSnapshot(given, request, opened, error))
+            return false;
+        side.path = opened.side.path;
+        side.source = opened.side.source;
+        side.times = opened.side.times;
+        return true;
+    };
     return true;
 }
 
@@ -144,7 +175,9 @@ bool OpenSide(const std::string& given, const CliRequest& request, OpenedSide& o
 
 int RunCompare(const CliRequest& request) {
     OpenedSide oldSide, newSide;
-    if (!OpenSide(request.compare, request, oldSide))
+    // Without NEW, the snapshot OLD names it, so OLD is read first.
+    const bool oldFirst = request.compareNew.empty();
+    if (!PrepareSide(request.compare, request, oldSide, oldFirst))
         return 1;
     std::string newName = request.compareNew;
     if (newName.empty()) {
@@ -154,7 +187,7 @@ int RunCompare(const CliRequest& request) {
         }
         newName = oldSide.side.path;
     }
-    if (!OpenSide(newName, request, newSide))
+    if (!PrepareSide(newName, request, newSide, false))
         return 1;
     for (const InputCheck& check : {CheckExcludeInput(request.options.Exclude),
                                     CheckGitignoreInput(request.options.Gitignore)}) {
@@ -181,6 +214,10 @@ int RunCompare(const CliRequest& request) {
     run.stop = &state.StopRequested;
     run.host = &host;
     const compare::Comparison comparison = compare::Compare(oldSide.side, newSide.side, run);
+    if (!comparison.error.empty()) {
+        Complain(comparison.error);
+        return 1;
+    }
     // The reading threads end before the report is saved.
     oldSide.source.reset();
     newSide.source.reset();

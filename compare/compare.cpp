@@ -128,7 +128,8 @@ class SideQueue final : public EntryStream {
     static constexpr std::size_t kBatchEvents = 2048;
     static constexpr std::size_t kQueuedBatches = 4;
 
-    explicit SideQueue(bool times) : times_(times) {}
+    // Whether the side's times are passed on; set before the walk begins.
+    void KeepTimes(bool times) { times_ = times; }
 
     void BeginFolder(const ListedEntry& folder) override { Put(Event::Kind::Begin, &folder); }
     void File(const ListedEntry& file) override { Put(Event::Kind::File, &file); }
@@ -206,7 +207,7 @@ class SideQueue final : public EntryStream {
         return true;
     }
 
-    const bool times_;
+    bool times_ = true;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Batch> queue_;
@@ -223,11 +224,12 @@ class SideQueue final : public EntryStream {
 class SideHost final : public RunHost {
   public:
     SideHost(RunState& state, const CompareRun& run, std::mutex& tell,
-             std::atomic<std::uint64_t>& notRead)
-        : state_(state), run_(run), tell_(tell), notRead_(notRead) {}
+             std::atomic<std::uint64_t>& notRead, const std::atomic<bool>& failed)
+        : state_(state), run_(run), tell_(tell), notRead_(notRead), failed_(failed) {}
 
     void BeforeEntry() override {
-        if (run_.stop != nullptr && run_.stop->load(std::memory_order_relaxed))
+        if ((run_.stop != nullptr && run_.stop->load(std::memory_order_relaxed)) ||
+            failed_.load(std::memory_order_relaxed))
             state_.StopRequested = true;
     }
     bool OptionsFixed() const override { return true; }
@@ -256,6 +258,7 @@ class SideHost final : public RunHost {
     const CompareRun& run_;
     std::mutex& tell_;
     std::atomic<std::uint64_t>& notRead_;
+    const std::atomic<bool>& failed_;
 };
 
 }  // namespace
@@ -288,18 +291,26 @@ RunOptionValues WalkOptions(const RunOptionValues& options) {
 class SideWalk {
   public:
     SideWalk(const Side& side, const RunOptionValues& options, const CompareRun& run,
-             std::mutex& tell, std::atomic<std::uint64_t>& notRead)
-        : options_(options), host_(state_, run, tell, notRead), queue_(side.times) {
-        path_ = side.path;
-        source_ = side.source;
-    }
+             std::mutex& tell, std::atomic<std::uint64_t>& notRead, std::atomic<bool>& failed)
+        : side_(side),
+          options_(options),
+          host_(state_, run, tell, notRead, failed),
+          failed_(failed) {}
     ~SideWalk() { Join(); }
 
     void Start() {
         thread_ = std::thread([this] {
+            if (side_.source == nullptr) {
+                if (!side_.open || !side_.open(side_, error_) || side_.source == nullptr) {
+                    failed_ = true;
+                    queue_.Finish();
+                    return;
+                }
+            }
+            queue_.KeepTimes(side_.times);
             PrepareRunState(options_, state_);
-            state_.RootFolder = path_;
-            WalkFolder(path_, options_, state_, *source_, host_, &queue_);
+            state_.RootFolder = side_.path;
+            WalkFolder(side_.path, options_, state_, *side_.source, host_, &queue_);
             queue_.Finish();
         });
     }
@@ -312,13 +323,17 @@ class SideWalk {
             thread_.join();
     }
     SideQueue& Queue() { return queue_; }
+    // After Join: the side as opened, and why it could not be.
+    const Side& Opened() const { return side_; }
+    const std::string& Error() const { return error_; }
 
   private:
+    Side side_;
     PlainRunOptions options_;
     RunState state_;
     SideHost host_;
-    std::string path_;
-    platform::FolderSource* source_ = nullptr;
+    std::atomic<bool>& failed_;
+    std::string error_;
     SideQueue queue_;
     std::thread thread_;
 };
@@ -333,12 +348,14 @@ struct FileFact {
 
 class Merge {
   public:
-    Merge(SideQueue& oldSide, SideQueue& newSide, const CompareRun& run, bool compareTimes)
+    Merge(SideQueue& oldSide, SideQueue& newSide, const CompareRun& run, bool compareTimes,
+          const std::atomic<bool>& failed)
         : old_(oldSide),
           new_(newSide),
           run_(run),
           compareTimes_(compareTimes),
-          webFolders_(run.options.Iefolder) {}
+          webFolders_(run.options.Iefolder),
+          failed_(failed) {}
 
     // Merges the two streams; false when stopped before their end.
     bool Run(ChangeNode& root) {
@@ -385,7 +402,10 @@ class Merge {
         bool inNew = false;
     };
 
-    bool Stopped() { return run_.stop != nullptr && run_.stop->load(std::memory_order_relaxed); }
+    bool Stopped() {
+        return (run_.stop != nullptr && run_.stop->load(std::memory_order_relaxed)) ||
+               failed_.load(std::memory_order_relaxed);
+    }
     void Step() {
         ++entries;
         if (run_.host != nullptr)
@@ -657,6 +677,7 @@ class Merge {
     const CompareRun& run_;
     const bool compareTimes_;
     const bool webFolders_;
+    const std::atomic<bool>& failed_;
     std::vector<Frame> stack_;
 };
 
@@ -780,11 +801,12 @@ Comparison Compare(const Side& oldSide, const Side& newSide, const CompareRun& r
     const RunOptionValues walkOptions = WalkOptions(run.options);
     std::mutex tell;
     std::atomic<std::uint64_t> notRead{0};
-    SideWalk oldWalk(oldSide, walkOptions, run, tell, notRead);
-    SideWalk newWalk(newSide, walkOptions, run, tell, notRead);
+    std::atomic<bool> failed{false};
+    SideWalk oldWalk(oldSide, walkOptions, run, tell, notRead, failed);
+    SideWalk newWalk(newSide, walkOptions, run, tell, notRead, failed);
     oldWalk.Start();
     newWalk.Start();
-    Merge merge(oldWalk.Queue(), newWalk.Queue(), run, result.timesCompared);
+    Merge merge(oldWalk.Queue(), newWalk.Queue(), run, result.timesCompared, failed);
     const bool whole = merge.Run(*result.root) && !merge.stopShort_;
     result.stopped = !whole;
     if (result.stopped) {
@@ -793,6 +815,10 @@ Comparison Compare(const Side& oldSide, const Side& newSide, const CompareRun& r
     }
     oldWalk.Join();
     newWalk.Join();
+    result.root->name = newWalk.Opened().path;
+    result.error = !oldWalk.Error().empty() ? oldWalk.Error() : newWalk.Error();
+    if (failed && result.error.empty())
+        result.error = "A side could not be opened";
     // A stop that came after the merge took everything finds a whole report.
     result.foldersNotRead = notRead.load();
     result.entries = merge.entries;

@@ -11,6 +11,7 @@
 // size of the trees. Moves are matched at the end, among the removed and added files only.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ struct Comparison {
     bool timesCompared = false;  // the chosen time of files is part of "changed"
     std::uint64_t foldersNotRead = 0;
     std::uint64_t entries = 0;  // entries merged, both sides
+    std::string error;          // why a side could not be opened; the report is not whole
     bool Same() const { return root->children.empty() && root->change == Change::None; }
 };
 
@@ -92,6 +94,10 @@ struct Side {
     // The source knows the files' times of the kind compared (the --date kind, the write time
     // without it); a snapshot that kept none gives its files no time rather than a made-up one.
     bool times = true;
+    // Opens the side on its own thread when `source` is null, so a snapshot is read while the
+    // other side is already walked: sets `source` (and `path`, `times`), or gives false with
+    // the reason, which ends the comparison.
+    std::function<bool(Side& side, std::string& error)> open;
 };
 
 // The kind of time the comparison reads of files: the --date kind, the write time without it.

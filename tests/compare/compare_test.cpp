@@ -57,7 +57,12 @@ compare::Comparison CompareFolders(const std::string& oldTop, const std::string&
     compare::CompareRun run;
     run.options = options;
     run.stop = stop;
-    return compare::Compare({oldTop, oldSource.get()}, {newTop, newSource.get()}, run);
+    compare::Side oldSide, newSide;
+    oldSide.path = oldTop;
+    oldSide.source = oldSource.get();
+    newSide.path = newTop;
+    newSide.source = newSource.get();
+    return compare::Compare(oldSide, newSide, run);
 }
 
 // The report's entries by path, as "change" words; a move names both ends.
@@ -492,6 +497,7 @@ TEST(CompareSnapshots, SnapshotsGiveTheReportOfTheLiveFolders) {
     const Producer producers[] = {
         {"vellicor json", "", {"--include-hidden", "--include-system", "--date"}},
         {"ncdu", "ncdu", {"--include-hidden", "--include-system"}},
+        {"ncdu, with its write times", "ncdu", {"--include-hidden", "--include-system", "--date"}},
     };
     test::TempDir temp;
     const std::string oldTop = temp / "old", newTop = temp / "new";
