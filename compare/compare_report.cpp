@@ -656,7 +656,7 @@ class CsvReport final : public ReportWriter {
     void Close(const ChangeNode&, int) override { Leave(); }
     void End() override {
         if (comparison_.stopped)
-            Put("stopped,,,,,,,");
+            Put(",,stopped,,,,,");
     }
 
     std::string path_;

@@ -570,6 +570,8 @@ TEST(CompareCommand, TextReportStatusAndDefaultNewSide) {
     EXPECT_EQ(fromSnapshot.status, 0) << fromSnapshot.err;
     EXPECT_NE(fromSnapshot.out.find("No changes."), std::string::npos);
 
+    const std::string broken = temp / "broken.json";
+    test::WriteFile(broken, "{\"format\": ");
     struct Bad {
         std::vector<std::string> args;
         const char* says;
@@ -580,6 +582,8 @@ TEST(CompareCommand, TextReportStatusAndDefaultNewSide) {
         {{"--compare", temp / "old/gone", newTop}, "gone"},
         {{"--compare", snapshot, "--date"}, "date"},
         {{"--compare", oldTop, newTop, "extra"}, "one NEW at most"},
+        {{"--compare", oldTop, "--from", snapshot}, "takes no --from"},
+        {{"--compare", broken, newTop}, "at byte"},
     };
     for (const Bad& b : bad) {
         std::vector<std::string> argv = {Cli()};
