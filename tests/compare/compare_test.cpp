@@ -595,6 +595,11 @@ TEST(CompareCommand, TextReportStatusAndDefaultNewSide) {
     }
 }
 
+// What the JSON and CSV readers find in the report of EveryFormatReadsBack.
+constexpr const char* kPaths =
+    "False ['added b', 'added new\\nline', 'changed q\"uote', 'changed x', 'moved a/m',"
+    " 'moved b/m', 'removed a', 'removed x/y', 'removed x/y/z']\n";
+
 TEST(CompareCommand, EveryFormatReadsBack) {
     if (!Installed("python3"))
         GTEST_SKIP() << "python3 is not installed";
@@ -605,20 +610,32 @@ TEST(CompareCommand, EveryFormatReadsBack) {
     struct Reader {
         const char* format;
         const char* script;  // reads the report on standard input, prints what it found
+        const char* expected;
     };
     const Reader readers[] = {
         {"json",
          "import json,sys\nd=json.load(sys.stdin)\nn=[]\ndef w(e,p):\n"
          " for c in e.get('children',[]):\n  q=p+'/'+c['name'] if p else c['name']\n"
          "  if 'change' in c: n.append(c['change']+' '+q)\n  w(c,q)\n"
-         "w(d['tree'],'')\nprint(d['stopped'],sorted(n))"},
+         "w(d['tree'],'')\nprint(d['stopped'],sorted(n))",
+         kPaths},
         {"csv",
          "import csv,sys\nr=list(csv.reader(sys.stdin))\n"
-         "print(False,sorted(x[0]+' '+x[1] for x in r[1:]))"},
+         "print(False,sorted(x[0]+' '+x[1] for x in r[1:]))",
+         kPaths},
+        // The page's entries by their marks and names (a control byte shows as "?").
+        {"html",
+         "import html.parser,sys\nclass P(html.parser.HTMLParser):\n"
+         " def __init__(s):\n  super().__init__();s.c=None;s.m='';s.n=[];s.open=0\n"
+         " def handle_starttag(s,t,a):\n  s.c=dict(a).get('class')\n"
+         "  if t=='details': s.open+=1\n"
+         " def handle_endtag(s,t):\n  s.c=None\n  if t=='details': s.open-=1\n"
+         " def handle_data(s,d):\n  if s.c=='mark': s.m=d\n"
+         "  elif s.c=='name' and s.m: s.n.append(s.m+' '+d);s.m=''\n"
+         "p=P();p.feed(sys.stdin.read());print(p.open==0,sorted(p.n))",
+         "True ['+ b', '+ new?line', '- a', '- y', '- z', '> m', '> m', '~ q\"uote', '~ x']\n"},
     };
-    const std::string expected =
-        "False ['added b', 'added new\\nline', 'changed q\"uote', 'changed x', 'moved a/m',"
-        " 'moved b/m', 'removed a', 'removed x/y', 'removed x/y/z']\n";
+
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.format);
         const std::string out = temp / (std::string("report.") + reader.format);
@@ -629,7 +646,7 @@ TEST(CompareCommand, EveryFormatReadsBack) {
         const test::Outcome read =
             RunProgram({"sh", "-c", "python3 -c \"$1\" < \"$2\"", "sh", reader.script, out});
         EXPECT_EQ(read.status, 0) << read.err;
-        EXPECT_EQ(read.out, expected);
+        EXPECT_EQ(read.out, reader.expected);
     }
 }
 
