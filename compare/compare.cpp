@@ -363,7 +363,7 @@ class Merge {
         const Event* o = old_.Peek();
         const Event* n = new_.Peek();
         if (o == nullptr && n == nullptr)
-            return true;
+            return !Stopped();
         Frame top;
         top.node = &root;
         top.inOld = o != nullptr;
@@ -389,10 +389,11 @@ class Merge {
                 return false;
             }
         }
-        return true;
+        return !cutShort_;
     }
 
-    std::uint64_t entries = 0;
+    // The entries merged, both sides.
+    std::uint64_t Entries() const { return entries_; }
 
   private:
     struct Frame {
@@ -407,7 +408,7 @@ class Merge {
                failed_.load(std::memory_order_relaxed);
     }
     void Step() {
-        ++entries;
+        ++entries_;
         if (run_.host != nullptr)
             run_.host->BeforeEntry();
     }
@@ -512,7 +513,7 @@ class Merge {
         const Event* o = old_.Peek();
         const Event* n = new_.Peek();
         if (o == nullptr || n == nullptr || Stopped()) {
-            stopShort_ = true;
+            cutShort_ = true;
             while (!stack_.empty())
                 Close();
             return;
@@ -550,7 +551,7 @@ class Merge {
         std::vector<FileFact> newFiles = Files(new_);
         // Entries a walk passed on after the stop are not what the folder holds.
         if (Stopped() || !EndOf(old_) || !EndOf(new_)) {
-            stopShort_ = true;
+            cutShort_ = true;
             while (!stack_.empty())
                 Close();
             return;
@@ -668,10 +669,6 @@ class Merge {
         }
     }
 
-  public:
-    bool stopShort_ = false;
-
-  private:
     SideQueue& old_;
     SideQueue& new_;
     const CompareRun& run_;
@@ -679,6 +676,8 @@ class Merge {
     const bool webFolders_;
     const std::atomic<bool>& failed_;
     std::vector<Frame> stack_;
+    std::uint64_t entries_ = 0;
+    bool cutShort_ = false;  // a stop came in the middle of a folder
 };
 
 // ---- Moves ----------------------------------------------------------------------------------
@@ -807,7 +806,7 @@ Comparison Compare(const Side& oldSide, const Side& newSide, const CompareRun& r
     oldWalk.Start();
     newWalk.Start();
     Merge merge(oldWalk.Queue(), newWalk.Queue(), run, result.timesCompared, failed);
-    const bool whole = merge.Run(*result.root) && !merge.stopShort_;
+    const bool whole = merge.Run(*result.root);
     result.stopped = !whole;
     if (result.stopped) {
         oldWalk.Stop();
@@ -821,7 +820,7 @@ Comparison Compare(const Side& oldSide, const Side& newSide, const CompareRun& r
         result.error = "A side could not be opened";
     // A stop that came after the merge took everything finds a whole report.
     result.foldersNotRead = notRead.load();
-    result.entries = merge.entries;
+    result.entries = merge.Entries();
     MatchMoves(*result.root);
     OrderChanges(*result.root, run.options);
     return result;
