@@ -13,7 +13,19 @@ namespace vellicor::cli {
 namespace {
 
 // The tool's own options, which are not options of a run.
-enum class Own { Output, Threads, CsvRaw, LineEnds, From, Picture, Dpi, Quiet, Help, Version };
+enum class Own {
+    Output,
+    Threads,
+    CsvRaw,
+    LineEnds,
+    From,
+    Compare,
+    Picture,
+    Dpi,
+    Quiet,
+    Help,
+    Version
+};
 
 // Where an option of the tool's own stands among the run's options in the help: first, after
 // the run option `after`, or last (in this table's order).
@@ -58,6 +70,11 @@ constexpr OwnOption kOwnOptions[] = {
      "a listing of\n"
      "--format=json, gzip-compressed or not; an option the\nsnapshot has no data for is refused "
      "(status 1)",
+     Place::Last, Option::Folder},
+    {Own::Compare, "compare", '\0', CliForm::Value, "OLD", nullptr, 0,
+     "write what changed from OLD to NEW, each a folder or\na snapshot as --from takes it "
+     "(NEW: by default the\nfolder the snapshot OLD was made from), both read\nwith the same "
+     "options; status 4 when anything changed",
      Place::Last, Option::Folder},
     {Own::Picture, "picture", '\0', CliForm::Value, "FILE", nullptr, 0,
      "draw the text file FILE into FILE.jpg instead", Place::Last, Option::Folder},
@@ -438,6 +455,11 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                     return UsageError("option '--from' needs a FILE");
                 request.from = value;
                 break;
+            case Own::Compare:
+                if (value.empty())
+                    return UsageError("option '--compare' needs an OLD folder or snapshot");
+                request.compare = value;
+                break;
             case Own::Picture:
                 pictureGiven = true;
                 request.picture = value;
@@ -481,6 +503,17 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (dpiGiven)
         return UsageError("--dpi goes with --picture");
+    if (!request.compare.empty()) {
+        // NEW is the one FOLDER, or the snapshot's own folder when none is given.
+        if (!request.from.empty())
+            return UsageError("--compare takes no --from: OLD and NEW may be snapshots");
+        if (folders.size() > 1)
+            return UsageError("--compare takes one NEW at most");
+        request.compareNew = folders.empty() ? std::string() : folders.front();
+        options.File = request.ToStandardOutput() ? std::string() : request.output;
+        request.action = CliAction::Run;
+        return request;
+    }
     if (!request.from.empty()) {
         // The snapshot's own top folder is listed; the run finds its name in the file.
         if (!folders.empty())
@@ -537,6 +570,7 @@ std::string UsageText() {
     return UsageLine() +
            "\n"
            "  or:  vellicor-cli [OPTIONS] --from FILE\n"
+           "  or:  vellicor-cli [OPTIONS] --compare OLD [NEW]\n"
            "  or:  vellicor-cli --picture FILE [--dpi N]\n"
            "Writes the folder tree of FOLDER as a listing, drawn as a tree.\n"
            "\n"
@@ -548,7 +582,7 @@ std::string UsageText() {
            "  0 done, 1 wrong input, 2 the results could not be saved, 3 listed, but some\n"
            "  folders could not be read (each is named on standard error),\n"
            "  128 + the signal number when interrupted during the walk (the listing so far\n"
-           "  is saved).\n";
+           "  is saved); with --compare 0 when nothing changed, 4 when anything did.\n";
 }
 
 }  // namespace vellicor::cli

@@ -26,6 +26,10 @@ struct CliRequest {
     double dpi = kDefaultDpi;
     // The snapshot listed in place of FOLDER (--from); empty for a folder.
     std::string from;
+    // The old side of a comparison (--compare OLD [NEW]): a folder or a snapshot; the new side
+    // is FOLDER (empty: the folder the snapshot OLD was made from).
+    std::string compare;
+    std::string compareNew;
     // Threads reading the folders: 0 chooses by itself, 1 reads on one thread only.
     int threads = 0;
     // No progress line and no notices on standard error.

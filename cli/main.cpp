@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/compare_command.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "listing/format_writers.h"
@@ -421,5 +422,7 @@ int main(int argc, char** argv) {
         case CliAction::Run:
             break;
     }
+    if (!request.compare.empty())
+        return vellicor::cli::RunCompare(request);
     return RunListing(request);
 }

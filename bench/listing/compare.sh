@@ -1,0 +1,165 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Comparison benchmark: vellicor-cli --compare of two snapshots of the generated tree that differ
+# in scattered entries, against one warm --from listing of one of them; and the live tree against
+# its snapshot, against the warm listing of the tree alone.
+#
+#   bench/listing/compare.sh [--reps N] [--entries N] [--changes N] [--no-build]
+#
+#   --reps N      timed runs per contender (default 5; one warm-up run first)
+#   --entries N   the tree of bench/listing/run.sh (default 1000000)
+#   --changes N   entries whose size the second snapshot changes (default 1000)
+#   --no-build    use the vellicor-cli already built in the build folder
+#
+# Environment: VELLICOR_BENCH_DIR (default /var/tmp/vellicor-bench), VELLICOR_BENCH_ORIGIN
+# (default 20240611), VELLICOR_BENCH_BUILD (default build-bench in the repository), as
+# bench/listing/snapshot.sh uses them; the tree and its ncdu export are made as that script makes
+# them. The second snapshot is the export with N sizes changed at random places (python3), so
+# the tree itself is never touched. Each run is timed with /usr/bin/time (wall time and peak
+# resident memory); the report gives the medians as a Markdown table on standard output.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+bench=${VELLICOR_BENCH_DIR:-/var/tmp/vellicor-bench}
+origin=${VELLICOR_BENCH_ORIGIN:-20240611}
+build=${VELLICOR_BENCH_BUILD:-$repo/build-bench}
+reps=5
+entries=1000000
+changes=1000
+do_build=1
+
+say() { echo "[compare] $*" >&2; }
+usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; }
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --reps) [ $# -ge 2 ] || { usage >&2; exit 2; }; reps=$2; shift ;;
+        --entries) [ $# -ge 2 ] || { usage >&2; exit 2; }; entries=$2; shift ;;
+        --changes) [ $# -ge 2 ] || { usage >&2; exit 2; }; changes=$2; shift ;;
+        --no-build) do_build=0 ;;
+        -h | --help) usage; exit 0 ;;
+        *) usage >&2; exit 2 ;;
+    esac
+    shift
+done
+for tool in /usr/bin/time ncdu python3; do
+    command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+export LC_ALL=C.UTF-8
+unset LANG LANGUAGE 2>/dev/null || true
+
+cli=$build/cli/vellicor-cli
+make_tree=$build/bench/listing/listing_make_tree
+if [ "$do_build" = 1 ]; then
+    say "building in $build (Release)"
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLICOR_BUILD_TESTS=OFF \
+        -DVELLICOR_BUILD_GUI=OFF >"$bench.compare-cmake.log" 2>&1 ||
+        { cat "$bench.compare-cmake.log" >&2; exit 1; }
+    cmake --build "$build" -j 2 --target vellicor-cli listing_make_tree \
+        >"$bench.compare-build.log" 2>&1 || { tail -40 "$bench.compare-build.log" >&2; exit 1; }
+fi
+[ -x "$cli" ] || { echo "compare.sh: $cli is missing (build without --no-build)" >&2; exit 1; }
+
+mkdir -p "$bench/out"
+tree=$bench/tree-$entries
+want="origin=$origin entries=$entries generator=$(sha1sum "$here/make_tree.cpp" | cut -c1-12)"
+if [ "$(cat "$tree.stamp" 2>/dev/null)" != "$want" ]; then
+    [ -x "$make_tree" ] || { echo "compare.sh: no tree at $tree and no $make_tree to make it" >&2; exit 1; }
+    say "making the tree of $entries entries in $tree"
+    rm -rf "$tree" "$tree.stamp"
+    "$make_tree" "$origin" "$entries" "$tree" >"$tree.log"
+    echo "$want" >"$tree.stamp"
+fi
+export_file=$bench/tree-$entries.ncdu.json
+if [ "$(cat "$export_file.stamp" 2>/dev/null)" != "$want" ]; then
+    say "exporting the tree with ncdu -0 -e -o"
+    ncdu -0 -e -o "$export_file" "$tree" </dev/null
+    gzip -k -f "$export_file"
+    echo "$want" >"$export_file.stamp"
+fi
+changed=$bench/tree-$entries.changed-$changes.ncdu.json
+if [ "$(cat "$changed.stamp" 2>/dev/null)" != "$want" ]; then
+    say "changing $changes sizes of the export"
+    python3 - "$export_file" "$changed" "$changes" <<'PY'
+import random, re, sys
+source, target, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+text = open(source, "rb").read()
+# Files only: an entry whose mode is a regular file's (0o100644 and the like).
+spots = [m for m in re.finditer(rb'"asize":(\d+)(?=,[^{}]*"mode":33)', text)]
+chosen = sorted(random.Random(7).sample(range(len(spots)), count))
+out, last = [], 0
+for i in chosen:
+    m = spots[i]
+    out.append(text[last:m.start(1)])
+    out.append(str(int(m.group(1)) + 1 + i % 977).encode())
+    last = m.end(1)
+out.append(text[last:])
+open(target, "wb").write(b"".join(out))
+PY
+    echo "$want" >"$changed.stamp"
+fi
+
+contenders=(two-snapshots from folder-vs-snapshot live)
+options="--include-hidden --include-system"
+declare -A wall rss
+
+# run CONTENDER: one timed run; appends the wall time (ms) and the peak memory (KiB)
+run() {
+    local tf=$bench/out/compare-time
+    local out=$bench/out/compare-$1.txt
+    local status=0
+    case "$1" in
+        # shellcheck disable=SC2086
+        two-snapshots) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" --compare "$export_file" "$changed" || status=$? ;;
+        # shellcheck disable=SC2086
+        from) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options --size -o "$out" --from "$export_file" || status=$? ;;
+        # shellcheck disable=SC2086
+        folder-vs-snapshot) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" --compare "$export_file" "$tree" || status=$? ;;
+        # shellcheck disable=SC2086
+        live) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options --size -o "$out" "$tree" || status=$? ;;
+    esac
+    # A comparison that finds changes ends with status 4.
+    [ "$status" = 0 ] || [ "$status" = 4 ] || { echo "compare.sh: $1 ended with status $status" >&2; exit 1; }
+    local w r
+    read -r w r < <(tail -n 1 "$tf")
+    wall[$1]+="$(awk -v s="$w" 'BEGIN {printf "%d", s * 1000}') "
+    rss[$1]+="$r "
+}
+
+median() {
+    printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
+        if (NR % 2) print v[(NR + 1) / 2]; else printf "%.0f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+say "warm-up"
+for c in "${contenders[@]}"; do run "$c"; done
+for c in "${contenders[@]}"; do wall[$c]=""; rss[$c]=""; done
+for ((i = 1; i <= reps; i++)); do
+    say "run $i of $reps"
+    for ((k = 0; k < ${#contenders[@]}; k++)); do
+        run "${contenders[$(((k + i) % ${#contenders[@]}))]}"
+    done
+done
+
+echo "Comparison on $tree ($entries entries; $changes sizes changed in the second snapshot)," \
+    "$reps runs each, medians; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| contender | command | wall s | peak RSS MB |"
+echo "|---|---|---|---|"
+declare -A command=(
+    [two-snapshots]="vellicor-cli $options --compare FILE CHANGED"
+    [from]="vellicor-cli $options --size --from FILE"
+    [folder-vs-snapshot]="vellicor-cli $options --compare FILE TREE"
+    [live]="vellicor-cli $options --size TREE")
+for c in "${contenders[@]}"; do
+    # shellcheck disable=SC2086
+    w=$(median ${wall[$c]})
+    # shellcheck disable=SC2086
+    r=$(median ${rss[$c]})
+    awk -v c="$c" -v cmd="${command[$c]}" -v w="$w" -v r="$r" \
+        'BEGIN {printf "| %s | `%s` | %.2f | %.1f |\n", c, cmd, w / 1000, r / 1024}'
+done
+echo
+echo "Changed entries in the report of the two snapshots: $(grep -c '^ .*- ~ ' "$bench/out/compare-two-snapshots.txt" || true)"
+echo "Lines of the report of the folder against its snapshot: $(wc -l <"$bench/out/compare-folder-vs-snapshot.txt")"
