@@ -371,7 +371,10 @@ class SqliteStore final : public CatalogueStore {
             db_.Exec("PRAGMA journal_mode=WAL");
             Migrate();
         }
-        db_.Exec("PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY");
+        // Pages are read through a memory map rather than copied into the page cache.
+        db_.Exec(
+            "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; "
+            "PRAGMA mmap_size=17179869184");
     }
 
     std::vector<VolumeInfo> Volumes() override {

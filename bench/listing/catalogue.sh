@@ -124,7 +124,10 @@ for ((i = 1; i <= reps; i++)); do
     add
     locate_db
 done
-for ((v = 2; v <= volumes; v++)); do
+# The searches and the size: a catalogue made afresh, without the pages the replaced volumes
+# freed (SQLite reuses them for the next addition but does not give them back).
+rm -f "$catalogue" "$catalogue-wal" "$catalogue-shm"
+for ((v = 1; v <= volumes; v++)); do
     say "adding volume $v of $volumes"
     "$cli" -q --catalogue "$catalogue" --catalogue-add --label "v$v" "$tree"
 done
@@ -142,7 +145,8 @@ search() { # pattern
     local p=$1
     timed "v:$p" "$cli" -q --catalogue "$catalogue" --find "$p" -o "$bench/out/catalogue-find.txt"
     hits[v:$p]=$(wc -l <"$bench/out/catalogue-find.txt")
-    timed "p:$p" sh -c 'plocate -b -d "$1" -- "$2" >"$3"' sh "$plocate_db" "$p" "$bench/out/catalogue-plocate.txt"
+    # plocate's status says whether it found anything, which is no fault here.
+    timed "p:$p" sh -c 'plocate -b -d "$1" -- "$2" >"$3"; exit 0' sh "$plocate_db" "$p" "$bench/out/catalogue-plocate.txt"
     hits[p:$p]=$(wc -l <"$bench/out/catalogue-plocate.txt")
 }
 say "searching"
