@@ -322,6 +322,22 @@ TEST(CatalogueFind, ALiveFolderAndItsNcduSnapshotAgree) {
             EXPECT_EQ(a.out, b.out);
             found += !a.out.empty();
         }
+        // Listed back, the volume added from the snapshot is the snapshot's own listing, and
+        // what the snapshot lacks is refused as for the snapshot itself.
+        const std::vector<std::string> options{"--size", "--folder-info", "--include-hidden",
+                                               "--sort=size"};
+        std::vector<std::string> fromSnapshot{VELLICOR_CLI_PATH, "-q", "--from", snapshot};
+        fromSnapshot.insert(fromSnapshot.end(), options.begin(), options.end());
+        std::vector<std::string> fromCatalogue{"--from", "catalogue:v"};
+        fromCatalogue.insert(fromCatalogue.end(), options.begin(), options.end());
+        const Outcome listed = RunProgram(fromSnapshot), back = Cli(kept, fromCatalogue);
+        EXPECT_EQ(back.status, listed.status) << back.err;
+        EXPECT_EQ(AfterLine1(back.out), AfterLine1(listed.out));
+        const Outcome dated = Cli(kept, {"--from", "catalogue:v", "--date"});
+        EXPECT_EQ(dated.status, 1);
+        EXPECT_NE(dated.err.find("--date=write: a folder line shows the folder's creation time"),
+                  std::string::npos)
+            << dated.err;
     }
     // The searches reach the trees' names.
     EXPECT_GT(found, 8);
