@@ -6,10 +6,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "catalogue/volume_reader.h"
 #include "platform/folder_source.h"
@@ -25,6 +31,110 @@ std::uint8_t BitOf(platform::TimeKind kind) {
            : kind == platform::TimeKind::LastAccess ? kAccessTime
                                                     : kWriteTime;
 }
+
+// Hands the entries to the store on a thread of its own, in batches, so the store's work goes on
+// while the tree is read. The numbers of the entries are the store's: one more for each entry.
+class BackgroundWriter final : public VolumeWriter {
+  public:
+    explicit BackgroundWriter(std::unique_ptr<VolumeWriter> inner)
+        : inner_(std::move(inner)), worker_([this] { Work(); }) {}
+    ~BackgroundWriter() override {
+        {
+            // Without a commit, what is still queued is not wanted.
+            std::lock_guard lock(mutex_);
+            queue_.clear();
+        }
+        Finish();
+        // inner_ goes without a commit unless Commit made it: nothing changes then.
+    }
+
+    std::uint64_t Add(const NewEntry& entry) override {
+        Batch::Item item{entry, batch_.names.size()};
+        batch_.names.append(entry.name);
+        batch_.items.push_back(item);
+        if (batch_.items.size() >= kBatch)
+            Hand();
+        return ++count_;
+    }
+
+    void Commit(const VolumeInfo& info) override {
+        Hand();
+        Finish();
+        if (failure_)
+            std::rethrow_exception(failure_);
+        inner_->Commit(info);
+    }
+
+  private:
+    static constexpr std::size_t kBatch = 4096;
+    struct Batch {
+        struct Item {
+            NewEntry entry;
+            std::size_t name;  // offset in names
+        };
+        std::vector<Item> items;
+        std::string names;
+    };
+
+    // Queues the batch so far; waits while the store is several batches behind.
+    void Hand() {
+        if (batch_.items.empty())
+            return;
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [this] { return queue_.size() < 4 || failure_; });
+        if (failure_)
+            std::rethrow_exception(failure_);
+        queue_.push_back(std::move(batch_));
+        batch_ = Batch{};
+        ready_.notify_one();
+    }
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_one();
+        if (worker_.joinable())
+            worker_.join();
+    }
+    void Work() {
+        while (true) {
+            Batch batch;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !queue_.empty() || done_; });
+                if (queue_.empty())
+                    return;
+                batch = std::move(queue_.front());
+                queue_.pop_front();
+                room_.notify_one();
+            }
+            try {
+                for (Batch::Item& item : batch.items) {
+                    item.entry.name =
+                        std::string_view(batch.names).substr(item.name, item.entry.name.size());
+                    inner_->Add(item.entry);
+                }
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                failure_ = std::current_exception();
+                queue_.clear();
+                room_.notify_one();
+                return;
+            }
+        }
+    }
+
+    std::unique_ptr<VolumeWriter> inner_;
+    Batch batch_;
+    std::uint64_t count_ = 0;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<Batch> queue_;
+    bool done_ = false;
+    std::exception_ptr failure_;
+    std::thread worker_;  // last: it starts once the rest is made
+};
 
 std::string Absolute(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
@@ -103,7 +213,8 @@ AddOutcome AddVolume(CatalogueStore& store, const AddRequest& request) {
     if (info.label.empty())
         throw CatalogueError("a volume needs a label that is not empty");
 
-    std::unique_ptr<VolumeWriter> writer = store.BeginVolume(info.label);
+    std::unique_ptr<VolumeWriter> writer =
+        std::make_unique<BackgroundWriter>(store.BeginVolume(info.label));
     const ReadOutcome read = ReadVolume(*source, info.top, *writer, choices, info);
     outcome.foldersNotRead = read.foldersNotRead;
     if (read.stopped) {
