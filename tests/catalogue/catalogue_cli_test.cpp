@@ -141,10 +141,10 @@ std::string LocalDate(std::time_t seconds) {
 TEST(CatalogueFind, NamesAgreeWithPlocateOverTwoVolumes) {
     if (!Installed("plocate") || !Installed("updatedb"))
         GTEST_SKIP() << "plocate is not installed";
-    for (unsigned seed : {1u, 2u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (unsigned origin : {1u, 2u}) {
+        SCOPED_TRACE("origin " + std::to_string(origin));
         TempDir dir;
-        std::mt19937 rng(seed);
+        std::mt19937 rng(origin);
         std::vector<std::string> names;
         std::map<std::string, std::string> tops;
         std::string databases;
@@ -288,13 +288,13 @@ TEST(CatalogueFind, ALiveFolderAndItsNcduSnapshotAgree) {
     if (!Installed("ncdu"))
         GTEST_SKIP() << "ncdu is not installed";
     int found = 0;
-    for (unsigned seed : {5u, 6u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (unsigned origin : {5u, 6u}) {
+        SCOPED_TRACE("origin " + std::to_string(origin));
         TempDir dir;
         const std::string top = dir / "tree";
         ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
         NoLinkTreeBuilder builder(top);
-        std::mt19937 rng(seed);
+        std::mt19937 rng(origin);
         test::GrowRandomTree(builder, rng);
         const std::string snapshot = dir / "tree.json";
         const Outcome saved = RunProgram({"ncdu", "-e", "-o", snapshot, top});
