@@ -20,6 +20,17 @@ enum class Own {
     LineEnds,
     From,
     Compare,
+    CatalogueAdd,
+    Label,
+    CatalogueList,
+    CatalogueRemove,
+    Find,
+    Volume,
+    Larger,
+    Under,
+    Newer,
+    Older,
+    Catalogue,
     Picture,
     Dpi,
     Quiet,
@@ -75,6 +86,39 @@ constexpr OwnOption kOwnOptions[] = {
      "write what changed from OLD to NEW, each a folder or\na snapshot as --from takes it "
      "(NEW: by default the\nfolder the snapshot OLD was made from), both read\nwith the same "
      "options; status 4 when anything changed",
+     Place::Last, Option::Folder},
+    {Own::CatalogueAdd, "catalogue-add", '\0', CliForm::Flag, nullptr, nullptr, 0,
+     "add FOLDER, or the snapshot FILE, to the catalogue as a\nvolume (replacing the volume of "
+     "its label); --exclude\nand --depth choose what is kept",
+     Place::Last, Option::Folder},
+    {Own::Label, "label", '\0', CliForm::Value, "TEXT", nullptr, 0,
+     "the volume's label (by default the last name of its\nfolder's path)", Place::Last,
+     Option::Folder},
+    {Own::CatalogueList, "catalogue-list", '\0', CliForm::Flag, nullptr, nullptr, 0,
+     "list the catalogued volumes with their totals and dates", Place::Last, Option::Folder},
+    {Own::CatalogueRemove, "catalogue-remove", '\0', CliForm::Value, "LABEL", nullptr, 0,
+     "remove the volume LABEL from the catalogue", Place::Last, Option::Folder},
+    {Own::Find, "find", '\0', CliForm::Value, "PATTERN", nullptr, 0,
+     "search the catalogue for files and folders whose names\nmatch (as --name, with "
+     "--whole-word, --case-sensitive;\n--image ... and --other-types find files by type);\n"
+     "results as \"label: path  size  time\", or\n--format=json|csv",
+     Place::Last, Option::Folder},
+    {Own::Volume, "volume", '\0', CliForm::Value, "LABEL", nullptr, 0,
+     "--find in the volume LABEL only", Place::Last, Option::Folder},
+    {Own::Larger, "larger", '\0', CliForm::Value, "N", nullptr, 0,
+     "--find files of more than N bytes (K, M, G, T: times\n1024 each)", Place::Last,
+     Option::Folder},
+    {Own::Under, "under", '\0', CliForm::Value, "N", nullptr, 0,
+     "--find files of fewer than N bytes (the counterpart of\n--larger)", Place::Last,
+     Option::Folder},
+    {Own::Newer, "newer", '\0', CliForm::Value, "DATE", nullptr, 0,
+     "--find entries written after DATE\n(YYYY-MM-DD[ HH:MM[:SS]], local time)", Place::Last,
+     Option::Folder},
+    {Own::Older, "older", '\0', CliForm::Value, "DATE", nullptr, 0,
+     "--find entries written before DATE", Place::Last, Option::Folder},
+    {Own::Catalogue, "catalogue", '\0', CliForm::Value, "FILE", nullptr, 0,
+     "the catalogue file (by default\n$XDG_DATA_HOME/vellicor/catalogue.sqlite); --from\n"
+     "catalogue:LABEL lists a catalogued volume",
      Place::Last, Option::Folder},
     {Own::Picture, "picture", '\0', CliForm::Value, "FILE", nullptr, 0,
      "draw the text file FILE into FILE.jpg instead", Place::Last, Option::Folder},
@@ -306,6 +350,19 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     bool pictureGiven = false;
     bool dpiGiven = false;
     bool endOfOptions = false;
+    // The catalogue's commands given (one at most), and what only they take.
+    struct Commands {
+        int count = 0;
+        CatalogueCommand last = CatalogueCommand::None;
+        Commands& operator+=(CatalogueCommand command) {
+            if (command != last)
+                ++count;
+            last = command;
+            return *this;
+        }
+    } catalogueCommands;
+    bool labelGiven = false;
+    const char* findOnly = nullptr;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -460,6 +517,48 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                     return UsageError("option '--compare' needs an OLD folder or snapshot");
                 request.compare = value;
                 break;
+            case Own::CatalogueAdd:
+            case Own::CatalogueList:
+                catalogueCommands += option.own == Own::CatalogueAdd ? CatalogueCommand::Add
+                                                                     : CatalogueCommand::List;
+                break;
+            case Own::CatalogueRemove:
+                catalogueCommands += CatalogueCommand::Remove;
+                request.label = value;
+                break;
+            case Own::Find:
+                catalogueCommands += CatalogueCommand::Find;
+                request.pattern = value;
+                break;
+            case Own::Label:
+                labelGiven = true;
+                request.label = value;
+                break;
+            case Own::Volume:
+                findOnly = "--volume";
+                request.volume = value;
+                break;
+            case Own::Larger:
+                findOnly = "--larger";
+                request.larger = value;
+                break;
+            case Own::Under:
+                findOnly = "--under";
+                request.smaller = value;
+                break;
+            case Own::Newer:
+                findOnly = "--newer";
+                request.newer = value;
+                break;
+            case Own::Older:
+                findOnly = "--older";
+                request.older = value;
+                break;
+            case Own::Catalogue:
+                if (value.empty())
+                    return UsageError("option '--catalogue' needs a FILE");
+                request.catalogue = value;
+                break;
             case Own::Picture:
                 pictureGiven = true;
                 request.picture = value;
@@ -514,6 +613,32 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
         request.action = CliAction::Run;
         return request;
     }
+    if (catalogueCommands.count > 1) {
+        return UsageError(
+            "--catalogue-add, --catalogue-list, --catalogue-remove and --find go one at a time");
+    }
+    request.catalogueCommand = catalogueCommands.last;
+    const CatalogueCommand command = request.catalogueCommand;
+    if (labelGiven && command != CatalogueCommand::Add)
+        return UsageError("--label goes with --catalogue-add");
+    if (findOnly != nullptr && command != CatalogueCommand::Find)
+        return UsageError(std::string(findOnly) + " goes with --find");
+    if (command != CatalogueCommand::None) {
+        if (!request.from.empty())
+            return UsageError("--from goes with a listing, not with the catalogue's commands");
+        if (command == CatalogueCommand::Add) {
+            if (folders.size() != 1)
+                return UsageError("--catalogue-add takes one FOLDER or snapshot FILE");
+            options.Folder = folders.front();
+        } else if (!folders.empty()) {
+            return UsageError("the catalogue's commands other than --catalogue-add take no FOLDER");
+        }
+        request.action = CliAction::Catalogue;
+        return request;
+    }
+    if (!request.catalogue.empty() && request.from.rfind("catalogue:", 0) != 0)
+        return UsageError(
+            "--catalogue goes with the catalogue's commands and --from catalogue:LABEL");
     if (!request.from.empty()) {
         // The snapshot's own top folder is listed; the run finds its name in the file.
         if (!folders.empty())
@@ -569,8 +694,11 @@ std::string VersionText() {
 std::string UsageText() {
     return UsageLine() +
            "\n"
-           "  or:  vellicor-cli [OPTIONS] --from FILE\n"
+           "  or:  vellicor-cli [OPTIONS] --from FILE|catalogue:LABEL\n"
            "  or:  vellicor-cli [OPTIONS] --compare OLD [NEW]\n"
+           "  or:  vellicor-cli --catalogue-add [--label TEXT] FOLDER|FILE\n"
+           "  or:  vellicor-cli --find PATTERN [--volume LABEL] [--format=json|csv]\n"
+           "  or:  vellicor-cli --catalogue-list | --catalogue-remove LABEL\n"
            "  or:  vellicor-cli --picture FILE [--dpi N]\n"
            "Writes the folder tree of FOLDER as a listing, drawn as a tree.\n"
            "\n"
@@ -582,7 +710,8 @@ std::string UsageText() {
            "  0 done, 1 wrong input, 2 the results could not be saved, 3 listed, but some\n"
            "  folders could not be read (each is named on standard error),\n"
            "  128 + the signal number when interrupted during the walk (the listing so far\n"
-           "  is saved); with --compare 0 when nothing changed, 4 when anything did.\n";
+           "  is saved; an interrupted --catalogue-add leaves the catalogue as it was);\n"
+           "  with --compare 0 when nothing changed, 4 when anything did.\n";
 }
 
 }  // namespace vellicor::cli

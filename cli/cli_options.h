@@ -10,7 +10,10 @@
 
 namespace vellicor::cli {
 
-enum class CliAction { Run, Help, Version, Picture, UsageError };
+enum class CliAction { Run, Help, Version, Picture, Catalogue, UsageError };
+
+// The catalogue's commands (cli/catalogue_command.h).
+enum class CatalogueCommand { None, Add, List, Remove, Find };
 
 // How lines end: as the format and the place usually want (UsualLineEnd), or forced.
 enum class LineEnds { Usual, Lf, Crlf };
@@ -30,6 +33,14 @@ struct CliRequest {
     // is FOLDER (empty: the folder the snapshot OLD was made from).
     std::string compare;
     std::string compareNew;
+    // The catalogue's command and its values, as typed (the command checks the numbers and
+    // dates); `catalogue` is the catalogue file, empty for the default one.
+    CatalogueCommand catalogueCommand = CatalogueCommand::None;
+    std::string catalogue;
+    std::string label;  // --label, or the volume --catalogue-remove takes
+    std::string pattern;
+    std::string volume;
+    std::string larger, smaller, newer, older;
     // Threads reading the folders: 0 chooses by itself, 1 reads on one thread only.
     int threads = 0;
     // No progress line and no notices on standard error.

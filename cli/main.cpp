@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/catalogue_command.h"
 #include "cli/cli_options.h"
 #include "cli/compare_command.h"
 #include "cli/stop_signals.h"
@@ -288,7 +289,16 @@ int RunListing(CliRequest request) {
     // A snapshot is read whole before the run: its faults and the options it cannot serve end
     // the run before anything is written.
     std::unique_ptr<vellicor::snapshot::Snapshot> snapshot;
-    if (!request.from.empty()) {
+    std::unique_ptr<vellicor::cli::CatalogueListing> catalogued;
+    if (vellicor::cli::IsCatalogueSource(request.from)) {
+        std::string error;
+        catalogued = vellicor::cli::CatalogueListing::Open(request, error);
+        if (!catalogued) {
+            Complain(error);
+            return 1;
+        }
+        request.options.Folder = catalogued->Top();
+    } else if (!request.from.empty()) {
         std::string error;
         snapshot = vellicor::snapshot::ReadSnapshotFor(request.from, request.options, error);
         if (!snapshot) {
@@ -303,8 +313,9 @@ int RunListing(CliRequest request) {
         snapshot
             ? vellicor::CheckRunInput(request.from, request.output, !request.ToStandardOutput(),
                                       vellicor::FolderInput::FolderOrFile)
-            : vellicor::CheckRunInput(request.options.Folder, request.output,
-                                      !request.ToStandardOutput());
+        : catalogued ? vellicor::CheckRunInput("/", request.output, !request.ToStandardOutput())
+                     : vellicor::CheckRunInput(request.options.Folder, request.output,
+                                               !request.ToStandardOutput());
     if (!check.ok()) {
         Complain(check.problem == vellicor::InputProblem::FolderMissing
                      ? FolderProblem(request.options.Folder, check.message)
@@ -330,7 +341,9 @@ int RunListing(CliRequest request) {
     reading.entryFacts = request.options.Filesize || request.options.Folderinfo ||
                          request.options.Filedate || request.options.Readonlyfile;
     std::unique_ptr<vellicor::platform::FolderSource> posix =
-        snapshot ? snapshot->MakeSource() : vellicor::platform::MakePosixFolderSource(reading);
+        snapshot     ? snapshot->MakeSource()
+        : catalogued ? catalogued->MakeSource()
+                     : vellicor::platform::MakePosixFolderSource(reading);
     TrackingFolderSource source(*posix);
     CliHost host(state, source,
                  vellicor::cli::ProgressWanted(request.quiet, ::isatty(STDERR_FILENO) == 1,
@@ -419,6 +432,8 @@ int main(int argc, char** argv) {
             return 1;
         case CliAction::Picture:
             return RunPictureHelper(argv);
+        case CliAction::Catalogue:
+            return vellicor::cli::RunCatalogueCommand(request);
         case CliAction::Run:
             break;
     }

@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The SQLite catalogue on its own: a search gives exactly the entries the listing's name
+// matcher and the bounds want (the trigram index only narrows the candidates), volumes are
+// replaced, renamed and removed whole, and an addition that is not committed leaves nothing.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue_store.h"
+#include "catalogue/find_filter.h"
+#include "catalogue/sqlite_store.h"
+#include "listing/name_filter.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tests/support/files.h"
+
+namespace vellicor::catalogue {
+namespace {
+
+using test::TempDir;
+
+struct Known {
+    std::string volume, path, name;
+    EntryKind kind;
+    std::optional<std::int64_t> size, write;
+};
+
+// The pieces names are made of: ASCII of both cases, dots, non-ASCII letters and a byte that
+// is not UTF-8, so the index's case folding and the matcher's can be told apart.
+const std::vector<std::string> kPieces = {
+    "a", "b", "c", "A", "B", "ab", "Ab",   "abc", "ABC", "x",   "1",   "2",   ".",
+    ".", "_", "-", "é", "É", "ß",  "\xff", "txt", "TXT", "jpg", "doc", "rep", "Rep"};
+
+std::string RandomName(std::mt19937& rng) {
+    std::uniform_int_distribution<int> count(1, 5);
+    std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1);
+    std::string name;
+    for (int n = count(rng); n > 0; --n)
+        name += kPieces[piece(rng)];
+    return name;
+}
+
+// A random volume written straight into the store, with the entries it holds.
+void AddRandomVolume(CatalogueStore& store, const std::string& label, std::mt19937& rng,
+                     std::vector<Known>& known) {
+    std::unique_ptr<VolumeWriter> writer = store.BeginVolume(label);
+    const std::string topName = "/media/" + label;
+    NewEntry top;
+    top.kind = EntryKind::Folder;
+    top.name = topName;
+    std::vector<std::pair<std::uint64_t, std::string>> folders{{writer->Add(top), ""}};
+    std::uniform_int_distribution<std::int64_t> size(0, 5000), time(1000, 2000);
+    for (int i = 0; i < 600; ++i) {
+        const auto& [parent, parentPath] =
+            folders[std::uniform_int_distribution<std::size_t>(0, folders.size() - 1)(rng)];
+        const std::string name = RandomName(rng) + std::to_string(i % 7);
+        NewEntry e;
+        e.parent = parent;
+        e.name = name;
+        const int pick = static_cast<int>(rng() % 10);
+        e.kind = pick < 3 ? EntryKind::Folder : pick == 3 ? EntryKind::Other : EntryKind::File;
+        if (e.kind == EntryKind::File && rng() % 8 != 0)
+            e.size = size(rng);
+        if (rng() % 8 != 0)
+            e.write = time(rng);
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const std::uint64_t number = writer->Add(e);
+        if (e.kind == EntryKind::Folder)
+            folders.emplace_back(number, path);
+        known.push_back({label, path, name, e.kind, e.size, e.write});
+    }
+    VolumeInfo info;
+    info.top = topName;
+    info.source = topName;
+    writer->Commit(info);
+}
+
+// What the listing's own matcher, tried pattern by pattern, and the bounds want.
+bool Wanted(const FindQuery& q, const Known& k) {
+    if (q.larger || q.smaller) {
+        if (k.kind != EntryKind::File || !k.size)
+            return false;
+        if ((q.larger && *k.size <= *q.larger) || (q.smaller && *k.size >= *q.smaller))
+            return false;
+    }
+    if (q.newer || q.older) {
+        if (!k.write || (q.newer && *k.write <= *q.newer) || (q.older && *k.write >= *q.older))
+            return false;
+    }
+    const std::string patterns = platform::Trim(q.patterns);
+    if (patterns.empty() && q.types.empty())
+        return true;
+    if (k.kind == EntryKind::File) {
+        const std::string ext = platform::AnsiLowerCase(platform::ExtractFileExt(k.name));
+        for (const std::string& type : q.types) {
+            if (ext == "." + type)
+                return true;
+        }
+    }
+    return !patterns.empty() &&
+           MatchNameList(patterns, k.name, MatchSwitches{q.wholeWord, q.caseSensitive});
+}
+
+// A pattern made of a piece of a real name, with stars and other alternatives now and then.
+std::string RandomPattern(std::mt19937& rng, const std::vector<Known>& known) {
+    std::string patterns;
+    const int alternatives = 1 + static_cast<int>(rng() % 3 == 0);
+    for (int a = 0; a < alternatives; ++a) {
+        const std::string& name = known[rng() % known.size()].name;
+        const std::size_t from = rng() % name.size();
+        std::string piece = name.substr(from, 1 + rng() % 6);
+        switch (rng() % 5) {
+            case 0:
+                piece = "*" + piece;
+                break;
+            case 1:
+                piece += "*";
+                break;
+            case 2:
+                piece.insert(piece.size() / 2, "*");
+                break;
+            default:
+                break;
+        }
+        if (rng() % 6 == 0)
+            piece = platform::AnsiLowerCase(piece);
+        patterns += (a == 0 ? "" : ";") + piece;
+    }
+    return patterns;
+}
+
+TEST(CatalogueStore, FindGivesWhatTheNameMatcherWants) {
+    TempDir dir;
+    auto store = OpenSqliteCatalogue(dir / "c.sqlite", OpenMode::Create);
+    std::mt19937 rng(20261218);
+    std::vector<Known> known;
+    AddRandomVolume(*store, "one", rng, known);
+    AddRandomVolume(*store, "two", rng, known);
+
+    std::vector<FindQuery> queries;
+    for (const char* fixed : {"", "*", "abc", "ab", "a", "*.txt", "rep*.*", ".jpg", "É", "ß",
+                              "\xff", "abc;txt", "a*b*c"}) {
+        FindQuery q;
+        q.patterns = fixed;
+        queries.push_back(q);
+    }
+    for (int i = 0; i < 300; ++i) {
+        FindQuery q;
+        q.patterns = RandomPattern(rng, known);
+        q.wholeWord = rng() % 5 == 0;
+        q.caseSensitive = rng() % 3 == 0;
+        if (rng() % 6 == 0)
+            q.types = {"txt", "jpg"};
+        if (rng() % 10 == 0)
+            q.types.push_back("c");  // too short for the index
+        if (rng() % 6 == 0)
+            q.larger = static_cast<std::int64_t>(rng() % 4000);
+        if (rng() % 6 == 0)
+            q.smaller = static_cast<std::int64_t>(rng() % 4000);
+        if (rng() % 6 == 0)
+            q.newer = 1000 + static_cast<std::int64_t>(rng() % 1000);
+        if (rng() % 6 == 0)
+            q.older = 1000 + static_cast<std::int64_t>(rng() % 1000);
+        if (rng() % 4 == 0)
+            q.volume = rng() % 2 == 0 ? "one" : "two";
+        queries.push_back(q);
+    }
+    std::size_t nonEmpty = 0;
+    for (const FindQuery& q : queries) {
+        SCOPED_TRACE("patterns \"" + q.patterns + "\"" + (q.wholeWord ? " whole" : "") +
+                     (q.caseSensitive ? " case" : "") + " volume " + q.volume);
+        std::vector<std::tuple<std::string, std::string>> expected, actual;
+        for (const Known& k : known) {
+            if ((q.volume.empty() || q.volume == k.volume) && Wanted(q, k))
+                expected.emplace_back(k.volume, k.path);
+        }
+        std::sort(expected.begin(), expected.end());
+        for (const FoundEntry& f : store->Find(q)) {
+            actual.emplace_back(f.volume, f.path);
+        }
+        EXPECT_EQ(actual, expected);
+        nonEmpty += !expected.empty();
+    }
+    // The table reaches names: most searches find something.
+    EXPECT_GT(nonEmpty, queries.size() / 2);
+}
+
+// Every wanted name holds the texts of one of the filter's groups, whatever their case.
+TEST(CatalogueStore, IndexTermsNeverLeaveOutAWantedName) {
+    std::mt19937 rng(4711);
+    std::vector<Known> names;
+    for (int i = 0; i < 400; ++i)
+        names.push_back({"", "", RandomName(rng), EntryKind::File, {}, {}});
+    for (int i = 0; i < 400; ++i) {
+        FindQuery q;
+        q.patterns = RandomPattern(rng, names);
+        q.wholeWord = rng() % 4 == 0;
+        q.caseSensitive = rng() % 2 == 0;
+        const FindFilter filter(q);
+        const auto groups = filter.IndexTerms();
+        if (!groups)
+            continue;
+        for (const Known& k : names) {
+            if (!filter.WantsName(k.name, k.kind))
+                continue;
+            std::string lower = k.name;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+            const bool held = std::any_of(groups->begin(), groups->end(), [&](const auto& group) {
+                return std::all_of(group.begin(), group.end(), [&](std::string term) {
+                    std::transform(term.begin(), term.end(), term.begin(),
+                                   [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+                    return lower.find(term) != std::string::npos;
+                });
+            });
+            EXPECT_TRUE(held) << q.patterns << " wants " << k.name;
+        }
+    }
+}
+
+std::int64_t Rows(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+std::vector<std::string> Labels(CatalogueStore& store) {
+    std::vector<std::string> labels;
+    for (const VolumeInfo& v : store.Volumes())
+        labels.push_back(v.label);
+    return labels;
+}
+
+std::vector<std::string> Paths(CatalogueStore& store, const std::string& volume) {
+    FindQuery q;
+    q.volume = volume;
+    std::vector<std::string> paths;
+    for (const FoundEntry& f : store.Find(q))
+        paths.push_back(f.path);
+    return paths;
+}
+
+// A volume of a top folder with the given files.
+void AddFiles(CatalogueStore& store, const std::string& label,
+              const std::vector<std::string>& files, bool commit = true) {
+    std::unique_ptr<VolumeWriter> writer = store.BeginVolume(label);
+    NewEntry top;
+    top.kind = EntryKind::Folder;
+    top.name = "/top";
+    const std::uint64_t folder = writer->Add(top);
+    for (const std::string& name : files) {
+        NewEntry e;
+        e.parent = folder;
+        e.name = name;
+        e.size = static_cast<std::int64_t>(name.size());
+        e.write = 100;
+        writer->Add(e);
+    }
+    VolumeInfo info;
+    info.top = "/top";
+    info.files = files.size();
+    if (commit)
+        writer->Commit(info);
+}
+
+TEST(CatalogueStore, VolumesAreReplacedRenamedAndRemovedWhole) {
+    TempDir dir;
+    const std::string file = dir / "c.sqlite";
+    auto store = OpenSqliteCatalogue(file, OpenMode::Create);
+    AddFiles(*store, "disk", {"old1", "old2"});
+    AddFiles(*store, "other", {"x"});
+    AddFiles(*store, "disk", {"new"});
+    EXPECT_EQ(Labels(*store), (std::vector<std::string>{"disk", "other"}));
+    EXPECT_EQ(Paths(*store, "disk"), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(Rows(file, "SELECT count(*) FROM entry"), 4);  // two tops, "new" and "x"
+
+    // An addition that is not committed, also one that would replace "disk", leaves nothing.
+    AddFiles(*store, "disk", {"never"}, false);
+    AddFiles(*store, "third", {"never"}, false);
+    EXPECT_EQ(Labels(*store), (std::vector<std::string>{"disk", "other"}));
+    EXPECT_EQ(Paths(*store, "disk"), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(Rows(file, "SELECT count(*) FROM entry"), 4);
+
+    EXPECT_TRUE(store->RenameVolume("disk", "backup"));
+    EXPECT_FALSE(store->RenameVolume("disk", "again"));
+    EXPECT_THROW(store->RenameVolume("backup", "other"), CatalogueError);
+    EXPECT_EQ(Paths(*store, "backup"), (std::vector<std::string>{"new"}));
+    EXPECT_THROW(Paths(*store, "disk"), CatalogueError);
+
+    EXPECT_TRUE(store->RemoveVolume("backup"));
+    EXPECT_FALSE(store->RemoveVolume("backup"));
+    EXPECT_EQ(Labels(*store), (std::vector<std::string>{"other"}));
+    EXPECT_EQ(Rows(file, "SELECT count(*) FROM entry"), 2);
+    EXPECT_EQ(Rows(file,
+                   "SELECT count(*) FROM sqlite_master WHERE name LIKE 'names_%' AND "
+                   "type = 'table' AND sql LIKE '%fts5%'"),
+              1);
+
+    // Read back whole, a volume keeps its tree and facts.
+    std::unique_ptr<VolumeTree> tree = store->LoadVolume("other");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->entries.size(), 2u);
+    EXPECT_EQ(tree->Name(tree->entries[0]), "/top");
+    EXPECT_EQ(tree->Name(tree->entries[1]), "x");
+    EXPECT_EQ(tree->entries[1].parent, 0u);
+    EXPECT_EQ(tree->entries[1].size, 1);
+    EXPECT_EQ(tree->entries[1].write, 100);
+    EXPECT_EQ(tree->entries[1].creation, std::nullopt);
+    EXPECT_EQ(store->LoadVolume("backup"), nullptr);
+}
+
+TEST(CatalogueStore, SchemaIsVersionedAndInWalMode) {
+    TempDir dir;
+    const std::string file = dir / "sub/folder/c.sqlite";
+    { auto store = OpenSqliteCatalogue(file, OpenMode::Create); }
+    EXPECT_EQ(Rows(file, "PRAGMA user_version"), kSchemaVersion);
+    EXPECT_EQ(Rows(file, "SELECT count(*) FROM volume"), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    // Made but still empty, it opens for reading and holds no volume.
+    EXPECT_TRUE(OpenSqliteCatalogue(file, OpenMode::Read)->Volumes().empty());
+}
+
+}  // namespace
+}  // namespace vellicor::catalogue
