@@ -16,6 +16,7 @@ void HeldEntries::OpenFolder(const ListedEntry& folder, const FolderPlace& place
     entry.name = folder.name;
     entry.depth = folder.depth;
     entry.readError = folder.readError;
+    entry.record = folder.record;
     if (options_.Filedate() && times_) {
         platform::FileTime time;
         if (times_->CreationTime(folder.depth, time)) {
@@ -100,6 +101,10 @@ void HeldEntries::Pass(HeldEvent::Kind kind, const ListedEntry* entry, const Fol
         event.hasTime = entry->hasTime;
         event.time = entry->time.seconds;
         event.readError = entry->readError;
+        if (entry->record) {
+            event.hasRecord = true;
+            event.record = *entry->record;
+        }
     }
     if (leftOut) {
         heldNames_.append(leftOut->name);
@@ -131,6 +136,7 @@ void HeldEntries::Release() {
         entry.name = name;
         entry.depth = event.depth;
         entry.readError = event.readError;
+        entry.record = event.hasRecord ? &event.record : nullptr;
         entry.hasSize = event.hasSize;
         entry.size = event.size;
         entry.hasTime = event.hasTime;

@@ -15,6 +15,15 @@ namespace vellicor {
 
 class RunOptions;
 
+// What a disk usage snapshot records of an entry, beyond what the listing shows; made only for
+// events that ask for it (WalkEvents::WantsRecords).
+struct EntryRecord {
+    platform::InodeFacts inode;  // `inode.known` is 0 when the entry could not be read
+    bool timesKnown = false;
+    platform::FileTime creation, access, write;
+    bool system = false;  // as the walk reads it (links followed): neither file nor folder
+};
+
 struct ListedEntry {
     // The file or folder name; the whole path as typed for the top folder. Byte for byte, as the
     // file system gives it.
@@ -30,6 +39,8 @@ struct ListedEntry {
     // known.
     bool hasTime = false;
     platform::FileTime time;
+    // The entry's record, when the events asked for records.
+    const EntryRecord* record = nullptr;
     // A folder's: the system's error number when it could not be opened or read to its end (as
     // told to RunHost::FolderNotRead), else 0.
     int readError = 0;
@@ -95,6 +106,9 @@ class WalkEvents {
     virtual ~WalkEvents() = default;
     // Once, before the first folder.
     virtual void Walking(FolderTimes& times) = 0;
+    // Whether the listed entries carry their records (ListedEntry::record); asked once, before
+    // the walk begins.
+    virtual bool WantsRecords() const { return false; }
     virtual void OpenFolder(const ListedEntry& folder, const FolderPlace& place) = 0;
     // An entry of the innermost open folder that the exclusion patterns or .gitignore left out,
     // in the order the folder was read, told just after the folder opens; only where the
@@ -139,8 +153,10 @@ class HeldEntries final : public WalkEvents {
         bool hasInfo;
         bool folder;  // a left-out entry's
         LeftOutRule rule;
+        bool hasRecord;
         int depth;
         int readError;
+        EntryRecord record;
         std::size_t nameOffset;
         std::size_t nameLength;
         std::int64_t size;

@@ -36,6 +36,8 @@ struct FileFacts {
     bool hasTime = false;
     std::int64_t size = 0;
     std::int64_t time = 0;
+    std::uint32_t record = kNoRecord;  // into the level's fileRecords
+    static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
 };
 
 // What one folder level keeps while it is open. The walk keeps a stack of them instead of
@@ -55,6 +57,11 @@ struct Level {
     std::vector<std::int64_t> fileKeys;
     std::vector<std::string> fileExtensions;
     std::vector<FileFacts> fileFacts;  // the facts of each text of `files`, in the same order
+    // With records asked for: the folder's own, and its listed files' (as FileFacts::record
+    // points).
+    bool hasRecord = false;
+    EntryRecord record;
+    std::vector<EntryRecord> fileRecords;
     // Folder info: every subfolder, every file its attributes do not exclude, and those files'
     // bytes.
     std::int32_t subfolderCount = 0;
@@ -95,6 +102,7 @@ class Walker final : private FolderTimes {
           source_(source),
           host_(host),
           events_(events),
+          records_(events.WantsRecords()),
           fixed_(host.OptionsFixed()),
           // The choices beyond the classic listing are taken once, for the whole run.
           depth_(std::max(options.Depth(), 0)),
@@ -179,7 +187,8 @@ class Walker final : private FolderTimes {
         level.name = depth == 0 ? path : std::string(name);
         level.depth = depth;
         level.web = web;
-        Scan(level, path, name);
+        if (Scan(level, path, name) && records_)
+            RecordFolder(level, path);
         OrderEntries(level);
         // Web-files folders are listed where the level's own files would be shown.
         if (!FilesShown(level.depth))
@@ -205,6 +214,7 @@ class Walker final : private FolderTimes {
         entry.name = level.name;
         entry.depth = depth;
         entry.readError = level.readError;
+        entry.record = level.hasRecord ? &level.record : nullptr;
         events_.OpenFolder(entry, place);
         for (const Level::LeftOutName& left : level.leftOut) {
             events_.LeftOut({std::string_view(level.leftOutNames).substr(left.offset, left.length),
@@ -234,11 +244,38 @@ class Walker final : private FolderTimes {
             host_.NoticeMessage(notice);
     }
 
-    void Scan(Level& level, const std::string& path, std::string_view name) {
+    // The folder's own record, read while it is the one open at its depth.
+    void RecordFolder(Level& level, const std::string& path) {
+        level.hasRecord = true;
+        EntryRecord& r = level.record;
+        source_.FolderInode(path, level.depth, r.inode);
+        r.timesKnown = source_.FolderTime(path, level.depth, TimeKind::LastWrite, r.write);
+        if (r.timesKnown) {
+            source_.FolderTime(path, level.depth, TimeKind::Creation, r.creation);
+            source_.FolderTime(path, level.depth, TimeKind::LastAccess, r.access);
+        }
+    }
+
+    static EntryRecord RecordOf(platform::FolderScan& scan) {
+        EntryRecord r;
+        if (!scan.Inode(r.inode))
+            r.inode = {};
+        r.timesKnown = scan.DetailsKnown();
+        if (r.timesKnown) {
+            r.creation = scan.Time(TimeKind::Creation);
+            r.access = scan.Time(TimeKind::LastAccess);
+            r.write = scan.Time(TimeKind::LastWrite);
+        }
+        r.system = scan.IsSystem();
+        return r;
+    }
+
+    // Reads the folder's entries; false when it was not opened (the run was stopped).
+    bool Scan(Level& level, const std::string& path, std::string_view name) {
         // After a stop the walk still passes through the folders it has found, so that their
         // lines are written, but reads none of them: that would only delay the end.
         if (Stopped())
-            return;
+            return false;
         if (git_)
             EnterGitFolder(level.depth, name, path);
         // Subfolders sorted by size look their totals up by path.
@@ -279,6 +316,7 @@ class Walker final : private FolderTimes {
             level.readError = scan->ReadError();
             host_.FolderNotRead(path, level.readError);
         }
+        return true;
     }
 
     bool Excluded(platform::FolderScan& scan) {
@@ -494,6 +532,10 @@ class Walker final : private FolderTimes {
         facts.size = facts.hasSize ? scan.Size() : 0;
         facts.hasTime = dateText.has_value();
         facts.time = time.seconds;
+        if (records_) {
+            facts.record = static_cast<std::uint32_t>(level.fileRecords.size());
+            level.fileRecords.push_back(RecordOf(scan));
+        }
         level.fileFacts.push_back(facts);
         if (sizeText || dateText) {
             level.files.Add(name, FileDetailText(sizeText, dateText));
@@ -561,6 +603,9 @@ class Walker final : private FolderTimes {
                 entry.size = facts.size;
                 entry.hasTime = facts.hasTime;
                 entry.time.seconds = facts.time;
+                entry.record = facts.record == FileFacts::kNoRecord
+                                   ? nullptr
+                                   : &level.fileRecords[facts.record];
                 events_.ListFile(entry);
             }
         }
@@ -583,6 +628,7 @@ class Walker final : private FolderTimes {
     bool sourceStopped_ = false;
     RunHost& host_;
     WalkEvents& events_;
+    const bool records_;
     const bool fixed_;
     const int depth_;  // 0: no limit
     const SortOrder sort_;

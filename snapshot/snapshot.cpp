@@ -389,6 +389,7 @@ class SnapshotBuilder {
             f.modes = withMode_ == files_ + folders_;
             // gdu records neither "notreg" nor the mode: a device or FIFO looks like a file.
             f.systemMarked = !gdu;
+            f.allTimes = withAllTimes_ == files_ + folders_;
         } else {
             f.sizes = files_ == filesWithSize_;
             if (files_ == filesWithTime_ && dateKind_)
@@ -428,6 +429,8 @@ class SnapshotBuilder {
         Nlink,
         Uid,
         Gid,
+        Btime,
+        Atime,
         Mtime,
         Mode,
         ReadError,
@@ -463,18 +466,32 @@ class SnapshotBuilder {
 
     FieldKey FieldOf(std::string_view k) {
         static constexpr std::pair<std::string_view, FieldKey> kKeys[] = {
-            {"name", FieldKey::Name},         {"name_bytes", FieldKey::NameBytes},
-            {"asize", FieldKey::Asize},       {"dsize", FieldKey::Dsize},
-            {"dev", FieldKey::Dev},           {"ino", FieldKey::Ino},
-            {"nlink", FieldKey::Nlink},       {"uid", FieldKey::Uid},
-            {"gid", FieldKey::Gid},           {"mtime", FieldKey::Mtime},
-            {"mode", FieldKey::Mode},         {"read_error", FieldKey::ReadError},
-            {"notreg", FieldKey::Notreg},     {"excluded", FieldKey::Excluded},
-            {"progname", FieldKey::Progname}, {"format", FieldKey::Format},
-            {"version", FieldKey::Version},   {"options", FieldKey::Options},
-            {"tree", FieldKey::Tree},         {"stopped", FieldKey::Stopped},
-            {"type", FieldKey::Type},         {"size", FieldKey::Size},
-            {"time", FieldKey::Time},         {"children", FieldKey::Children},
+            {"name", FieldKey::Name},
+            {"name_bytes", FieldKey::NameBytes},
+            {"asize", FieldKey::Asize},
+            {"dsize", FieldKey::Dsize},
+            {"dev", FieldKey::Dev},
+            {"ino", FieldKey::Ino},
+            {"nlink", FieldKey::Nlink},
+            {"uid", FieldKey::Uid},
+            {"gid", FieldKey::Gid},
+            {"mtime", FieldKey::Mtime},
+            {"vellicor_btime", FieldKey::Btime},
+            {"vellicor_atime", FieldKey::Atime},
+            {"mode", FieldKey::Mode},
+            {"read_error", FieldKey::ReadError},
+            {"notreg", FieldKey::Notreg},
+            {"excluded", FieldKey::Excluded},
+            {"progname", FieldKey::Progname},
+            {"format", FieldKey::Format},
+            {"version", FieldKey::Version},
+            {"options", FieldKey::Options},
+            {"tree", FieldKey::Tree},
+            {"stopped", FieldKey::Stopped},
+            {"type", FieldKey::Type},
+            {"size", FieldKey::Size},
+            {"time", FieldKey::Time},
+            {"children", FieldKey::Children},
         };
         if (!stack_.empty() && stack_.back().place == Place::VOptions) {
             stack_.back().optionKey.assign(k);
@@ -679,7 +696,9 @@ class SnapshotBuilder {
         if (e.Is(SnapshotEntry::Folder)) {
             ++folders_;
             foldersWithTime_ += e.Is(SnapshotEntry::HasTime);
+            withAllTimes_ += e.Is(SnapshotEntry::HasTime) && e.moreTimes == 3;
         } else {
+            withAllTimes_ += e.Is(SnapshotEntry::HasTime) && e.moreTimes == 3;
             ++files_;
             filesWithTime_ += e.Is(SnapshotEntry::HasTime);
             filesWithSize_ += e.Is(SnapshotEntry::HasSize);
@@ -785,6 +804,16 @@ class SnapshotBuilder {
                 return Small(value, "uid", e.uid, platform::InodeFacts::Uid, e);
             case FieldKey::Gid:
                 return Small(value, "gid", e.gid, platform::InodeFacts::Gid, e);
+            case FieldKey::Btime:
+            case FieldKey::Atime: {
+                const bool creation = top.key == FieldKey::Btime;
+                if (value != Value::Unsigned && value != Value::Signed)
+                    return Fail(creation ? "The field \"vellicor_btime\" is not a whole number"
+                                         : "The field \"vellicor_atime\" is not a whole number");
+                (creation ? e.creation : e.access) = signed_;
+                e.moreTimes |= creation ? 1 : 2;
+                return true;
+            }
             case FieldKey::Mtime:
                 if (value != Value::Unsigned && value != Value::Signed)
                     return Fail("The field \"mtime\" is not a whole number");
@@ -922,7 +951,7 @@ class SnapshotBuilder {
     std::string_view text_;
     std::optional<TimeKind> dateKind_;
     std::uint64_t files_ = 0, folders_ = 0, filesWithTime_ = 0, foldersWithTime_ = 0,
-                  filesWithSize_ = 0, withMode_ = 0;
+                  filesWithSize_ = 0, withMode_ = 0, withAllTimes_ = 0;
     std::string fault_;
 };
 
@@ -1018,11 +1047,11 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
                               : options.Filedatetype == 1 ? TimeKind::LastAccess
                                                           : TimeKind::LastWrite;
         const std::string option = std::string("--date=") + TimeWord(kind);
-        if (f.fileTime != kind)
+        if (f.fileTime != kind && !f.allTimes)
             return option + ": " + what + " has no " + TimeWord(kind) + " time of its files" +
                    (ncdu ? " (an ncdu export keeps the write time, and only when made with -e)"
                          : "");
-        if (f.folderTime != TimeKind::Creation)
+        if (f.folderTime != TimeKind::Creation && !f.allTimes)
             return option + ": a folder line shows the folder's creation time, which " + what +
                    " does not keep";
     }
@@ -1031,7 +1060,7 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
                               : options.Filedatetype == 0 ? TimeKind::Creation
                               : options.Filedatetype == 1 ? TimeKind::LastAccess
                                                           : TimeKind::LastWrite;
-        if (f.fileTime != kind || f.folderTime != kind)
+        if ((f.fileTime != kind || f.folderTime != kind) && !f.allTimes)
             return std::string("--sort=time: it sorts files and folders by their ") +
                    TimeWord(kind) + " time, which " + what + " does not keep for every entry";
     }
@@ -1089,6 +1118,17 @@ bool InodeOfEntry(const SnapshotEntry& e, std::optional<std::uint64_t> dev,
     return out.known != 0;
 }
 
+// An entry's time of `kind`: its one time, unless it keeps every kind.
+platform::FileTime TimeOf(const SnapshotEntry& e, platform::TimeKind kind) {
+    if (e.moreTimes == 3) {
+        if (kind == platform::TimeKind::Creation)
+            return {e.creation};
+        if (kind == platform::TimeKind::LastAccess)
+            return {e.access};
+    }
+    return {e.time};
+}
+
 // One folder's entries, excluded ones left out.
 class SnapshotScan final : public platform::FolderScan {
   public:
@@ -1121,7 +1161,7 @@ class SnapshotScan final : public platform::FolderScan {
         return current_->Is(SnapshotEntry::Folder) || !current_->Is(SnapshotEntry::ReadError);
     }
     std::int64_t Size() override { return current_->size; }
-    platform::FileTime Time(platform::TimeKind) override { return {current_->time}; }
+    platform::FileTime Time(platform::TimeKind kind) override { return TimeOf(*current_, kind); }
     bool Inode(platform::InodeFacts& out) override { return InodeOfEntry(*current_, dev_, out); }
     // The snapshot does not keep why a folder could not be read.
     int ReadError() const override {
@@ -1186,12 +1226,12 @@ class SnapshotFolderSource final : public platform::FolderSource {
                     platform::FileTime& out) override {
         const auto level = static_cast<std::size_t>(depth);
         if (level >= levels_.size() || levels_[level].folder == SnapshotEntry::kNone ||
-            s_.facts().folderTime != kind)
+            (s_.facts().folderTime != kind && !s_.facts().allTimes))
             return false;
         const SnapshotEntry& e = s_.Entries()[levels_[level].folder];
         if (!e.Is(SnapshotEntry::HasTime))
             return false;
-        out.seconds = e.time;
+        out = TimeOf(e, kind);
         return true;
     }
 

@@ -58,8 +58,13 @@ struct SnapshotEntry {
     std::uint32_t nlink = 0;
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
+    // The creation and access times of an export Vellicor wrote (fields of its own beside ncdu's),
+    // with HasMoreTimes.
+    std::int64_t creation = 0;
+    std::int64_t access = 0;
     std::uint8_t flags = 0;
     std::uint8_t inodeKnown = 0;
+    std::uint8_t moreTimes = 0;  // 1: creation, 2: access
 
     bool Is(Flag flag) const { return (flags & flag) != 0; }
 };
@@ -91,6 +96,8 @@ class Snapshot {
         bool sizes = false;
         // The kind of time kept for every file and for every folder, if any.
         std::optional<platform::TimeKind> fileTime, folderTime;
+        // Every entry keeps every kind of time (an export Vellicor wrote).
+        bool allTimes = false;
         bool modes = false;           // every entry's mode, so read-only is known
         bool systemMarked = false;    // system entries are told from files
         bool systemPresent = true;    // system entries were kept
