@@ -404,6 +404,54 @@ TEST(SnapshotReader, SourceGivesTheInodeFactsTheFileHolds) {
     EXPECT_FALSE(bareTop->Inode(facts));
 }
 
+// An export that keeps every entry's creation and access times beside ncdu's write time (as
+// --format=ncdu writes it) serves every kind of date; one entry without them serves none but the
+// write time.
+TEST(SnapshotReader, ExportWithEveryTimeServesEveryDate) {
+    TempDir dir;
+    std::string error;
+    const std::string all =
+        "[1,2,{\"progname\":\"vellicor\"},[{\"name\":\"/t\",\"mtime\":30,"
+        "\"vellicor_btime\":10,\"vellicor_atime\":20},"
+        "{\"name\":\"f\",\"mtime\":3,\"vellicor_btime\":1,\"vellicor_atime\":2}]]";
+    auto s = ReadText(dir, all, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_TRUE(s->facts().allTimes);
+    for (int type : {0, 1, 2}) {
+        RunOptionValues options;
+        options.Filedate = true;
+        options.Filedatetype = type;
+        options.Sortorder = static_cast<int>(SortOrder::Time);
+        EXPECT_EQ(s->MissingFor(options), "") << type;
+    }
+    auto source = s->MakeSource();
+    auto top = source->OpenFolder("/t", "/t", 0);
+    struct Expected {
+        platform::TimeKind kind;
+        std::int64_t folder, file;
+    };
+    ASSERT_TRUE(top->Next());
+    for (const Expected& e : {Expected{platform::TimeKind::Creation, 10, 1},
+                              Expected{platform::TimeKind::LastAccess, 20, 2},
+                              Expected{platform::TimeKind::LastWrite, 30, 3}}) {
+        platform::FileTime time;
+        ASSERT_TRUE(source->FolderTime("/t", 0, e.kind, time));
+        EXPECT_EQ(time.seconds, e.folder);
+        EXPECT_EQ(top->Time(e.kind).seconds, e.file);
+    }
+
+    auto partial = ReadText(dir,
+                            "[1,2,{},[{\"name\":\"/t\",\"mtime\":30,\"vellicor_btime\":10,"
+                            "\"vellicor_atime\":20},{\"name\":\"f\",\"mtime\":3}]]",
+                            error);
+    ASSERT_TRUE(partial) << error;
+    EXPECT_FALSE(partial->facts().allTimes);
+    RunOptionValues creation;
+    creation.Filedate = true;
+    creation.Filedatetype = 0;
+    EXPECT_NE(partial->MissingFor(creation), "");
+}
+
 TEST(SnapshotReader, RefusesOptionsWithoutTheirData) {
     TempDir dir;
     const std::string ncduPlain =
