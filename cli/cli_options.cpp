@@ -674,6 +674,7 @@ std::string LineEndOf(const CliRequest& request) {
         case ListingFormat::Html:
         case ListingFormat::Json:
         case ListingFormat::Markdown:
+        case ListingFormat::Ncdu:
             break;
     }
     return "\n";

@@ -15,6 +15,15 @@ namespace vellicor {
 
 class RunOptions;
 
+// What a disk usage snapshot records of an entry, beyond what the listing shows; made only for
+// events that ask for it (WalkEvents::WantsRecords).
+struct EntryRecord {
+    platform::InodeFacts inode;  // `inode.known` is 0 when the entry could not be read
+    bool timesKnown = false;
+    platform::FileTime creation, access, write;
+    bool system = false;  // as the walk reads it (links followed): neither file nor folder
+};
+
 struct ListedEntry {
     // The file or folder name; the whole path as typed for the top folder. Byte for byte, as the
     // file system gives it.
@@ -30,6 +39,22 @@ struct ListedEntry {
     // known.
     bool hasTime = false;
     platform::FileTime time;
+    // The entry's record, when the events asked for records.
+    const EntryRecord* record = nullptr;
+    // A folder's: the system's error number when it could not be opened or read to its end (as
+    // told to RunHost::FolderNotRead), else 0.
+    int readError = 0;
+};
+
+// The rule that left an entry out, as if it were not there.
+enum class LeftOutRule : std::uint8_t { Pattern, GitIgnore };
+
+// An entry of a listed folder that the exclusion patterns or .gitignore left out.
+struct LeftOutEntry {
+    std::string_view name;
+    int depth = 0;  // as the entry would have been listed: its folder's depth plus one
+    bool folder = false;
+    LeftOutRule rule = LeftOutRule::Pattern;
 };
 
 // A folder's info: its direct subfolders (also those left out by their attributes), its direct
@@ -46,6 +71,9 @@ class EntryStream {
     // A folder's content follows until its EndFolder.
     virtual void BeginFolder(const ListedEntry& folder) = 0;
     virtual void File(const ListedEntry& file) = 0;
+    // An entry of the folder begun last and not ended that a rule left out, told after the
+    // folder begins and before its subfolders.
+    virtual void LeftOut(const LeftOutEntry& /*entry*/) {}
     // `info` only with folder info on.
     virtual void EndFolder(const FolderInfo* info) = 0;
 };
@@ -78,7 +106,14 @@ class WalkEvents {
     virtual ~WalkEvents() = default;
     // Once, before the first folder.
     virtual void Walking(FolderTimes& times) = 0;
+    // Whether the listed entries carry their records (ListedEntry::record); asked once, before
+    // the walk begins.
+    virtual bool WantsRecords() const { return false; }
     virtual void OpenFolder(const ListedEntry& folder, const FolderPlace& place) = 0;
+    // An entry of the innermost open folder that the exclusion patterns or .gitignore left out,
+    // in the order the folder was read, told just after the folder opens; only where the
+    // entry's level is listed (never below the depth limit, never in the measuring pass).
+    virtual void LeftOut(const LeftOutEntry& /*entry*/) {}
     // A wanted file turned up in or below the open folder at `depth`; told from the outermost
     // folder concerned inwards.
     virtual void FolderWanted(int depth) = 0;
@@ -102,6 +137,7 @@ class HeldEntries final : public WalkEvents {
     void OpenFolder(const ListedEntry& folder, const FolderPlace& place) override;
     void FolderWanted(int depth) override;
     void ListFile(const ListedEntry& file) override;
+    void LeftOut(const LeftOutEntry& entry) override;
     void CloseFolder(const FolderInfo* info, bool kept) override;
 
   private:
@@ -111,18 +147,24 @@ class HeldEntries final : public WalkEvents {
         std::size_t mark = 0;  // where its events begin among the held ones
     };
     struct HeldEvent {
-        enum class Kind : std::uint8_t { Begin, File, End } kind;
+        enum class Kind : std::uint8_t { Begin, File, LeftOut, End } kind;
         bool hasSize;
         bool hasTime;
         bool hasInfo;
+        bool folder;  // a left-out entry's
+        LeftOutRule rule;
+        bool hasRecord;
         int depth;
+        int readError;
+        EntryRecord record;
         std::size_t nameOffset;
         std::size_t nameLength;
         std::int64_t size;
         std::int64_t time;
         FolderInfo info;
     };
-    void Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info);
+    void Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info,
+              const LeftOutEntry* leftOut = nullptr);
     void Release();
 
     EntryStream& stream_;

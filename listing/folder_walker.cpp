@@ -36,6 +36,8 @@ struct FileFacts {
     bool hasTime = false;
     std::int64_t size = 0;
     std::int64_t time = 0;
+    std::uint32_t record = kNoRecord;  // into the level's fileRecords
+    static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
 };
 
 // What one folder level keeps while it is open. The walk keeps a stack of them instead of
@@ -55,6 +57,11 @@ struct Level {
     std::vector<std::int64_t> fileKeys;
     std::vector<std::string> fileExtensions;
     std::vector<FileFacts> fileFacts;  // the facts of each text of `files`, in the same order
+    // With records asked for: the folder's own, and its listed files' (as FileFacts::record
+    // points).
+    bool hasRecord = false;
+    EntryRecord record;
+    std::vector<EntryRecord> fileRecords;
     // Folder info: every subfolder, every file its attributes do not exclude, and those files'
     // bytes.
     std::int32_t subfolderCount = 0;
@@ -62,8 +69,19 @@ struct Level {
     std::int64_t ownBytes = 0;
     std::int64_t subtreeBytes = 0;  // bytes of the subfolders' trees, added as each finishes
     bool noWantedFile = true;       // no wanted file here or below (so far)
-    std::size_t nextWeb = 0;        // the next entry of webFolders to walk
-    std::size_t nextChild = 0;      // the next entry of subfolders to walk
+    int readError = 0;              // why the folder could not be read, as told to the host
+    // Entries the exclusion patterns or .gitignore left out, in the order read, when their
+    // level is listed: told to the events once the folder has opened.
+    struct LeftOutName {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        bool folder = false;
+        LeftOutRule rule = LeftOutRule::Pattern;
+    };
+    std::string leftOutNames;
+    std::vector<LeftOutName> leftOut;
+    std::size_t nextWeb = 0;    // the next entry of webFolders to walk
+    std::size_t nextChild = 0;  // the next entry of subfolders to walk
 };
 
 // What the walk makes of one entry of a folder.
@@ -84,6 +102,7 @@ class Walker final : private FolderTimes {
           source_(source),
           host_(host),
           events_(events),
+          records_(events.WantsRecords()),
           fixed_(host.OptionsFixed()),
           // The choices beyond the classic listing are taken once, for the whole run.
           depth_(std::max(options.Depth(), 0)),
@@ -168,7 +187,8 @@ class Walker final : private FolderTimes {
         level.name = depth == 0 ? path : std::string(name);
         level.depth = depth;
         level.web = web;
-        Scan(level, path, name);
+        if (Scan(level, path, name) && records_)
+            RecordFolder(level, path);
         OrderEntries(level);
         // Web-files folders are listed where the level's own files would be shown.
         if (!FilesShown(level.depth))
@@ -193,7 +213,15 @@ class Walker final : private FolderTimes {
         ListedEntry entry;
         entry.name = level.name;
         entry.depth = depth;
+        entry.readError = level.readError;
+        entry.record = level.hasRecord ? &level.record : nullptr;
         events_.OpenFolder(entry, place);
+        for (const Level::LeftOutName& left : level.leftOut) {
+            events_.LeftOut({std::string_view(level.leftOutNames).substr(left.offset, left.length),
+                             depth + 1, left.folder, left.rule});
+        }
+        level.leftOut = {};
+        level.leftOutNames = {};
         if (!level.noWantedFile)
             MarkWanted(stack_.size() - 1);
     }
@@ -216,11 +244,38 @@ class Walker final : private FolderTimes {
             host_.NoticeMessage(notice);
     }
 
-    void Scan(Level& level, const std::string& path, std::string_view name) {
+    // The folder's own record, read while it is the one open at its depth.
+    void RecordFolder(Level& level, const std::string& path) {
+        level.hasRecord = true;
+        EntryRecord& r = level.record;
+        source_.FolderInode(path, level.depth, r.inode);
+        r.timesKnown = source_.FolderTime(path, level.depth, TimeKind::LastWrite, r.write);
+        if (r.timesKnown) {
+            source_.FolderTime(path, level.depth, TimeKind::Creation, r.creation);
+            source_.FolderTime(path, level.depth, TimeKind::LastAccess, r.access);
+        }
+    }
+
+    static EntryRecord RecordOf(platform::FolderScan& scan) {
+        EntryRecord r;
+        if (!scan.Inode(r.inode))
+            r.inode = {};
+        r.timesKnown = scan.DetailsKnown();
+        if (r.timesKnown) {
+            r.creation = scan.Time(TimeKind::Creation);
+            r.access = scan.Time(TimeKind::LastAccess);
+            r.write = scan.Time(TimeKind::LastWrite);
+        }
+        r.system = scan.IsSystem();
+        return r;
+    }
+
+    // Reads the folder's entries; false when it was not opened (the run was stopped).
+    bool Scan(Level& level, const std::string& path, std::string_view name) {
         // After a stop the walk still passes through the folders it has found, so that their
         // lines are written, but reads none of them: that would only delay the end.
         if (Stopped())
-            return;
+            return false;
         if (git_)
             EnterGitFolder(level.depth, name, path);
         // Subfolders sorted by size look their totals up by path.
@@ -235,7 +290,7 @@ class Walker final : private FolderTimes {
             }
             host_.BeforeEntry();
             // Files matter only when listed or counted.
-            switch (Classify(*scan, !options_.Onlyfolders() || options_.Folderinfo())) {
+            switch (Classify(*scan, !options_.Onlyfolders() || options_.Folderinfo(), &level)) {
                 case EntryKind::Skipped:
                     break;
                 case EntryKind::ExcludedFolder:
@@ -257,8 +312,11 @@ class Walker final : private FolderTimes {
                     break;
             }
         }
-        if (whole && scan->ReadError() != 0)
-            host_.FolderNotRead(path, scan->ReadError());
+        if (whole && scan->ReadError() != 0) {
+            level.readError = scan->ReadError();
+            host_.FolderNotRead(path, level.readError);
+        }
+        return true;
     }
 
     bool Excluded(platform::FolderScan& scan) {
@@ -268,21 +326,31 @@ class Walker final : private FolderTimes {
     }
 
     // Left out by the exclusion patterns or by git: as if the entry were not there.
-    bool LeftOut(std::string_view name, bool folder) const {
-        return (!exclude_.empty() && exclude_.Matches(name)) ||
-               (git_ && git_->Ignored(name, folder));
+    std::optional<LeftOutRule> LeftOut(std::string_view name, bool folder) const {
+        if (!exclude_.empty() && exclude_.Matches(name))
+            return LeftOutRule::Pattern;
+        if (git_ && git_->Ignored(name, folder))
+            return LeftOutRule::GitIgnore;
+        return std::nullopt;
     }
 
     // Which entries of a folder the walk takes, and as what: the one decision for the walk and
     // for the measuring pass, so the totals count what the walk counts. Without `files`, files
-    // are skipped before anything about them is read.
-    EntryKind Classify(platform::FolderScan& scan, bool files) {
+    // are skipped before anything about them is read. The walk passes the folder's `level`,
+    // which keeps the entries left out by a rule where their level is listed.
+    EntryKind Classify(platform::FolderScan& scan, bool files, Level* level) {
         const std::string_view name = scan.Name();
         const bool folder = scan.IsFolder();
         if (folder ? (name == "." || name == "..") : !files)
             return EntryKind::Skipped;
-        if (LeftOut(name, folder))
+        if (const std::optional<LeftOutRule> rule = LeftOut(name, folder)) {
+            if (level && LevelShown(level->depth + 1)) {
+                level->leftOut.push_back({static_cast<std::uint32_t>(level->leftOutNames.size()),
+                                          static_cast<std::uint32_t>(name.size()), folder, *rule});
+                level->leftOutNames.append(name);
+            }
             return EntryKind::Skipped;
+        }
         if (Excluded(scan))
             return folder ? EntryKind::ExcludedFolder : EntryKind::Skipped;
         if (!folder)
@@ -382,7 +450,7 @@ class Walker final : private FolderTimes {
                 if (Stopped())
                     break;
                 host_.BeforeEntry();
-                switch (Classify(*scan, true)) {
+                switch (Classify(*scan, true, nullptr)) {
                     case EntryKind::File:
                         frame.bytes += CountedBytes(*scan);
                         break;
@@ -464,6 +532,10 @@ class Walker final : private FolderTimes {
         facts.size = facts.hasSize ? scan.Size() : 0;
         facts.hasTime = dateText.has_value();
         facts.time = time.seconds;
+        if (records_) {
+            facts.record = static_cast<std::uint32_t>(level.fileRecords.size());
+            level.fileRecords.push_back(RecordOf(scan));
+        }
         level.fileFacts.push_back(facts);
         if (sizeText || dateText) {
             level.files.Add(name, FileDetailText(sizeText, dateText));
@@ -531,6 +603,9 @@ class Walker final : private FolderTimes {
                 entry.size = facts.size;
                 entry.hasTime = facts.hasTime;
                 entry.time.seconds = facts.time;
+                entry.record = facts.record == FileFacts::kNoRecord
+                                   ? nullptr
+                                   : &level.fileRecords[facts.record];
                 events_.ListFile(entry);
             }
         }
@@ -553,6 +628,7 @@ class Walker final : private FolderTimes {
     bool sourceStopped_ = false;
     RunHost& host_;
     WalkEvents& events_;
+    const bool records_;
     const bool fixed_;
     const int depth_;  // 0: no limit
     const SortOrder sort_;

@@ -76,7 +76,15 @@ constexpr EscapeTable MakeHtmlTable() {
     return table;
 }
 
+// ncdu's names: JSON's escapes, and DEL as \u007f too.
+constexpr EscapeTable MakeNcduTable() {
+    EscapeTable table = MakeJsonTable();
+    table[0x7F] = "\\u007f";
+    return table;
+}
+
 constexpr EscapeTable kJsonTable = MakeJsonTable();
+constexpr EscapeTable kNcduTable = MakeNcduTable();
 constexpr EscapeTable kHtmlTable = MakeHtmlTable();
 constexpr EscapeTable kControlTable = MakeControlTable();
 
@@ -141,6 +149,21 @@ bool AppendJsonString(std::string& out, std::string_view text) {
     const bool valid = AppendEscaped(out, text, kJsonTable);
     out += '"';
     return valid;
+}
+
+void AppendNcduString(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80 && kNcduTable[c] != nullptr) {
+            out.append(text.data() + run, i - run);
+            out.append(kNcduTable[c]);
+            run = i + 1;
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    out += '"';
 }
 
 void AppendBase64(std::string& out, std::string_view bytes) {
@@ -577,6 +600,148 @@ class JsonWriter final : public WriterBase {
     bool treeSeen_ = false;
 };
 
+// ---- ncdu's export ----------------------------------------------------------------------------
+
+// The JSON export that ncdu writes with -e and reads with -f (gdu reads it too): a folder is an
+// array whose first element is its info object, an entry one line. Fields in ncdu's order, false
+// flags and zero sizes left out; a device only where it differs from the folder's around it;
+// names byte for byte. The times ncdu does not keep go in fields of their own, which ncdu and
+// gdu pass over. A stopped run's folders that were never read are marked read_error, as ncdu
+// marks a folder it could not read, so the file stays one both read.
+class NcduWriter final : public WriterBase {
+  public:
+    using WriterBase::WriterBase;
+
+    bool WantsRecords() const override { return true; }
+
+    void Start(const RunOptions& options, std::int64_t madeSeconds) override {
+        folder_ = options.Folder();
+        line_ = "[1,2,{\"progname\":\"vellicor\",\"progver\":\"" VELLICOR_VERSION_TEXT
+                "\",\"timestamp\":";
+        AppendDecimal(line_, madeSeconds);
+        line_ += "},";
+        Flush();
+    }
+
+    void BeginFolder(const ListedEntry& folder) override {
+        NextItem();
+        line_ += '[';
+        treeSeen_ = true;
+        const std::uint64_t dev = Info(folder, true);
+        devs_.push_back(dev);
+    }
+
+    void File(const ListedEntry& file) override {
+        NextItem();
+        Info(file, false);
+    }
+
+    void LeftOut(const LeftOutEntry& entry) override {
+        NextItem();
+        line_ += "{\"name\":";
+        format_text::AppendNcduString(line_, entry.name);
+        line_ += ",\"excluded\":\"pattern\"}";
+    }
+
+    void EndFolder(const FolderInfo*) override {
+        line_ += ']';
+        devs_.pop_back();
+    }
+
+    void End(bool) override {
+        if (!treeSeen_) {
+            // Nothing was listed: the top folder alone, so the file still has its tree.
+            line_ = "[{\"name\":";
+            format_text::AppendNcduString(line_, folder_);
+            line_ += "}]";
+        }
+        line_ += ']';
+        Flush();
+    }
+
+  private:
+    // The line of the entry before stays open until the next shows that a comma follows it.
+    void NextItem() {
+        if (pending_) {
+            line_ += ',';
+            Flush();
+        }
+        pending_ = true;
+    }
+
+    void Number(const char* key, std::int64_t value) {
+        line_ += key;
+        AppendDecimal(line_, value);
+    }
+
+    // The entry's info object; gives its device (the one around it when it has none).
+    std::uint64_t Info(const ListedEntry& entry, bool folder) {
+        const std::uint64_t around = devs_.empty() ? 0 : devs_.back();
+        line_ += "{\"name\":";
+        format_text::AppendNcduString(line_, entry.name);
+        const EntryRecord* r = entry.record;
+        if (!r) {
+            // A folder a stopped run passed by without reading.
+            if (folder)
+                line_ += ",\"read_error\":true";
+            line_ += '}';
+            return around;
+        }
+        using F = platform::InodeFacts;
+        const platform::InodeFacts& n = r->inode;
+        if (n.Has(F::Bytes) && n.bytes > 0)
+            Number(",\"asize\":", n.bytes);
+        if (n.Has(F::DiskBytes) && n.diskBytes > 0)
+            Number(",\"dsize\":", n.diskBytes);
+        std::uint64_t dev = around;
+        if (n.Has(F::Dev) && (devs_.empty() || n.dev != around)) {
+            dev = n.dev;
+            line_ += ",\"dev\":";
+            AppendUnsigned(dev);
+        }
+        if (n.Has(F::Uid))
+            Number(",\"uid\":", n.uid);
+        if (n.Has(F::Gid))
+            Number(",\"gid\":", n.gid);
+        if (n.Has(F::Mode))
+            Number(",\"mode\":", n.mode);
+        if (r->timesKnown)
+            Number(",\"mtime\":", r->write.seconds);
+        if (!folder && n.Has(F::Nlink) && n.nlink > 1) {
+            line_ += ",\"ino\":";
+            AppendUnsigned(n.ino);
+            line_ += ",\"hlnkc\":true,\"nlink\":";
+            AppendUnsigned(n.nlink);
+        }
+        if (folder ? entry.readError != 0 : n.known == 0)
+            line_ += ",\"read_error\":true";
+        if (r->system)
+            line_ += ",\"notreg\":true";
+        if (r->timesKnown) {
+            Number(",\"vellicor_btime\":", r->creation.seconds);
+            Number(",\"vellicor_atime\":", r->access.seconds);
+        }
+        line_ += '}';
+        return dev;
+    }
+
+    void AppendUnsigned(std::uint64_t value) {
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        do {
+            *--p = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        line_.append(p, end);
+    }
+
+    std::string folder_;
+    std::vector<std::uint64_t> devs_;  // of the open folders
+    bool pending_ = false;
+    bool treeSeen_ = false;
+};
+
 // ---- HTML -------------------------------------------------------------------------------------
 
 constexpr const char* kHtmlStyle[] = {
@@ -979,6 +1144,8 @@ std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink&
             return std::make_unique<MarkdownWriter>(sink);
         case ListingFormat::Csv:
             return std::make_unique<CsvWriter>(sink, choices.csvRaw);
+        case ListingFormat::Ncdu:
+            return std::make_unique<NcduWriter>(sink);
     }
     return std::make_unique<TextListingWriter>(&sink);
 }

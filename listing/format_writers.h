@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The structured formats of a listing: JSON for programs, an HTML page, a Markdown list and CSV
-// rows. Each writer takes the walker's entries as they are settled and writes its document line
-// by line to a sink while the walk goes on, so no document is ever held whole; a stopped run
-// still ends as a complete document. Every line goes out through a LineSink, which ends it with
-// CR LF like every text file of the program.
+// The structured formats of a listing: JSON for programs, an HTML page, a Markdown list, CSV
+// rows and ncdu's JSON export. Each writer takes the walker's entries as they are settled and
+// writes its document line by line to a sink while the walk goes on, so no document is ever held
+// whole; a stopped run still ends as a complete document. Every line goes out through a LineSink,
+// which ends it with CR LF like every text file of the program.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -82,6 +82,9 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // A JSON string with its quotes; bytes that are not valid UTF-8 become U+FFFD. Gives whether
 // the text was valid UTF-8.
 bool AppendJsonString(std::string& out, std::string_view text);
+// A JSON string as ncdu writes names: only '"', '\\', control bytes and DEL escaped, every
+// other byte as it is (so a name that is not UTF-8 keeps its bytes).
+void AppendNcduString(std::string& out, std::string_view text);
 void AppendBase64(std::string& out, std::string_view bytes);
 // Text for HTML content or a quoted attribute: & < > " ' as references, control bytes as "?",
 // bytes that are not valid UTF-8 as U+FFFD.

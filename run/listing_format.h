@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The formats a listing can be written in: the classic text drawn as a tree, and the structured
-// formats for programs, web pages, documents and spreadsheets. The index of a format is the
+// formats for programs, web pages, documents and spreadsheets, and a disk usage snapshot that ncdu
+// and gdu read. The index of a format is the
 // value the Format option holds (the window's list, the stored setting).
 #include <cstddef>
 #include <iterator>
@@ -11,7 +12,7 @@
 
 namespace vellicor {
 
-enum class ListingFormat { Text = 0, Html = 1, Json = 2, Markdown = 3, Csv = 4 };
+enum class ListingFormat { Text = 0, Html = 1, Json = 2, Markdown = 3, Csv = 4, Ncdu = 5 };
 
 struct ListingFormatInfo {
     ListingFormat format;
@@ -36,6 +37,8 @@ inline constexpr ListingFormatInfo kListingFormats[] = {
      "md", VELLICOR_TRANSLATE_NOOP("ListingFormat", "Markdown file(*.md)")},
     {ListingFormat::Csv, "csv", VELLICOR_TRANSLATE_NOOP("ListingFormat", "CSV"), "csv",
      VELLICOR_TRANSLATE_NOOP("ListingFormat", "CSV file(*.csv)")},
+    {ListingFormat::Ncdu, "ncdu", VELLICOR_TRANSLATE_NOOP("ListingFormat", "ncdu snapshot"), "json",
+     VELLICOR_TRANSLATE_NOOP("ListingFormat", "ncdu snapshot(*.json)")},
 };
 
 inline constexpr std::size_t kListingFormatCount = std::size(kListingFormats);

@@ -340,8 +340,9 @@ inline constexpr OptionRow kOptionTable[] = {
         .Words(option_rows::kFormatWords.data(), option_rows::kFormatWords.size())
         .Cli(CliForm::Choice, "format",
              "the format of the results: the listing drawn as a tree\n"
-             "(text, the default), a web page, JSON, a Markdown list or\n"
-             "CSV rows; every format lists the same entries")
+             "(text, the default), a web page, JSON, a Markdown list,\n"
+             "CSV rows or ncdu's JSON export (a snapshot for --from,\n"
+             "ncdu -f and gdu -f); every format lists the same entries")
         .Document(kNotRecorded),  // the document is the format
     option_rows::CheckBox(Option::Allsubfolders, "CheckBox8", nullptr,
                           &RunOptionValues::Allsubfolders, Stored::Never)

@@ -431,6 +431,7 @@ class SnapshotBuilder {
             f.modes = withMode_ == files_ + folders_;
             // gdu records neither "notreg" nor the mode: a device or FIFO looks like a file.
             f.systemMarked = !gdu;
+            f.allTimes = withAllTimes_ == files_ + folders_;
         } else {
             f.sizes = files_ == filesWithSize_;
             if (files_ == filesWithTime_ && dateKind_)
@@ -464,6 +465,14 @@ class SnapshotBuilder {
         Name,
         NameBytes,
         Asize,
+        Dsize,
+        Dev,
+        Ino,
+        Nlink,
+        Uid,
+        Gid,
+        Btime,
+        Atime,
         Mtime,
         Mode,
         ReadError,
@@ -499,15 +508,32 @@ class SnapshotBuilder {
 
     FieldKey FieldOf(std::string_view k) {
         static constexpr std::pair<std::string_view, FieldKey> kKeys[] = {
-            {"name", FieldKey::Name},         {"name_bytes", FieldKey::NameBytes},
-            {"asize", FieldKey::Asize},       {"mtime", FieldKey::Mtime},
-            {"mode", FieldKey::Mode},         {"read_error", FieldKey::ReadError},
-            {"notreg", FieldKey::Notreg},     {"excluded", FieldKey::Excluded},
-            {"progname", FieldKey::Progname}, {"format", FieldKey::Format},
-            {"version", FieldKey::Version},   {"options", FieldKey::Options},
-            {"tree", FieldKey::Tree},         {"stopped", FieldKey::Stopped},
-            {"type", FieldKey::Type},         {"size", FieldKey::Size},
-            {"time", FieldKey::Time},         {"children", FieldKey::Children},
+            {"name", FieldKey::Name},
+            {"name_bytes", FieldKey::NameBytes},
+            {"asize", FieldKey::Asize},
+            {"dsize", FieldKey::Dsize},
+            {"dev", FieldKey::Dev},
+            {"ino", FieldKey::Ino},
+            {"nlink", FieldKey::Nlink},
+            {"uid", FieldKey::Uid},
+            {"gid", FieldKey::Gid},
+            {"mtime", FieldKey::Mtime},
+            {"vellicor_btime", FieldKey::Btime},
+            {"vellicor_atime", FieldKey::Atime},
+            {"mode", FieldKey::Mode},
+            {"read_error", FieldKey::ReadError},
+            {"notreg", FieldKey::Notreg},
+            {"excluded", FieldKey::Excluded},
+            {"progname", FieldKey::Progname},
+            {"format", FieldKey::Format},
+            {"version", FieldKey::Version},
+            {"options", FieldKey::Options},
+            {"tree", FieldKey::Tree},
+            {"stopped", FieldKey::Stopped},
+            {"type", FieldKey::Type},
+            {"size", FieldKey::Size},
+            {"time", FieldKey::Time},
+            {"children", FieldKey::Children},
         };
         if (!stack_.empty() && stack_.back().place == Place::VOptions) {
             stack_.back().optionKey.assign(k);
@@ -712,7 +738,9 @@ class SnapshotBuilder {
         if (e.Is(SnapshotEntry::Folder)) {
             ++folders_;
             foldersWithTime_ += e.Is(SnapshotEntry::HasTime);
+            withAllTimes_ += e.Is(SnapshotEntry::HasTime) && e.moreTimes == 3;
         } else {
+            withAllTimes_ += e.Is(SnapshotEntry::HasTime) && e.moreTimes == 3;
             ++files_;
             filesWithTime_ += e.Is(SnapshotEntry::HasTime);
             filesWithSize_ += e.Is(SnapshotEntry::HasSize);
@@ -769,6 +797,18 @@ class SnapshotBuilder {
                     "\" is not a whole number from 0 to 2^63-1");
     }
 
+    // A whole number of 32 bits into `field`.
+    bool Small(Value value, const char* name, std::uint32_t& field,
+               platform::InodeFacts::Field known, SnapshotEntry& e) {
+        if (!Whole(value, name))
+            return false;
+        if (signed_ > 0xFFFFFFFF)
+            return Fail(std::string("The field \"") + name + "\" is out of range");
+        field = static_cast<std::uint32_t>(signed_);
+        e.inodeKnown |= known;
+        return true;
+    }
+
     bool NcduField(Context& top, Value value) {
         SnapshotEntry& e = Entry(top.entry);
         switch (top.key) {
@@ -782,6 +822,40 @@ class SnapshotBuilder {
                 e.size = signed_;
                 e.flags |= SnapshotEntry::HasSize;
                 return true;
+            case FieldKey::Dsize:
+                if (!Whole(value, "dsize"))
+                    return false;
+                e.diskBytes = signed_;
+                e.inodeKnown |= platform::InodeFacts::DiskBytes;
+                return true;
+            case FieldKey::Dev:
+                if (!Whole(value, "dev"))
+                    return false;
+                e.dev = static_cast<std::uint64_t>(signed_);
+                e.inodeKnown |= platform::InodeFacts::Dev;
+                return true;
+            case FieldKey::Ino:
+                if (!Whole(value, "ino"))
+                    return false;
+                e.ino = static_cast<std::uint64_t>(signed_);
+                e.inodeKnown |= platform::InodeFacts::Ino;
+                return true;
+            case FieldKey::Nlink:
+                return Small(value, "nlink", e.nlink, platform::InodeFacts::Nlink, e);
+            case FieldKey::Uid:
+                return Small(value, "uid", e.uid, platform::InodeFacts::Uid, e);
+            case FieldKey::Gid:
+                return Small(value, "gid", e.gid, platform::InodeFacts::Gid, e);
+            case FieldKey::Btime:
+            case FieldKey::Atime: {
+                const bool creation = top.key == FieldKey::Btime;
+                if (value != Value::Unsigned && value != Value::Signed)
+                    return Fail(creation ? "The field \"vellicor_btime\" is not a whole number"
+                                         : "The field \"vellicor_atime\" is not a whole number");
+                (creation ? e.creation : e.access) = signed_;
+                e.moreTimes |= creation ? 1 : 2;
+                return true;
+            }
             case FieldKey::Mtime:
                 if (value != Value::Unsigned && value != Value::Signed)
                     return Fail("The field \"mtime\" is not a whole number");
@@ -919,7 +993,7 @@ class SnapshotBuilder {
     std::string_view text_;
     std::optional<TimeKind> dateKind_;
     std::uint64_t files_ = 0, folders_ = 0, filesWithTime_ = 0, foldersWithTime_ = 0,
-                  filesWithSize_ = 0, withMode_ = 0;
+                  filesWithSize_ = 0, withMode_ = 0, withAllTimes_ = 0;
     std::string fault_;
 };
 
@@ -1019,11 +1093,11 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
                               : options.Filedatetype == 1 ? TimeKind::LastAccess
                                                           : TimeKind::LastWrite;
         const std::string option = std::string("--date=") + TimeWord(kind);
-        if (f.fileTime != kind)
+        if (f.fileTime != kind && !f.allTimes)
             return option + ": " + what + " has no " + TimeWord(kind) + " time of its files" +
                    (ncdu ? " (an ncdu export keeps the write time, and only when made with -e)"
                          : "");
-        if (f.folderTime != TimeKind::Creation)
+        if (f.folderTime != TimeKind::Creation && !f.allTimes)
             return option + ": a folder line shows the folder's creation time, which " + what +
                    " does not keep";
     }
@@ -1032,7 +1106,7 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
                               : options.Filedatetype == 0 ? TimeKind::Creation
                               : options.Filedatetype == 1 ? TimeKind::LastAccess
                                                           : TimeKind::LastWrite;
-        if (f.fileTime != kind || f.folderTime != kind)
+        if ((f.fileTime != kind || f.folderTime != kind) && !f.allTimes)
             return std::string("--sort=time: it sorts files and folders by their ") +
                    TimeWord(kind) + " time, which " + what + " does not keep for every entry";
     }
@@ -1064,12 +1138,50 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
 
 namespace {
 
+// The inode facts an entry holds; `dev` is the one it inherits when it gives none.
+bool InodeOfEntry(const SnapshotEntry& e, std::optional<std::uint64_t> dev,
+                  platform::InodeFacts& out) {
+    out = {};
+    out.known = e.inodeKnown;
+    out.diskBytes = e.diskBytes;
+    out.dev = e.dev;
+    out.ino = e.ino;
+    out.nlink = e.nlink;
+    out.uid = e.uid;
+    out.gid = e.gid;
+    if (!(e.inodeKnown & platform::InodeFacts::Dev) && dev) {
+        out.dev = *dev;
+        out.known |= platform::InodeFacts::Dev;
+    }
+    if (e.Is(SnapshotEntry::HasMode)) {
+        out.mode = e.mode;
+        out.known |= platform::InodeFacts::Mode;
+    }
+    if (e.Is(SnapshotEntry::HasSize)) {
+        out.bytes = e.size;
+        out.known |= platform::InodeFacts::Bytes;
+    }
+    return out.known != 0;
+}
+
+// An entry's time of `kind`: its one time, unless it keeps every kind.
+platform::FileTime TimeOf(const SnapshotEntry& e, platform::TimeKind kind) {
+    if (e.moreTimes == 3) {
+        if (kind == platform::TimeKind::Creation)
+            return {e.creation};
+        if (kind == platform::TimeKind::LastAccess)
+            return {e.access};
+    }
+    return {e.time};
+}
+
 // One folder's entries, excluded ones left out.
 class SnapshotScan final : public platform::FolderScan {
   public:
-    SnapshotScan(const Snapshot& snapshot, std::uint32_t folder)
+    SnapshotScan(const Snapshot& snapshot, std::uint32_t folder, std::optional<std::uint64_t> dev)
         : s_(snapshot),
           folder_(folder),
+          dev_(dev),
           next_(folder == SnapshotEntry::kNone ? SnapshotEntry::kNone
                                                : snapshot.Entries()[folder].firstChild) {}
 
@@ -1095,7 +1207,8 @@ class SnapshotScan final : public platform::FolderScan {
         return current_->Is(SnapshotEntry::Folder) || !current_->Is(SnapshotEntry::ReadError);
     }
     std::int64_t Size() override { return current_->size; }
-    platform::FileTime Time(platform::TimeKind) override { return {current_->time}; }
+    platform::FileTime Time(platform::TimeKind kind) override { return TimeOf(*current_, kind); }
+    bool Inode(platform::InodeFacts& out) override { return InodeOfEntry(*current_, dev_, out); }
     // The snapshot does not keep why a folder could not be read.
     int ReadError() const override {
         return folder_ != SnapshotEntry::kNone && s_.Entries()[folder_].Is(SnapshotEntry::ReadError)
@@ -1106,6 +1219,7 @@ class SnapshotScan final : public platform::FolderScan {
   private:
     const Snapshot& s_;
     std::uint32_t folder_;
+    std::optional<std::uint64_t> dev_;
     std::uint32_t next_;
     const SnapshotEntry* current_ = nullptr;
 };
@@ -1134,8 +1248,13 @@ class SnapshotFolderSource final : public platform::FolderSource {
         Level& here = levels_[level];
         here.folder = folder;
         here.subfolders.clear();
+        here.dev.reset();
         if (folder != SnapshotEntry::kNone) {
             const auto& entries = s_.Entries();
+            if (entries[folder].inodeKnown & platform::InodeFacts::Dev)
+                here.dev = entries[folder].dev;
+            else if (level > 0)
+                here.dev = levels_[level - 1].dev;
             for (std::uint32_t child = entries[folder].firstChild; child != SnapshotEntry::kNone;
                  child = entries[child].nextSibling) {
                 const SnapshotEntry& e = entries[child];
@@ -1146,26 +1265,35 @@ class SnapshotFolderSource final : public platform::FolderSource {
                 here.subfolders.begin(), here.subfolders.end(),
                 [this](std::uint32_t a, std::uint32_t b) { return NameOf(a) < NameOf(b); });
         }
-        return std::make_unique<SnapshotScan>(s_, folder);
+        return std::make_unique<SnapshotScan>(s_, folder, here.dev);
     }
 
     bool FolderTime(const std::string&, int depth, platform::TimeKind kind,
                     platform::FileTime& out) override {
         const auto level = static_cast<std::size_t>(depth);
         if (level >= levels_.size() || levels_[level].folder == SnapshotEntry::kNone ||
-            s_.facts().folderTime != kind)
+            (s_.facts().folderTime != kind && !s_.facts().allTimes))
             return false;
         const SnapshotEntry& e = s_.Entries()[levels_[level].folder];
         if (!e.Is(SnapshotEntry::HasTime))
             return false;
-        out.seconds = e.time;
+        out = TimeOf(e, kind);
         return true;
+    }
+
+    bool FolderInode(const std::string&, int depth, platform::InodeFacts& out) override {
+        const auto level = static_cast<std::size_t>(depth);
+        if (level >= levels_.size() || levels_[level].folder == SnapshotEntry::kNone)
+            return false;
+        const Level& here = levels_[level];
+        return InodeOfEntry(s_.Entries()[here.folder], here.dev, out);
     }
 
   private:
     struct Level {
         std::uint32_t folder = SnapshotEntry::kNone;
         std::vector<std::uint32_t> subfolders;
+        std::optional<std::uint64_t> dev;  // the folder's own or inherited device
     };
     std::string_view NameOf(std::uint32_t entry) const { return s_.Name(s_.Entries()[entry]); }
 

@@ -50,7 +50,22 @@ struct SnapshotEntry {
     std::uint32_t mode = 0;
     std::int64_t size = 0;
     std::int64_t time = 0;
+    // The inode facts the file gives (ncdu's dsize, dev, ino, nlink, uid, gid): which of them
+    // in `inodeKnown`, as platform::InodeFacts::Field bits. A dev is given where it changes;
+    // the entries below inherit it.
+    std::int64_t diskBytes = 0;
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    std::uint32_t nlink = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    // The creation and access times of an export Vellicor wrote (fields of its own beside ncdu's),
+    // with HasMoreTimes.
+    std::int64_t creation = 0;
+    std::int64_t access = 0;
     std::uint8_t flags = 0;
+    std::uint8_t inodeKnown = 0;
+    std::uint8_t moreTimes = 0;  // 1: creation, 2: access
 
     bool Is(Flag flag) const { return (flags & flag) != 0; }
 };
@@ -84,6 +99,8 @@ class Snapshot {
         bool sizes = false;
         // The kind of time kept for every file and for every folder, if any.
         std::optional<platform::TimeKind> fileTime, folderTime;
+        // Every entry keeps every kind of time (an export Vellicor wrote).
+        bool allTimes = false;
         bool modes = false;           // every entry's mode, so read-only is known
         bool systemMarked = false;    // system entries are told from files
         bool systemPresent = true;    // system entries were kept

@@ -142,6 +142,14 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <source>CSV file(*.csv)</source>
         <translation>CSV-Datei(*.csv)</translation>
     </message>
+    <message>
+        <source>ncdu snapshot</source>
+        <translation>ncdu-Schnappschuss</translation>
+    </message>
+    <message>
+        <source>ncdu snapshot(*.json)</source>
+        <translation>ncdu-Schnappschuss(*.json)</translation>
+    </message>
 </context>
 <context>
     <name>PictureExport</name>

@@ -142,6 +142,14 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <source>CSV file(*.csv)</source>
         <translation>Fichier CSV(*.csv)</translation>
     </message>
+    <message>
+        <source>ncdu snapshot</source>
+        <translation>Instantané ncdu</translation>
+    </message>
+    <message>
+        <source>ncdu snapshot(*.json)</source>
+        <translation>Instantané ncdu(*.json)</translation>
+    </message>
 </context>
 <context>
     <name>PictureExport</name>

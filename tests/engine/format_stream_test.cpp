@@ -105,6 +105,88 @@ TEST(EntryStream, SameEntriesAsTheClassicListing) {
     }
 }
 
+// The entries the exclusion patterns left out follow their folder's beginning, in the order
+// the folder was read ("L name", "/" after a folder's name), where their level is listed; a
+// folder that could not be read says why ("!" and the error number).
+TEST(EntryStream, LeftOutEntriesAndUnreadFoldersAsTheWalkMeetsThem) {
+    struct LeftOutRecorder : Recorder {
+        void BeginFolder(const ListedEntry& folder) override {
+            Recorder::BeginFolder(folder);
+            if (folder.readError != 0)
+                entries.back() += " !" + std::to_string(folder.readError);
+        }
+        void LeftOut(const LeftOutEntry& entry) override {
+            if (entry.depth != open)
+                nestingBroken = true;
+            EXPECT_EQ(entry.rule, LeftOutRule::Pattern);
+            entries.push_back("L " + std::string(entry.name) + (entry.folder ? "/" : ""));
+        }
+    };
+    auto grow = [](MemNode& root) {
+        root.AddFile("keep.txt");
+        root.AddFile("a.o");
+        MemNode& build = root.AddFolder("build");
+        build.AddFile("deep.o");
+        MemNode& src = root.AddFolder("src");
+        src.AddFile("c.o");
+        src.AddFile("c.txt");
+        root.AddFolder("objs").AddFile("only.o");
+        root.AddFolder("locked").unreadable = true;
+    };
+    struct Case {
+        const char* what;
+        std::string exclude;
+        int depth;
+        bool emptyfolder;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"no patterns",
+         "",
+         0,
+         false,
+         {"D /r", "D build", "F deep.o", "D locked !13", "D objs", "F only.o", "D src", "F c.o",
+          "F c.txt", "F a.o", "F keep.txt"}},
+        {"patterns, in the order read",
+         "*.o;build",
+         0,
+         false,
+         {"D /r", "L a.o", "L build/", "D locked !13", "D objs", "L only.o", "D src", "L c.o",
+          "F c.txt", "F keep.txt"}},
+        {"not below the depth limit",
+         "*.o;build",
+         1,
+         false,
+         {"D /r", "L a.o", "L build/", "D locked !13", "D objs", "D src", "F keep.txt"}},
+        {"not in a folder exclude-empty leaves out",
+         "*.o;build",
+         0,
+         true,
+         {"D /r", "L a.o", "L build/", "D src", "L c.o", "F c.txt", "F keep.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemNode root;
+        grow(root);
+        RunOptionValues values;
+        values.Folder = "/r";
+        values.Exclude = c.exclude;
+        values.Depth = c.depth;
+        values.Emptyfolder = c.emptyfolder;
+        PlainRunOptions options(values);
+        RunState state;
+        MemoryFolderSource source("/r", root);
+        TestHost host;
+        LeftOutRecorder recorder;
+        PrepareRunState(options, state);
+        state.RootFolder = "/r";
+        WalkFolder("/r", options, state, source, host, &recorder);
+        EXPECT_EQ(recorder.entries, c.expected) << Describe(recorder.entries);
+        EXPECT_FALSE(recorder.nestingBroken);
+        EXPECT_EQ(recorder.open, 0);
+    }
+}
+
 // ---- Documents --------------------------------------------------------------------------------
 
 struct Document {
@@ -372,6 +454,98 @@ TEST(ListingWriters, NothingListedStillMakesADocument) {
     EXPECT_EQ(Write(ListingFormat::Html, root, v).lines.back(), "</html>");
 }
 
+platform::InodeFacts Inode(std::uint64_t dev, std::uint64_t ino, std::uint64_t nlink,
+                           std::uint32_t mode, std::int64_t bytes, std::int64_t diskBytes) {
+    platform::InodeFacts facts;
+    facts.known = 0xFF;
+    facts.dev = dev;
+    facts.ino = ino;
+    facts.nlink = nlink;
+    facts.uid = 1000;
+    facts.gid = 100;
+    facts.mode = mode;
+    facts.bytes = bytes;
+    facts.diskBytes = diskBytes;
+    return facts;
+}
+
+// ncdu's export, line by line: fields in ncdu's order, zero sizes left out, a device only where
+// it changes, hard-link fields only for more than one link, read_error for a folder that could
+// not be read and a file whose facts could not be, left-out entries as excluded, names raw but
+// for the escapes, and the times ncdu has no field for in fields of their own.
+TEST(NcduWriter, WritesEntriesAsNcduExportsThem) {
+    MemNode root;
+    root.inode = Inode(5, 2, 3, 040755, 4096, 4096);
+    root.creation = 50, root.access = 70, root.write = 100;
+    MemNode& mount = root.AddFolder("m", 60);
+    mount.inode = Inode(9, 2, 2, 040700, 4096, 8192);
+    mount.AddFile("f", 0, 10).inode = Inode(9, 12, 1, 0100644, 0, 0);
+    MemNode& locked = root.AddFolder("u", 61);
+    locked.unreadable = true;
+    locked.inode = Inode(5, 13, 2, 040000, 4096, 4096);
+    root.AddFile("h", 5, 11).inode = Inode(5, 77, 2, 0100644, 5, 4096);
+    MemNode& unknown = root.AddFile("n", 0, 12);
+    unknown.noDetails = true;
+    MemNode& fifo = root.AddFile("p", 0, 13);
+    fifo.system = true;
+    fifo.inode = Inode(5, 14, 1, 010644, 0, 0);
+    root.AddFile("q\x7f\xff\"\n", 1, 14).inode = Inode(5, 15, 1, 0100444, 1, 4096);
+    root.AddFile("x.o", 1, 15).inode = Inode(5, 16, 1, 0100644, 1, 4096);
+    RunOptionValues v;
+    v.Exclude = "*.o";
+    v.Systemfile = false;
+
+    const std::string head = "[1,2,{\"progname\":\"vellicor\",\"progver\":\"" VELLICOR_VERSION_TEXT
+                             "\",\"timestamp\":" +
+                             std::to_string(LocalTime(2026, 1, 2, 3, 4, 5)) + "},";
+    const Lines expected = {
+        head,
+        "[{\"name\":\"/w\",\"asize\":4096,\"dsize\":4096,\"dev\":5,\"uid\":1000,\"gid\":100,"
+        "\"mode\":16877,\"mtime\":100,\"vellicor_btime\":50,\"vellicor_atime\":70},",
+        "{\"name\":\"x.o\",\"excluded\":\"pattern\"},",
+        "[{\"name\":\"m\",\"asize\":4096,\"dsize\":8192,\"dev\":9,\"uid\":1000,\"gid\":100,"
+        "\"mode\":16832,\"mtime\":60,\"vellicor_btime\":60,\"vellicor_atime\":60},",
+        "{\"name\":\"f\",\"uid\":1000,\"gid\":100,\"mode\":33188,\"mtime\":10,"
+        "\"vellicor_btime\":10,\"vellicor_atime\":10}],",
+        "[{\"name\":\"u\",\"asize\":4096,\"dsize\":4096,\"uid\":1000,\"gid\":100,\"mode\":16384,"
+        "\"mtime\":61,\"read_error\":true,\"vellicor_btime\":61,\"vellicor_atime\":61}],",
+        "{\"name\":\"h\",\"asize\":5,\"dsize\":4096,\"uid\":1000,\"gid\":100,\"mode\":33188,"
+        "\"mtime\":11,\"ino\":77,\"hlnkc\":true,\"nlink\":2,\"vellicor_btime\":11,"
+        "\"vellicor_atime\":11},",
+        "{\"name\":\"n\",\"read_error\":true},",
+        "{\"name\":\"p\",\"uid\":1000,\"gid\":100,\"mode\":4516,\"mtime\":13,\"notreg\":true,"
+        "\"vellicor_btime\":13,\"vellicor_atime\":13},",
+        "{\"name\":\"q\\u007f\xff\\\"\\n\",\"asize\":1,\"dsize\":4096,\"uid\":1000,\"gid\":100,"
+        "\"mode\":33060,\"mtime\":14,\"vellicor_btime\":14,\"vellicor_atime\":14}]]",
+    };
+    const Lines got = Write(ListingFormat::Ncdu, root, v).lines;
+    EXPECT_EQ(got, expected) << Describe(got);
+}
+
+// A stopped run still ends as one JSON document; the folders it passed by unread are marked as
+// ncdu marks a folder it could not read, and nothing is left open.
+TEST(NcduWriter, StoppedRunIsAValidExportWithTheUnreadFoldersMarked) {
+    MemNode root;
+    GrowStopTree(root);
+    const Document written = Write(ListingFormat::Ncdu, root, {}, 2);
+    QJsonParseError error;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromStdString(written.Joined()), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << written.Joined();
+    const QJsonArray top = doc.array();
+    ASSERT_EQ(top.size(), 4);
+    EXPECT_EQ(top[0].toInt(), 1);
+    const QJsonArray tree = top[3].toArray();
+    EXPECT_EQ(tree[0].toObject()["name"].toString(), QStringLiteral("/w"));
+    EXPECT_FALSE(tree[0].toObject().contains("read_error"));
+    ASSERT_EQ(tree.size(), 3);  // a and b, collected and never read
+    for (int i = 1; i < 3; ++i) {
+        const QJsonArray folder = tree[i].toArray();
+        ASSERT_EQ(folder.size(), 1);
+        EXPECT_TRUE(folder[0].toObject()["read_error"].toBool());
+    }
+}
+
 TEST(CsvWriter, PathsFromTheTopFolderAndColumnsByOption) {
     MemNode root;
     MemNode& sub = root.AddFolder("a,b", LocalTime(2008, 7, 30, 18, 22, 41));
@@ -527,6 +701,23 @@ TEST(FormatText, Escapes) {
         EXPECT_EQ(html, c.html) << c.text;
         EXPECT_EQ(csv, c.csv) << c.text;
         EXPECT_EQ(valid, IsValidUtf8(c.text)) << c.text;
+    }
+}
+
+// ncdu's names: its escapes, every other byte as it is.
+TEST(FormatText, NcduNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "\"plain\""},
+        {"q\"b\\s", "\"q\\\"b\\\\s\""},
+        {"t\tr\rb\bf\fn\n", "\"t\\tr\\rb\\bf\\fn\\n\""},
+        {"\x01\x1b\x1f\x7f", "\"\\u0001\\u001b\\u001f\\u007f\""},
+        {"raw\xff\xfe\xc3", "\"raw\xff\xfe\xc3\""},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+    };
+    for (const auto& [text, ncdu] : cases) {
+        std::string out;
+        format_text::AppendNcduString(out, text);
+        EXPECT_EQ(out, ncdu) << text;
     }
 }
 

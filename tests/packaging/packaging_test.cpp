@@ -369,7 +369,7 @@ TEST_F(Completion, BashCompletesOptionsValuesFilesAndFolders) {
         {"vellicor-cli --fo", {"--folder-info", "--folders-only", "--format="}},
         {"vellicor-cli --date=", {"creation", "access", "write"}},
         {"vellicor-cli --date=a", {"access"}},
-        {"vellicor-cli --format=", {"text", "html", "json", "markdown", "csv"}},
+        {"vellicor-cli --format=", {"text", "html", "json", "markdown", "csv", "ncdu"}},
         {"vellicor-cli --mark=b", {"brackets", "braces"}},
         {"vellicor-cli --mark ", {"brackets", "angle", "braces", "none"}},
         // FOLDER: folders only, also right after --date, whose value needs "=".

@@ -44,7 +44,8 @@ TEST_F(FormatsInTheWindow, TheChosenFilterDecidesTheFormatAndItsExtension) {
     ASSERT_EQ(modal.saveDialogs.size(), 3u);
     EXPECT_EQ(modal.saveDialogs[0].nameFilters,
               QStringList({kText, kHtml, kJson, QStringLiteral("Markdown file(*.md)"),
-                           QStringLiteral("CSV file(*.csv)"), kAll}));
+                           QStringLiteral("CSV file(*.csv)"),
+                           QStringLiteral("ncdu snapshot(*.json)"), kAll}));
     EXPECT_EQ(modal.saveDialogs[0].selectedFilter, kText);
     EXPECT_EQ(modal.saveDialogs[0].defaultSuffix, QStringLiteral("txt"));
     // The HTML filter made the format HTML; "All files" left it so.

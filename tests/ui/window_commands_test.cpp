@@ -91,7 +91,8 @@ TEST_F(WindowCommands, FileButtonRunsTheResultsDialog) {
         first.nameFilters,
         QStringList({QStringLiteral("Text file(*.txt)"), QStringLiteral("HTML page(*.html *.htm)"),
                      QStringLiteral("JSON file(*.json)"), QStringLiteral("Markdown file(*.md)"),
-                     QStringLiteral("CSV file(*.csv)"), QStringLiteral("All files(*)")}));
+                     QStringLiteral("CSV file(*.csv)"), QStringLiteral("ncdu snapshot(*.json)"),
+                     QStringLiteral("All files(*)")}));
     EXPECT_EQ(first.selectedFilter, QStringLiteral("Text file(*.txt)"));
     EXPECT_EQ(first.defaultSuffix, QStringLiteral("txt"));
     EXPECT_TRUE(first.overwritePrompt);
