@@ -534,7 +534,9 @@ class Walker final : private FolderTimes {
                 events_.ListFile(entry);
             }
         }
-        const WalkResult result{level.noWantedFile, level.subtreeBytes + level.ownBytes};
+        WalkResult result;
+        result.NoWantedFile = level.noWantedFile;
+        result.TotalBytes = level.subtreeBytes + level.ownBytes;
         FolderInfo info;
         const bool withInfo = options_.Folderinfo();
         if (withInfo) {
