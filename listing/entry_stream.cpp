@@ -15,6 +15,7 @@ void HeldEntries::OpenFolder(const ListedEntry& folder, const FolderPlace& place
     ListedEntry entry;
     entry.name = folder.name;
     entry.depth = folder.depth;
+    entry.readError = folder.readError;
     if (options_.Filedate() && times_) {
         platform::FileTime time;
         if (times_->CreationTime(folder.depth, time)) {
@@ -45,6 +46,11 @@ void HeldEntries::ListFile(const ListedEntry& file) {
         Pass(HeldEvent::Kind::File, &file, nullptr);
 }
 
+void HeldEntries::LeftOut(const LeftOutEntry& entry) {
+    if (levels_.back().shown)
+        Pass(HeldEvent::Kind::LeftOut, nullptr, nullptr, &entry);
+}
+
 void HeldEntries::CloseFolder(const FolderInfo* info, bool) {
     const Level level = levels_.back();
     levels_.pop_back();
@@ -63,7 +69,8 @@ void HeldEntries::CloseFolder(const FolderInfo* info, bool) {
 }
 
 // Passes an event on, or holds it while a folder above it is undecided.
-void HeldEntries::Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info) {
+void HeldEntries::Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info,
+                       const LeftOutEntry* leftOut) {
     if (pending_ == 0) {
         switch (kind) {
             case HeldEvent::Kind::Begin:
@@ -71,6 +78,9 @@ void HeldEntries::Pass(HeldEvent::Kind kind, const ListedEntry* entry, const Fol
                 break;
             case HeldEvent::Kind::File:
                 stream_.File(*entry);
+                break;
+            case HeldEvent::Kind::LeftOut:
+                stream_.LeftOut(*leftOut);
                 break;
             case HeldEvent::Kind::End:
                 stream_.EndFolder(info);
@@ -89,6 +99,14 @@ void HeldEntries::Pass(HeldEvent::Kind kind, const ListedEntry* entry, const Fol
         event.size = entry->size;
         event.hasTime = entry->hasTime;
         event.time = entry->time.seconds;
+        event.readError = entry->readError;
+    }
+    if (leftOut) {
+        heldNames_.append(leftOut->name);
+        event.nameLength = leftOut->name.size();
+        event.depth = leftOut->depth;
+        event.folder = leftOut->folder;
+        event.rule = leftOut->rule;
     }
     if (info) {
         event.hasInfo = true;
@@ -103,9 +121,16 @@ void HeldEntries::Release() {
             stream_.EndFolder(event.hasInfo ? &event.info : nullptr);
             continue;
         }
+        const std::string_view name =
+            std::string_view(heldNames_).substr(event.nameOffset, event.nameLength);
+        if (event.kind == HeldEvent::Kind::LeftOut) {
+            stream_.LeftOut({name, event.depth, event.folder, event.rule});
+            continue;
+        }
         ListedEntry entry;
-        entry.name = std::string_view(heldNames_).substr(event.nameOffset, event.nameLength);
+        entry.name = name;
         entry.depth = event.depth;
+        entry.readError = event.readError;
         entry.hasSize = event.hasSize;
         entry.size = event.size;
         entry.hasTime = event.hasTime;

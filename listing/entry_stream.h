@@ -30,6 +30,20 @@ struct ListedEntry {
     // known.
     bool hasTime = false;
     platform::FileTime time;
+    // A folder's: the system's error number when it could not be opened or read to its end (as
+    // told to RunHost::FolderNotRead), else 0.
+    int readError = 0;
+};
+
+// The rule that left an entry out, as if it were not there.
+enum class LeftOutRule : std::uint8_t { Pattern, GitIgnore };
+
+// An entry of a listed folder that the exclusion patterns or .gitignore left out.
+struct LeftOutEntry {
+    std::string_view name;
+    int depth = 0;  // as the entry would have been listed: its folder's depth plus one
+    bool folder = false;
+    LeftOutRule rule = LeftOutRule::Pattern;
 };
 
 // A folder's info: its direct subfolders (also those left out by their attributes), its direct
@@ -62,6 +76,9 @@ class EntryStream {
     // A folder's content follows until its EndFolder.
     virtual void BeginFolder(const ListedEntry& folder) = 0;
     virtual void File(const ListedEntry& file) = 0;
+    // An entry of the folder begun last and not ended that a rule left out, told after the
+    // folder begins and before its subfolders.
+    virtual void LeftOut(const LeftOutEntry& /*entry*/) {}
     // `info` only with folder info on.
     virtual void EndFolder(const FolderInfo* info) = 0;
 };
@@ -95,6 +112,10 @@ class WalkEvents {
     // Once, before the first folder.
     virtual void Walking(FolderTimes& times) = 0;
     virtual void OpenFolder(const ListedEntry& folder, const FolderPlace& place) = 0;
+    // An entry of the innermost open folder that the exclusion patterns or .gitignore left out,
+    // in the order the folder was read, told just after the folder opens; only where the
+    // entry's level is listed (never below the depth limit, never in the measuring pass).
+    virtual void LeftOut(const LeftOutEntry& /*entry*/) {}
     // A wanted file turned up in or below the open folder at `depth`; told from the outermost
     // folder concerned inwards.
     virtual void FolderWanted(int depth) = 0;
@@ -118,6 +139,7 @@ class HeldEntries final : public WalkEvents {
     void OpenFolder(const ListedEntry& folder, const FolderPlace& place) override;
     void FolderWanted(int depth) override;
     void ListFile(const ListedEntry& file) override;
+    void LeftOut(const LeftOutEntry& entry) override;
     void CloseFolder(const FolderInfo* info, bool kept) override;
 
   private:
@@ -127,18 +149,22 @@ class HeldEntries final : public WalkEvents {
         std::size_t mark = 0;  // where its events begin among the held ones
     };
     struct HeldEvent {
-        enum class Kind : std::uint8_t { Begin, File, End } kind;
+        enum class Kind : std::uint8_t { Begin, File, LeftOut, End } kind;
         bool hasSize;
         bool hasTime;
         bool hasInfo;
+        bool folder;  // a left-out entry's
+        LeftOutRule rule;
         int depth;
+        int readError;
         std::size_t nameOffset;
         std::size_t nameLength;
         std::int64_t size;
         std::int64_t time;
         FolderInfo info;
     };
-    void Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info);
+    void Pass(HeldEvent::Kind kind, const ListedEntry* entry, const FolderInfo* info,
+              const LeftOutEntry* leftOut = nullptr);
     void Release();
 
     EntryStream& stream_;

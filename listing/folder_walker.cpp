@@ -62,8 +62,19 @@ struct Level {
     std::int64_t ownBytes = 0;
     std::int64_t subtreeBytes = 0;  // bytes of the subfolders' trees, added as each finishes
     bool noWantedFile = true;       // no wanted file here or below (so far)
-    std::size_t nextWeb = 0;        // the next entry of webFolders to walk
-    std::size_t nextChild = 0;      // the next entry of subfolders to walk
+    int readError = 0;              // why the folder could not be read, as told to the host
+    // Entries the exclusion patterns or .gitignore left out, in the order read, when their
+    // level is listed: told to the events once the folder has opened.
+    struct LeftOutName {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        bool folder = false;
+        LeftOutRule rule = LeftOutRule::Pattern;
+    };
+    std::string leftOutNames;
+    std::vector<LeftOutName> leftOut;
+    std::size_t nextWeb = 0;    // the next entry of webFolders to walk
+    std::size_t nextChild = 0;  // the next entry of subfolders to walk
 };
 
 // What the walk makes of one entry of a folder.
@@ -193,7 +204,14 @@ class Walker final : private FolderTimes {
         ListedEntry entry;
         entry.name = level.name;
         entry.depth = depth;
+        entry.readError = level.readError;
         events_.OpenFolder(entry, place);
+        for (const Level::LeftOutName& left : level.leftOut) {
+            events_.LeftOut({std::string_view(level.leftOutNames).substr(left.offset, left.length),
+                             depth + 1, left.folder, left.rule});
+        }
+        level.leftOut = {};
+        level.leftOutNames = {};
         if (!level.noWantedFile)
             MarkWanted(stack_.size() - 1);
     }
@@ -235,7 +253,7 @@ class Walker final : private FolderTimes {
             }
             host_.BeforeEntry();
             // Files matter only when listed or counted.
-            switch (Classify(*scan, !options_.Onlyfolders() || options_.Folderinfo())) {
+            switch (Classify(*scan, !options_.Onlyfolders() || options_.Folderinfo(), &level)) {
                 case EntryKind::Skipped:
                     break;
                 case EntryKind::ExcludedFolder:
@@ -257,8 +275,10 @@ class Walker final : private FolderTimes {
                     break;
             }
         }
-        if (whole && scan->ReadError() != 0)
-            host_.FolderNotRead(path, scan->ReadError());
+        if (whole && scan->ReadError() != 0) {
+            level.readError = scan->ReadError();
+            host_.FolderNotRead(path, level.readError);
+        }
     }
 
     bool Excluded(platform::FolderScan& scan) {
@@ -268,21 +288,31 @@ class Walker final : private FolderTimes {
     }
 
     // Left out by the exclusion patterns or by git: as if the entry were not there.
-    bool LeftOut(std::string_view name, bool folder) const {
-        return (!exclude_.empty() && exclude_.Matches(name)) ||
-               (git_ && git_->Ignored(name, folder));
+    std::optional<LeftOutRule> LeftOut(std::string_view name, bool folder) const {
+        if (!exclude_.empty() && exclude_.Matches(name))
+            return LeftOutRule::Pattern;
+        if (git_ && git_->Ignored(name, folder))
+            return LeftOutRule::GitIgnore;
+        return std::nullopt;
     }
 
     // Which entries of a folder the walk takes, and as what: the one decision for the walk and
     // for the measuring pass, so the totals count what the walk counts. Without `files`, files
-    // are skipped before anything about them is read.
-    EntryKind Classify(platform::FolderScan& scan, bool files) {
+    // are skipped before anything about them is read. The walk passes the folder's `level`,
+    // which keeps the entries left out by a rule where their level is listed.
+    EntryKind Classify(platform::FolderScan& scan, bool files, Level* level) {
         const std::string_view name = scan.Name();
         const bool folder = scan.IsFolder();
         if (folder ? (name == "." || name == "..") : !files)
             return EntryKind::Skipped;
-        if (LeftOut(name, folder))
+        if (const std::optional<LeftOutRule> rule = LeftOut(name, folder)) {
+            if (level && LevelShown(level->depth + 1)) {
+                level->leftOut.push_back({static_cast<std::uint32_t>(level->leftOutNames.size()),
+                                          static_cast<std::uint32_t>(name.size()), folder, *rule});
+                level->leftOutNames.append(name);
+            }
             return EntryKind::Skipped;
+        }
         if (Excluded(scan))
             return folder ? EntryKind::ExcludedFolder : EntryKind::Skipped;
         if (!folder)
@@ -382,7 +412,7 @@ class Walker final : private FolderTimes {
                 if (Stopped())
                     break;
                 host_.BeforeEntry();
-                switch (Classify(*scan, true)) {
+                switch (Classify(*scan, true, nullptr)) {
                     case EntryKind::File:
                         frame.bytes += CountedBytes(*scan);
                         break;

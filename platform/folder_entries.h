@@ -11,9 +11,10 @@
 
 namespace vellicor::platform::entries {
 
-// The statx mask every reader asks for.
-constexpr unsigned kFactsMask =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+// The statx mask every reader asks for. The inode facts come with the basic ones at no cost.
+constexpr unsigned kFactsMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME |
+                                STATX_BTIME | STATX_BLOCKS | STATX_INO | STATX_NLINK | STATX_UID |
+                                STATX_GID;
 // One getdents64 call's buffer.
 constexpr std::size_t kDirentBufferSize = 64 * 1024;
 

@@ -61,11 +61,20 @@ SharedFd::~SharedFd() {
     count_->fetch_sub(1, std::memory_order_relaxed);
 }
 
+static_assert(entries::kFactsMask <= 0xFFFF, "Facts::mask keeps 16 bits of the statx mask");
+
 Facts Facts::From(const struct statx& st) {
     Facts f;
-    f.mask = st.stx_mask;
+    f.mask = static_cast<std::uint16_t>(st.stx_mask);
     f.mode = st.stx_mode;
+    f.nlink = st.stx_nlink;
+    f.uid = st.stx_uid;
+    f.gid = st.stx_gid;
+    f.devMajor = st.stx_dev_major;
+    f.devMinor = st.stx_dev_minor;
     f.size = st.stx_size;
+    f.blocks = st.stx_blocks;
+    f.ino = st.stx_ino;
     f.atime = st.stx_atime.tv_sec;
     f.mtime = st.stx_mtime.tv_sec;
     f.btime = st.stx_btime.tv_sec;
@@ -76,7 +85,14 @@ void Facts::To(struct statx& st) const {
     st = {};
     st.stx_mask = mask;
     st.stx_mode = mode;
+    st.stx_nlink = nlink;
+    st.stx_uid = uid;
+    st.stx_gid = gid;
+    st.stx_dev_major = devMajor;
+    st.stx_dev_minor = devMinor;
     st.stx_size = size;
+    st.stx_blocks = blocks;
+    st.stx_ino = ino;
     st.stx_atime.tv_sec = atime;
     st.stx_mtime.tv_sec = mtime;
     st.stx_btime.tv_sec = btime;

@@ -72,11 +72,19 @@ class SharedFd {
     std::shared_ptr<std::atomic<int>> count_;
 };
 
-// What a listing needs of one statx result.
+// What a listing needs of one statx result, packed (72 bytes): the pool holds one per entry
+// read ahead.
 struct Facts {
-    std::uint32_t mask = 0;
+    std::uint16_t mask = 0;  // the statx mask bits asked for all fit in 16
     std::uint16_t mode = 0;
+    std::uint32_t nlink = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::uint32_t devMajor = 0;
+    std::uint32_t devMinor = 0;
     std::uint64_t size = 0;
+    std::uint64_t blocks = 0;
+    std::uint64_t ino = 0;
     std::int64_t atime = 0;
     std::int64_t mtime = 0;
     std::int64_t btime = 0;

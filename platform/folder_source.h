@@ -19,6 +19,33 @@ struct FileTime {
 
 enum class TimeKind { Creation, LastAccess, LastWrite };
 
+// What the file system tells of an entry beyond its kind, size and times: the facts a disk
+// usage snapshot records. `known` says which fields hold a value (a saved snapshot may lack
+// some); the real file system gives them all.
+struct InodeFacts {
+    enum Field : std::uint32_t {
+        Dev = 1,
+        Ino = 2,
+        Nlink = 4,
+        Uid = 8,
+        Gid = 16,
+        Mode = 32,
+        DiskBytes = 64,
+        Bytes = 128,
+    };
+    std::uint32_t known = 0;
+    std::uint64_t dev = 0;  // the device, as st_dev
+    std::uint64_t ino = 0;
+    std::uint64_t nlink = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::uint32_t mode = 0;      // type and permission bits, as st_mode
+    std::int64_t diskBytes = 0;  // blocks allocated, times 512
+    std::int64_t bytes = 0;      // the apparent size, as st_size
+
+    bool Has(Field field) const { return (known & field) != 0; }
+};
+
 // One folder's entries, in the order the file system gives them. The accessors describe the
 // current entry (after next() returned true) and may ask the file system lazily, so a walk that
 // needs no size, time or read-only flag costs no per-entry stat where the entry's type is known.
@@ -43,6 +70,8 @@ class FolderScan {
     // Byte size, symlinks followed.
     virtual std::int64_t Size() = 0;
     virtual FileTime Time(TimeKind kind) = 0;
+    // The entry's inode facts, symlinks followed as above; false when they cannot be read.
+    virtual bool Inode(InodeFacts& /*out*/) { return false; }
     // The system's error number when the folder could not be opened, or not read to its end
     // (then known once Next() has returned false); 0 when it was read, and for a folder left
     // without content by the link rule.
@@ -65,6 +94,10 @@ class FolderSource {
     // The own time of the folder opened most recently at `depth` (still on the descent path).
     // False when it cannot be read.
     virtual bool FolderTime(const std::string& path, int depth, TimeKind kind, FileTime& out) = 0;
+    // The inode facts of the folder opened most recently at `depth`, as FolderTime finds it.
+    virtual bool FolderInode(const std::string& /*path*/, int /*depth*/, InodeFacts& /*out*/) {
+        return false;
+    }
     // The walk will enter these subfolders of the folder opened most recently at `depth` (still
     // on the descent path), in this order, before it opens any other folder at a depth of
     // `depth` or less; a stopped walk enters fewer. A source that reads ahead reads in this

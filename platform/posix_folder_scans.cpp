@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 
@@ -22,6 +23,21 @@ FileTime TimeOf(const struct statx& st, TimeKind kind) {
             break;
     }
     return FileTime{st.stx_mtime.tv_sec};
+}
+
+InodeFacts InodeOf(const struct statx& st) {
+    InodeFacts facts;
+    facts.dev = makedev(st.stx_dev_major, st.stx_dev_minor);
+    facts.ino = st.stx_ino;
+    facts.nlink = st.stx_nlink;
+    facts.uid = st.stx_uid;
+    facts.gid = st.stx_gid;
+    facts.mode = st.stx_mode;
+    facts.diskBytes = static_cast<std::int64_t>(st.stx_blocks) * 512;
+    facts.bytes = static_cast<std::int64_t>(st.stx_size);
+    facts.known = InodeFacts::Dev | InodeFacts::Ino | InodeFacts::Nlink | InodeFacts::Uid |
+                  InodeFacts::Gid | InodeFacts::Mode | InodeFacts::DiskBytes | InodeFacts::Bytes;
+    return facts;
 }
 
 void EntryScan::SetCurrent(const char* name, std::size_t length, unsigned char type) {
@@ -82,6 +98,14 @@ std::int64_t EntryScan::Size() {
 FileTime EntryScan::Time(TimeKind kind) {
     FactsWanted();
     return Stat() ? TimeOf(stat_, kind) : FileTime{};
+}
+
+bool EntryScan::Inode(InodeFacts& out) {
+    FactsWanted();
+    if (!Stat())
+        return false;
+    out = InodeOf(stat_);
+    return true;
 }
 
 // ---- The streaming scan ----------------------------------------------------------------------

@@ -33,6 +33,7 @@ class ScanOwner {
 };
 
 FileTime TimeOf(const struct statx& st, TimeKind kind);
+InodeFacts InodeOf(const struct statx& st);
 
 // The current entry and what is known of it; the facts beyond the directory type are read
 // once, the first time they are asked.
@@ -47,6 +48,7 @@ class EntryScan : public FolderScan {
     bool IsSystem() override;
     std::int64_t Size() override;
     FileTime Time(TimeKind kind) override;
+    bool Inode(InodeFacts& out) override;
     int ReadError() const override { return error_; }
 
     // Reads the rest of the folder into memory, because its descriptor is about to be closed.

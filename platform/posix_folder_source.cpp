@@ -72,6 +72,7 @@ class PosixFolderSource : public FolderSource, public posix::ScanOwner {
     std::unique_ptr<FolderScan> OpenFolder(const std::string& path, std::string_view name,
                                            int depth) override;
     bool FolderTime(const std::string& path, int depth, TimeKind kind, FileTime& out) override;
+    bool FolderInode(const std::string& path, int depth, InodeFacts& out) override;
     void StopReading() override {
         if (pool_)
             pool_->Cancel();
@@ -102,6 +103,8 @@ class PosixFolderSource : public FolderSource, public posix::ScanOwner {
     };
 
     std::unique_ptr<FolderScan> OpenReadAhead(std::string name, int depth);
+    // The own statx facts of the folder opened most recently at `depth`.
+    bool FolderStat(const std::string& path, int depth, struct statx& st);
 
     int EnsureOpen(int depth);
     void CloseSlot(Slot& slot);
@@ -261,9 +264,7 @@ void PosixFolderSource::WillEnter(int depth, const std::vector<std::string_view>
     pool_->WillEnter(*slot.data, depth, names, slot.sharedFd);
 }
 
-bool PosixFolderSource::FolderTime(const std::string& path, int depth, TimeKind kind,
-                                   FileTime& out) {
-    struct statx st;
+bool PosixFolderSource::FolderStat(const std::string& path, int depth, struct statx& st) {
     bool ok = false;
     if (depth >= 0 && static_cast<std::size_t>(depth) < slots_.size() && slots_[depth].data) {
         // Read ahead with the folder's entries (or from its parent when it could not be opened).
@@ -287,9 +288,24 @@ bool PosixFolderSource::FolderTime(const std::string& path, int depth, TimeKind 
     } else {
         ok = !path.empty() && StatAt(AT_FDCWD, path.c_str(), 0, st) && S_ISDIR(st.stx_mode);
     }
-    if (ok)
-        out = posix::TimeOf(st, kind);
     return ok;
+}
+
+bool PosixFolderSource::FolderTime(const std::string& path, int depth, TimeKind kind,
+                                   FileTime& out) {
+    struct statx st;
+    if (!FolderStat(path, depth, st))
+        return false;
+    out = posix::TimeOf(st, kind);
+    return true;
+}
+
+bool PosixFolderSource::FolderInode(const std::string& path, int depth, InodeFacts& out) {
+    struct statx st;
+    if (!FolderStat(path, depth, st))
+        return false;
+    out = posix::InodeOf(st);
+    return true;
 }
 
 bool PosixFolderSource::Refused(int depth, bool viaLink, dev_t dev, ino_t ino) {

@@ -422,6 +422,12 @@ class SnapshotBuilder {
         Name,
         NameBytes,
         Asize,
+        Dsize,
+        Dev,
+        Ino,
+        Nlink,
+        Uid,
+        Gid,
         Mtime,
         Mode,
         ReadError,
@@ -458,7 +464,10 @@ class SnapshotBuilder {
     FieldKey FieldOf(std::string_view k) {
         static constexpr std::pair<std::string_view, FieldKey> kKeys[] = {
             {"name", FieldKey::Name},         {"name_bytes", FieldKey::NameBytes},
-            {"asize", FieldKey::Asize},       {"mtime", FieldKey::Mtime},
+            {"asize", FieldKey::Asize},       {"dsize", FieldKey::Dsize},
+            {"dev", FieldKey::Dev},           {"ino", FieldKey::Ino},
+            {"nlink", FieldKey::Nlink},       {"uid", FieldKey::Uid},
+            {"gid", FieldKey::Gid},           {"mtime", FieldKey::Mtime},
             {"mode", FieldKey::Mode},         {"read_error", FieldKey::ReadError},
             {"notreg", FieldKey::Notreg},     {"excluded", FieldKey::Excluded},
             {"progname", FieldKey::Progname}, {"format", FieldKey::Format},
@@ -727,6 +736,18 @@ class SnapshotBuilder {
                     "\" is not a whole number from 0 to 2^63-1");
     }
 
+    // A whole number of 32 bits into `field`.
+    bool Small(Value value, const char* name, std::uint32_t& field,
+               platform::InodeFacts::Field known, SnapshotEntry& e) {
+        if (!Whole(value, name))
+            return false;
+        if (signed_ > 0xFFFFFFFF)
+            return Fail(std::string("The field \"") + name + "\" is out of range");
+        field = static_cast<std::uint32_t>(signed_);
+        e.inodeKnown |= known;
+        return true;
+    }
+
     bool NcduField(Context& top, Value value) {
         SnapshotEntry& e = Entry(top.entry);
         switch (top.key) {
@@ -740,6 +761,30 @@ class SnapshotBuilder {
                 e.size = signed_;
                 e.flags |= SnapshotEntry::HasSize;
                 return true;
+            case FieldKey::Dsize:
+                if (!Whole(value, "dsize"))
+                    return false;
+                e.diskBytes = signed_;
+                e.inodeKnown |= platform::InodeFacts::DiskBytes;
+                return true;
+            case FieldKey::Dev:
+                if (!Whole(value, "dev"))
+                    return false;
+                e.dev = static_cast<std::uint64_t>(signed_);
+                e.inodeKnown |= platform::InodeFacts::Dev;
+                return true;
+            case FieldKey::Ino:
+                if (!Whole(value, "ino"))
+                    return false;
+                e.ino = static_cast<std::uint64_t>(signed_);
+                e.inodeKnown |= platform::InodeFacts::Ino;
+                return true;
+            case FieldKey::Nlink:
+                return Small(value, "nlink", e.nlink, platform::InodeFacts::Nlink, e);
+            case FieldKey::Uid:
+                return Small(value, "uid", e.uid, platform::InodeFacts::Uid, e);
+            case FieldKey::Gid:
+                return Small(value, "gid", e.gid, platform::InodeFacts::Gid, e);
             case FieldKey::Mtime:
                 if (value != Value::Unsigned && value != Value::Signed)
                     return Fail("The field \"mtime\" is not a whole number");
@@ -1018,12 +1063,39 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
 
 namespace {
 
+// The inode facts an entry holds; `dev` is the one it inherits when it gives none.
+bool InodeOfEntry(const SnapshotEntry& e, std::optional<std::uint64_t> dev,
+                  platform::InodeFacts& out) {
+    out = {};
+    out.known = e.inodeKnown;
+    out.diskBytes = e.diskBytes;
+    out.dev = e.dev;
+    out.ino = e.ino;
+    out.nlink = e.nlink;
+    out.uid = e.uid;
+    out.gid = e.gid;
+    if (!(e.inodeKnown & platform::InodeFacts::Dev) && dev) {
+        out.dev = *dev;
+        out.known |= platform::InodeFacts::Dev;
+    }
+    if (e.Is(SnapshotEntry::HasMode)) {
+        out.mode = e.mode;
+        out.known |= platform::InodeFacts::Mode;
+    }
+    if (e.Is(SnapshotEntry::HasSize)) {
+        out.bytes = e.size;
+        out.known |= platform::InodeFacts::Bytes;
+    }
+    return out.known != 0;
+}
+
 // One folder's entries, excluded ones left out.
 class SnapshotScan final : public platform::FolderScan {
   public:
-    SnapshotScan(const Snapshot& snapshot, std::uint32_t folder)
+    SnapshotScan(const Snapshot& snapshot, std::uint32_t folder, std::optional<std::uint64_t> dev)
         : s_(snapshot),
           folder_(folder),
+          dev_(dev),
           next_(folder == SnapshotEntry::kNone ? SnapshotEntry::kNone
                                                : snapshot.Entries()[folder].firstChild) {}
 
@@ -1050,6 +1122,7 @@ class SnapshotScan final : public platform::FolderScan {
     }
     std::int64_t Size() override { return current_->size; }
     platform::FileTime Time(platform::TimeKind) override { return {current_->time}; }
+    bool Inode(platform::InodeFacts& out) override { return InodeOfEntry(*current_, dev_, out); }
     // The snapshot does not keep why a folder could not be read.
     int ReadError() const override {
         return folder_ != SnapshotEntry::kNone && s_.Entries()[folder_].Is(SnapshotEntry::ReadError)
@@ -1060,6 +1133,7 @@ class SnapshotScan final : public platform::FolderScan {
   private:
     const Snapshot& s_;
     std::uint32_t folder_;
+    std::optional<std::uint64_t> dev_;
     std::uint32_t next_;
     const SnapshotEntry* current_ = nullptr;
 };
@@ -1088,8 +1162,13 @@ class SnapshotFolderSource final : public platform::FolderSource {
         Level& here = levels_[level];
         here.folder = folder;
         here.subfolders.clear();
+        here.dev.reset();
         if (folder != SnapshotEntry::kNone) {
             const auto& entries = s_.Entries();
+            if (entries[folder].inodeKnown & platform::InodeFacts::Dev)
+                here.dev = entries[folder].dev;
+            else if (level > 0)
+                here.dev = levels_[level - 1].dev;
             for (std::uint32_t child = entries[folder].firstChild; child != SnapshotEntry::kNone;
                  child = entries[child].nextSibling) {
                 const SnapshotEntry& e = entries[child];
@@ -1100,7 +1179,7 @@ class SnapshotFolderSource final : public platform::FolderSource {
                 here.subfolders.begin(), here.subfolders.end(),
                 [this](std::uint32_t a, std::uint32_t b) { return NameOf(a) < NameOf(b); });
         }
-        return std::make_unique<SnapshotScan>(s_, folder);
+        return std::make_unique<SnapshotScan>(s_, folder, here.dev);
     }
 
     bool FolderTime(const std::string&, int depth, platform::TimeKind kind,
@@ -1116,10 +1195,19 @@ class SnapshotFolderSource final : public platform::FolderSource {
         return true;
     }
 
+    bool FolderInode(const std::string&, int depth, platform::InodeFacts& out) override {
+        const auto level = static_cast<std::size_t>(depth);
+        if (level >= levels_.size() || levels_[level].folder == SnapshotEntry::kNone)
+            return false;
+        const Level& here = levels_[level];
+        return InodeOfEntry(s_.Entries()[here.folder], here.dev, out);
+    }
+
   private:
     struct Level {
         std::uint32_t folder = SnapshotEntry::kNone;
         std::vector<std::uint32_t> subfolders;
+        std::optional<std::uint64_t> dev;  // the folder's own or inherited device
     };
     std::string_view NameOf(std::uint32_t entry) const { return s_.Name(s_.Entries()[entry]); }
 

@@ -49,7 +49,17 @@ struct SnapshotEntry {
     std::uint32_t mode = 0;
     std::int64_t size = 0;
     std::int64_t time = 0;
+    // The inode facts the file gives (ncdu's dsize, dev, ino, nlink, uid, gid): which of them
+    // in `inodeKnown`, as platform::InodeFacts::Field bits. A dev is given where it changes;
+    // the entries below inherit it.
+    std::int64_t diskBytes = 0;
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    std::uint32_t nlink = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
     std::uint8_t flags = 0;
+    std::uint8_t inodeKnown = 0;
 
     bool Is(Flag flag) const { return (flags & flag) != 0; }
 };

@@ -105,6 +105,88 @@ TEST(EntryStream, SameEntriesAsTheClassicListing) {
     }
 }
 
+// The entries the exclusion patterns left out follow their folder's beginning, in the order
+// the folder was read ("L name", "/" after a folder's name), where their level is listed; a
+// folder that could not be read says why ("!" and the error number).
+TEST(EntryStream, LeftOutEntriesAndUnreadFoldersAsTheWalkMeetsThem) {
+    struct LeftOutRecorder : Recorder {
+        void BeginFolder(const ListedEntry& folder) override {
+            Recorder::BeginFolder(folder);
+            if (folder.readError != 0)
+                entries.back() += " !" + std::to_string(folder.readError);
+        }
+        void LeftOut(const LeftOutEntry& entry) override {
+            if (entry.depth != open)
+                nestingBroken = true;
+            EXPECT_EQ(entry.rule, LeftOutRule::Pattern);
+            entries.push_back("L " + std::string(entry.name) + (entry.folder ? "/" : ""));
+        }
+    };
+    auto grow = [](MemNode& root) {
+        root.AddFile("keep.txt");
+        root.AddFile("a.o");
+        MemNode& build = root.AddFolder("build");
+        build.AddFile("deep.o");
+        MemNode& src = root.AddFolder("src");
+        src.AddFile("c.o");
+        src.AddFile("c.txt");
+        root.AddFolder("objs").AddFile("only.o");
+        root.AddFolder("locked").unreadable = true;
+    };
+    struct Case {
+        const char* what;
+        std::string exclude;
+        int depth;
+        bool emptyfolder;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"no patterns",
+         "",
+         0,
+         false,
+         {"D /r", "D build", "F deep.o", "D locked !13", "D objs", "F only.o", "D src", "F c.o",
+          "F c.txt", "F a.o", "F keep.txt"}},
+        {"patterns, in the order read",
+         "*.o;build",
+         0,
+         false,
+         {"D /r", "L a.o", "L build/", "D locked !13", "D objs", "L only.o", "D src", "L c.o",
+          "F c.txt", "F keep.txt"}},
+        {"not below the depth limit",
+         "*.o;build",
+         1,
+         false,
+         {"D /r", "L a.o", "L build/", "D locked !13", "D objs", "D src", "F keep.txt"}},
+        {"not in a folder exclude-empty leaves out",
+         "*.o;build",
+         0,
+         true,
+         {"D /r", "L a.o", "L build/", "D src", "L c.o", "F c.txt", "F keep.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemNode root;
+        grow(root);
+        RunOptionValues values;
+        values.Folder = "/r";
+        values.Exclude = c.exclude;
+        values.Depth = c.depth;
+        values.Emptyfolder = c.emptyfolder;
+        PlainRunOptions options(values);
+        RunState state;
+        MemoryFolderSource source("/r", root);
+        TestHost host;
+        LeftOutRecorder recorder;
+        PrepareRunState(options, state);
+        state.RootFolder = "/r";
+        WalkFolder("/r", options, state, source, host, &recorder);
+        EXPECT_EQ(recorder.entries, c.expected) << Describe(recorder.entries);
+        EXPECT_FALSE(recorder.nestingBroken);
+        EXPECT_EQ(recorder.open, 0);
+    }
+}
+
 // ---- Documents --------------------------------------------------------------------------------
 
 struct Document {

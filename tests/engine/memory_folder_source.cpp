@@ -36,6 +36,13 @@ class MemScan : public platform::FolderScan {
         }
         return {};
     }
+    bool Inode(platform::InodeFacts& out) override {
+        const MemNode& n = Current().Followed();
+        if (!n.inode)
+            return false;
+        out = *n.inode;
+        return true;
+    }
 
   private:
     const MemNode& Current() const { return *folder_->children[index_]; }
@@ -130,6 +137,14 @@ bool MemoryFolderSource::FolderTime(const std::string&, int depth, platform::Tim
     out.seconds = kind == platform::TimeKind::Creation     ? n.creation
                   : kind == platform::TimeKind::LastAccess ? n.access
                                                            : n.write;
+    return true;
+}
+
+bool MemoryFolderSource::FolderInode(const std::string&, int depth, platform::InodeFacts& out) {
+    if (depth < 0 || static_cast<std::size_t>(depth) >= path_.size() || !path_[depth] ||
+        !path_[depth]->inode)
+        return false;
+    out = *path_[depth]->inode;
     return true;
 }
 

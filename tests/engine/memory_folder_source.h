@@ -24,6 +24,8 @@ struct MemNode {
     bool noDetails = false;   // an entry whose size and times cannot be read
     std::int64_t size = 0;
     std::int64_t creation = 0, access = 0, write = 0;
+    // Inode facts, when a test gives them.
+    std::optional<platform::InodeFacts> inode;
     // A symbolic link to this folder: an entry of its own name whose other facts and content
     // are the target's.
     MemNode* link = nullptr;
@@ -104,6 +106,7 @@ class MemoryFolderSource : public platform::FolderSource {
                                                      int depth) override;
     bool FolderTime(const std::string& path, int depth, platform::TimeKind kind,
                     platform::FileTime& out) override;
+    bool FolderInode(const std::string& path, int depth, platform::InodeFacts& out) override;
     void StopReading() override { ++stopReadingCalls; }
     void WillEnter(int depth, const std::vector<std::string_view>& names) override;
 

@@ -813,6 +813,93 @@ TEST_P(PosixFolderSource, FoldersEnteredOtherwiseThanToldAreReadWhole) {
     }
 }
 
+// The inode facts a disk usage snapshot records, against ::stat of the same paths (links
+// followed), for the one-thread reading, the read-ahead, and the read-ahead told beforehand that
+// every entry's facts are wanted (they then come from its stored copies).
+struct InodeReading {
+    int threads;
+    bool entryFacts;
+};
+
+class InodeFactsOfSource : public ::testing::TestWithParam<InodeReading> {};
+
+void ExpectStatFacts(const InodeFacts& got, const std::string& path) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(got.dev, static_cast<std::uint64_t>(st.st_dev));
+    EXPECT_EQ(got.ino, static_cast<std::uint64_t>(st.st_ino));
+    EXPECT_EQ(got.nlink, static_cast<std::uint64_t>(st.st_nlink));
+    EXPECT_EQ(got.uid, st.st_uid);
+    EXPECT_EQ(got.gid, st.st_gid);
+    EXPECT_EQ(got.mode, st.st_mode);
+    EXPECT_EQ(got.diskBytes, static_cast<std::int64_t>(st.st_blocks) * 512);
+    EXPECT_EQ(got.bytes, static_cast<std::int64_t>(st.st_size));
+    for (InodeFacts::Field field :
+         {InodeFacts::Dev, InodeFacts::Ino, InodeFacts::Nlink, InodeFacts::Uid, InodeFacts::Gid,
+          InodeFacts::Mode, InodeFacts::DiskBytes, InodeFacts::Bytes})
+        EXPECT_TRUE(got.Has(field)) << field;
+}
+
+TEST_P(InodeFactsOfSource, EqualStatOfTheSamePaths) {
+    TempDir dir;
+    WriteFile(dir / "file", std::string(10000, 'x'));
+    ASSERT_EQ(::link((dir / "file").c_str(), (dir / "hardlink").c_str()), 0);
+    {
+        // Sparse: 10 MB long, one 4 KB block written at its middle.
+        int fd = ::open((dir / "sparse").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 10 << 20), 0);
+        const std::string block(4096, 'y');
+        ASSERT_EQ(::pwrite(fd, block.data(), block.size(), 5 << 20), 4096);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    MakeFolder(dir / "sub");
+    WriteFile(dir / "sub/inner", "z");
+    MakeLink("file", dir / "link");
+    MakeLink("sub", dir / "sublink");
+
+    FolderSourceOptions options;
+    options.threads = GetParam().threads;
+    options.entryFacts = GetParam().entryFacts;
+    auto source = MakePosixFolderSource(options);
+    auto top = source->OpenFolder(dir.path(), dir.path(), 0);
+    std::set<std::string> seen;
+    while (top->Next()) {
+        const std::string name(top->Name());
+        if (name == "." || name == "..")
+            continue;
+        SCOPED_TRACE(name);
+        InodeFacts facts;
+        ASSERT_TRUE(top->Inode(facts));
+        ExpectStatFacts(facts, dir / name);
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"file", "hardlink", "sparse", "fifo", "sub", "link",
+                                           "sublink"}));
+
+    InodeFacts own;
+    ASSERT_TRUE(source->FolderInode(dir.path(), 0, own));
+    ExpectStatFacts(own, dir.path());
+    // A subfolder the read-ahead was told of, so its own facts come from what it read.
+    source->WillEnter(0, {"sub"});
+    auto sub = source->OpenFolder(dir / "sub", "sub", 1);
+    EXPECT_EQ(Names(*sub), (std::set<std::string>{".", "..", "inner"}));
+    ASSERT_TRUE(source->FolderInode(dir / "sub", 1, own));
+    ExpectStatFacts(own, dir / "sub");
+    InodeFacts none;
+    EXPECT_FALSE(source->FolderInode(dir / "missing", 5, none));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, InodeFactsOfSource,
+                         ::testing::Values(InodeReading{1, false}, InodeReading{0, false},
+                                           InodeReading{0, true}),
+                         [](const ::testing::TestParamInfo<InodeReading>& info) {
+                             return info.param.threads == 1 ? std::string("OneThread")
+                                    : info.param.entryFacts ? std::string("ReadAheadAllFacts")
+                                                            : std::string("ReadAhead");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Reading, PosixFolderSource, ::testing::Values(1, 4),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? std::string("OneThread")

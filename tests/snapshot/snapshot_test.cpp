@@ -335,6 +335,75 @@ TEST(SnapshotReader, TellsWhatItHolds) {
     EXPECT_FALSE(gdu->facts().folderTime.has_value());
 }
 
+// The source over a snapshot gives the inode facts the file holds: a dev given where it changes
+// is inherited below, and an entry that holds none of them has none.
+TEST(SnapshotReader, SourceGivesTheInodeFactsTheFileHolds) {
+    TempDir dir;
+    std::string error;
+    auto s = ReadText(dir,
+                      "[1,2,{\"progname\":\"ncdu\"},[{\"name\":\"/t\",\"asize\":4096,"
+                      "\"dsize\":8192,\"dev\":2049,\"uid\":1000,\"gid\":100,\"mode\":16877},"
+                      "{\"name\":\"f\",\"asize\":5,\"dsize\":4096,\"ino\":77,\"nlink\":2,"
+                      "\"hlnkc\":true,\"uid\":0,\"gid\":0,\"mode\":33188},"
+                      "[{\"name\":\"m\",\"dev\":66},{\"name\":\"g\",\"asize\":1}],"
+                      "{\"name\":\"bare\"}]]",
+                      error);
+    ASSERT_TRUE(s) << error;
+    auto source = s->MakeSource();
+    using F = platform::InodeFacts;
+    platform::InodeFacts facts;
+    auto top = source->OpenFolder("/t", "/t", 0);
+    ASSERT_TRUE(source->FolderInode("/t", 0, facts));
+    EXPECT_EQ(facts.known, F::Dev | F::Uid | F::Gid | F::Mode | F::DiskBytes | F::Bytes);
+    EXPECT_EQ(facts.dev, 2049u);
+    EXPECT_EQ(facts.diskBytes, 8192);
+    EXPECT_EQ(facts.bytes, 4096);
+    EXPECT_EQ(facts.uid, 1000u);
+    EXPECT_EQ(facts.gid, 100u);
+    EXPECT_EQ(facts.mode, 16877u);
+
+    struct Expected {
+        const char* name;
+        std::uint32_t known;
+        std::uint64_t dev, ino, nlink;
+        std::int64_t diskBytes;
+    };
+    const Expected entries[] = {
+        {"f", F::Dev | F::Ino | F::Nlink | F::Uid | F::Gid | F::Mode | F::DiskBytes | F::Bytes,
+         2049, 77, 2, 4096},
+        {"m", F::Dev, 66, 0, 0, 0},
+        {"bare", F::Dev, 2049, 0, 0, 0},
+    };
+    for (const Expected& e : entries) {
+        ASSERT_TRUE(top->Next());
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(top->Name(), e.name);
+        ASSERT_TRUE(top->Inode(facts));
+        EXPECT_EQ(facts.known, e.known);
+        EXPECT_EQ(facts.dev, e.dev);
+        EXPECT_EQ(facts.ino, e.ino);
+        EXPECT_EQ(facts.nlink, e.nlink);
+        EXPECT_EQ(facts.diskBytes, e.diskBytes);
+    }
+    EXPECT_FALSE(top->Next());
+    // Inside m, its own dev is inherited.
+    auto m = source->OpenFolder("/t/m", "m", 1);
+    ASSERT_TRUE(m->Next());
+    ASSERT_TRUE(m->Inode(facts));
+    EXPECT_EQ(facts.known, F::Dev | F::Bytes);
+    EXPECT_EQ(facts.dev, 66u);
+    EXPECT_EQ(facts.bytes, 1);
+
+    // A file without any of them (not even a dev above it) has none.
+    auto bare = ReadText(dir, "[1,2,{},[{\"name\":\"/t\"},{\"name\":\"x\"}]]", error);
+    ASSERT_TRUE(bare) << error;
+    auto bareSource = bare->MakeSource();
+    auto bareTop = bareSource->OpenFolder("/t", "/t", 0);
+    EXPECT_FALSE(bareSource->FolderInode("/t", 0, facts));
+    ASSERT_TRUE(bareTop->Next());
+    EXPECT_FALSE(bareTop->Inode(facts));
+}
+
 TEST(SnapshotReader, RefusesOptionsWithoutTheirData) {
     TempDir dir;
     const std::string ncduPlain =
