@@ -116,6 +116,10 @@ class TrackingFolderSource : public vellicor::platform::FolderSource {
                     vellicor::platform::FileTime& out) override {
         return inner_.FolderTime(path, depth, kind, out);
     }
+    bool FolderInode(const std::string& path, int depth,
+                     vellicor::platform::InodeFacts& out) override {
+        return inner_.FolderInode(path, depth, out);
+    }
     void WillEnter(int depth, const std::vector<std::string_view>& names) override {
         inner_.WillEnter(depth, names);
     }
@@ -330,7 +334,8 @@ int RunListing(CliRequest request) {
     vellicor::platform::FolderSourceOptions reading;
     reading.threads = request.threads;
     reading.entryFacts = request.options.Filesize || request.options.Folderinfo ||
-                         request.options.Filedate || request.options.Readonlyfile;
+                         request.options.Diskusage || request.options.Filedate ||
+                         request.options.Readonlyfile;
     std::unique_ptr<vellicor::platform::FolderSource> posix =
         snapshot ? snapshot->MakeSource() : vellicor::platform::MakePosixFolderSource(reading);
     TrackingFolderSource source(*posix);

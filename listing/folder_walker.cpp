@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "listing/entry_stream.h"
@@ -73,9 +74,26 @@ struct Level {
     };
     std::string leftOutNames;
     std::vector<LeftOutName> leftOut;
+    // Disk usage: the folder was reached through a symbolic link (its name, or a folder's above
+    // it, is one), and the names of its subfolders that are links.
+    bool viaLink = false;
+    std::vector<std::string> linkFolders;
     std::size_t nextWeb = 0;    // the next entry of webFolders to walk
     std::size_t nextChild = 0;  // the next entry of subfolders to walk
 };
+
+// A file by its device and inode, for counting a file of several links once.
+struct FileId {
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const {
+        return std::hash<std::uint64_t>()(id.ino * 0x9E3779B97F4A7C15ULL ^ id.dev);
+    }
+};
+using FileIds = std::unordered_set<FileId, FileIdHash>;
 
 // What the walk makes of one entry of a folder.
 enum class EntryKind {
@@ -98,6 +116,7 @@ class Walker final : private FolderTimes {
           fixed_(host.OptionsFixed()),
           // The choices beyond the classic listing are taken once, for the whole run.
           depth_(std::max(options.Depth(), 0)),
+          diskUsage_(options.Diskusage()),
           sort_(options.Sortorder()),
           reverse_(options.Reverse()) {
         std::string error;  // the input checks have refused patterns that do not parse
@@ -145,8 +164,10 @@ class Walker final : private FolderTimes {
             WalkResult result = Finish(level);
             bool wasWeb = level.web;
             stack_.pop_back();
-            if (stack_.empty())
+            if (stack_.empty()) {
+                result.leftOut = leftOut_;
                 return result;
+            }
             if (!wasWeb) {
                 Level& parent = *stack_.back();
                 parent.subtreeBytes += result.TotalBytes;
@@ -179,6 +200,12 @@ class Walker final : private FolderTimes {
         level.name = depth == 0 ? path : std::string(name);
         level.depth = depth;
         level.web = web;
+        if (depth > 0) {
+            const Level& parent = *stack_.back();
+            level.viaLink = parent.viaLink ||
+                            std::find(parent.linkFolders.begin(), parent.linkFolders.end(), name) !=
+                                parent.linkFolders.end();
+        }
         Scan(level, path, name);
         OrderEntries(level);
         // Web-files folders are listed where the level's own files would be shown.
@@ -263,11 +290,13 @@ class Walker final : private FolderTimes {
                 case EntryKind::WebFolder:
                     if (options_.Folderinfo())
                         ++level.subfolderCount;
+                    NoteLinkFolder(level, *scan);
                     level.webFolders.Add(scan->Name());
                     break;
                 case EntryKind::Folder:
                     if (options_.Folderinfo())
                         ++level.subfolderCount;
+                    NoteLinkFolder(level, *scan);
                     FolderEntry(level, *scan);
                     break;
                 case EntryKind::File:
@@ -278,7 +307,26 @@ class Walker final : private FolderTimes {
         if (whole && scan->ReadError() != 0) {
             level.readError = scan->ReadError();
             host_.FolderNotRead(path, level.readError);
+            ++leftOut_.unreadFolders;
         }
+        if (diskUsage_ && options_.Folderinfo() && !level.viaLink)
+            level.ownBytes += FolderOwnBytes(path, level.depth);
+    }
+
+    // Disk usage counts nothing through a symbolic link, so the walk remembers which subfolders
+    // are links.
+    void NoteLinkFolder(Level& level, platform::FolderScan& scan) {
+        if (diskUsage_ && options_.Folderinfo() && scan.IsLink())
+            level.linkFolders.emplace_back(scan.Name());
+    }
+
+    // With disk usage a folder's total includes the blocks of the folder itself, as du counts
+    // them.
+    std::int64_t FolderOwnBytes(const std::string& path, int depth) {
+        platform::InodeFacts facts;
+        return source_.FolderInode(path, depth, facts) && facts.Has(platform::InodeFacts::DiskBytes)
+                   ? facts.diskBytes
+                   : 0;
     }
 
     bool Excluded(platform::FolderScan& scan) {
@@ -306,6 +354,8 @@ class Walker final : private FolderTimes {
         if (folder ? (name == "." || name == "..") : !files)
             return EntryKind::Skipped;
         if (const std::optional<LeftOutRule> rule = LeftOut(name, folder)) {
+            if (level)
+                CountLeftOut(*rule, folder);
             if (level && LevelShown(level->depth + 1)) {
                 level->leftOut.push_back({static_cast<std::uint32_t>(level->leftOutNames.size()),
                                           static_cast<std::uint32_t>(name.size()), folder, *rule});
@@ -321,9 +371,41 @@ class Walker final : private FolderTimes {
                                                              : EntryKind::Folder;
     }
 
-    // A counted file's bytes in folder info; a size that cannot be read counts as none.
-    static std::int64_t CountedBytes(platform::FolderScan& scan) {
-        return scan.DetailsKnown() ? scan.Size() : 0;
+    void CountLeftOut(LeftOutRule rule, bool folder) {
+        const bool pattern = rule == LeftOutRule::Pattern;
+        std::int64_t& count = pattern ? (folder ? leftOut_.excludedFolders : leftOut_.excludedFiles)
+                                      : (folder ? leftOut_.ignoredFolders : leftOut_.ignoredFiles);
+        ++count;
+    }
+
+    // A file's size as its line shows it and the size order sorts it: its bytes, or with disk
+    // usage the blocks it takes (what a symbolic link leads to takes, as the bytes are).
+    std::int64_t ShownSize(platform::FolderScan& scan) {
+        if (!diskUsage_)
+            return scan.Size();
+        platform::InodeFacts facts;
+        return scan.Inode(facts) && facts.Has(platform::InodeFacts::DiskBytes) ? facts.diskBytes
+                                                                               : 0;
+    }
+
+    // A counted file's share of its folder's total in folder info: its bytes; with disk usage
+    // the blocks it takes, a file of several links once per walk (in the folder where the walk
+    // meets it first), and nothing for a symbolic link or in a folder reached through one: what
+    // a link leads to is counted where it lies, as du counts. A size that cannot be read counts
+    // as none.
+    std::int64_t CountedBytes(platform::FolderScan& scan, bool viaLink, FileIds& counted) {
+        if (!diskUsage_)
+            return scan.DetailsKnown() ? scan.Size() : 0;
+        platform::InodeFacts facts;
+        if (viaLink || scan.IsLink() || !scan.Inode(facts) ||
+            !facts.Has(platform::InodeFacts::DiskBytes))
+            return 0;
+        constexpr std::uint32_t kIdentity =
+            platform::InodeFacts::Dev | platform::InodeFacts::Ino | platform::InodeFacts::Nlink;
+        if ((facts.known & kIdentity) == kIdentity && facts.nlink > 1 &&
+            !counted.insert({facts.dev, facts.ino}).second)
+            return 0;
+        return facts.diskBytes;
     }
 
     // The deepest level whose folders are listed: 1 with "Include all subfolders" off, the depth
@@ -393,18 +475,23 @@ class Walker final : private FolderTimes {
     }
 
     // Folder info's byte total of every folder of the tree, for sorting subfolders by size
-    // before they are walked: one pass that counts what the walk will count.
+    // before they are walked: one pass that counts what the walk will count (with disk usage, a
+    // file of several links where this pass meets it first).
     void MeasureTree(const std::string& root) {
         struct Frame {
             std::string path;
             std::vector<std::string> subfolders;
+            std::vector<bool> links;  // which subfolders are symbolic links (disk usage)
+            bool viaLink = false;
             std::size_t next = 0;
             std::int64_t bytes = 0;
         };
         std::vector<Frame> stack;
-        auto open = [&](const std::string& path, std::string_view name, int depth) {
+        FileIds counted;
+        auto open = [&](const std::string& path, std::string_view name, int depth, bool viaLink) {
             Frame frame;
             frame.path = path;
+            frame.viaLink = viaLink;
             if (git_)
                 EnterGitFolder(depth, name, path);
             std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, depth);
@@ -414,10 +501,11 @@ class Walker final : private FolderTimes {
                 host_.BeforeEntry();
                 switch (Classify(*scan, true, nullptr)) {
                     case EntryKind::File:
-                        frame.bytes += CountedBytes(*scan);
+                        frame.bytes += CountedBytes(*scan, viaLink, counted);
                         break;
                     case EntryKind::Folder:
                         frame.subfolders.emplace_back(scan->Name());
+                        frame.links.push_back(diskUsage_ && scan->IsLink());
                         break;
                     case EntryKind::Skipped:
                     case EntryKind::ExcludedFolder:
@@ -425,20 +513,23 @@ class Walker final : private FolderTimes {
                         break;
                 }
             }
+            if (diskUsage_ && !viaLink)
+                frame.bytes += FolderOwnBytes(path, depth);
             if (!frame.subfolders.empty())
                 source_.WillEnter(depth, {frame.subfolders.begin(), frame.subfolders.end()});
             stack.push_back(std::move(frame));
         };
-        open(root, root, 0);
+        open(root, root, 0, false);
         while (!stack.empty()) {
             // A stopped run lists nothing more, so it needs no more totals.
             if (Stopped())
                 return;
             Frame& top = stack.back();
             if (top.next < top.subfolders.size()) {
+                const bool link = top.viaLink || top.links[top.next];
                 const std::string name = top.subfolders[top.next++];
                 const std::string path = platform::FolderBase(top.path) + name;
-                open(path, name, static_cast<int>(stack.size()));
+                open(path, name, static_cast<int>(stack.size()), link);
                 continue;
             }
             const std::int64_t bytes = top.bytes;
@@ -465,12 +556,15 @@ class Walker final : private FolderTimes {
         const bool filesize = options_.Filesize();
         // Details that cannot be read are left out rather than shown.
         const bool known = !(filesize || folderinfo || options_.Filedate()) || scan.DetailsKnown();
+        // Read once: with disk usage it is the entry's blocks.
+        const std::int64_t size =
+            (filesize && known) || sort_ == SortOrder::Size ? ShownSize(scan) : 0;
         std::optional<std::string> sizeText;
         if (filesize && known)
-            sizeText = SizeText(scan.Size());
+            sizeText = SizeText(size);
         if (folderinfo) {
             ++level.fileCount;
-            level.ownBytes += CountedBytes(scan);
+            level.ownBytes += CountedBytes(scan, level.viaLink, counted_);
         }
         if (options_.Onlyfolders())
             return;
@@ -491,7 +585,7 @@ class Walker final : private FolderTimes {
         FileFacts facts;
         facts.nameLength = static_cast<std::uint32_t>(name.size());
         facts.hasSize = sizeText.has_value();
-        facts.size = facts.hasSize ? scan.Size() : 0;
+        facts.size = facts.hasSize ? size : 0;
         facts.hasTime = dateText.has_value();
         facts.time = time.seconds;
         level.fileFacts.push_back(facts);
@@ -504,7 +598,7 @@ class Walker final : private FolderTimes {
             case SortOrder::Name:
                 break;
             case SortOrder::Size:
-                level.fileKeys.push_back(scan.Size());
+                level.fileKeys.push_back(size);
                 break;
             case SortOrder::Time:
                 level.fileKeys.push_back(scan.Time(SortTime()).seconds);
@@ -587,6 +681,7 @@ class Walker final : private FolderTimes {
     WalkEvents& events_;
     const bool fixed_;
     const int depth_;  // 0: no limit
+    const bool diskUsage_;
     const SortOrder sort_;
     const bool reverse_;
     ExcludePatterns exclude_;
@@ -597,6 +692,9 @@ class Walker final : private FolderTimes {
     // The folder being scanned, as a base for its subfolders' paths (only for sorting by size).
     std::string scanBase_;
     std::vector<std::unique_ptr<Level>> stack_;
+    // With disk usage: the files of several links already counted in a folder's total.
+    FileIds counted_;
+    LeftOutCounts leftOut_;
 };
 
 }  // namespace

@@ -864,9 +864,9 @@ class MarkdownWriter final : public WriterBase {
 // RFC 4180: a header row, then one row per entry with its path from the top folder ("." for the
 // top folder itself). With folder info a folder's row follows its content, when its counts and
 // total are known, and rows of the kinds "excluded", "gitignored" and "unreadable" end the
-// table when entries were left out; a stopped run ends with a row whose kind is "stopped". A path
-// that a spreadsheet would take for a formula gets a leading "'" (the usual safe form of CSV for
-// spreadsheets), unless the names are asked for byte for byte.
+// table when the run says what it left out (ListingWriter::SetLeftOut); a stopped run ends with a
+// row whose kind is "stopped". A path that a spreadsheet would take for a formula gets a leading
+// "'" (the usual safe form of CSV for spreadsheets), unless the names are asked for byte for byte.
 class CsvWriter final : public WriterBase {
   public:
     CsvWriter(LineSink& sink, bool raw) : WriterBase(sink), raw_(raw) {}
@@ -940,7 +940,7 @@ class CsvWriter final : public WriterBase {
     // it left out in their columns. A stopped run ends with a row of its own, so a program sees
     // that the rows (and the totals of the folders open at the stop) are not the whole tree.
     void End(bool stopped) override {
-        if (info_ && leftOut_.Any()) {
+        if (info_ && LeftOutShown(*options_)) {
             SummaryRow("excluded", leftOut_.excludedFolders, leftOut_.excludedFiles);
             SummaryRow("gitignored", leftOut_.ignoredFolders, leftOut_.ignoredFiles);
             SummaryRow("unreadable", leftOut_.unreadFolders, 0);

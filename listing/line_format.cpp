@@ -55,15 +55,15 @@ std::string FolderInfoText(std::int32_t subfolders, std::int32_t files, std::int
 
 std::string LeftOutText(const LeftOutCounts& counts) {
     std::string text;
-    auto part = [&text](std::int64_t count, const char* reason) {
+    auto add = [&text](std::int64_t count, const char* reason) {
         if (count == 0)
             return;
         text += text.empty() ? "Left out: " : ", ";
         text += std::to_string(count);
         text += reason;
     };
-    part(counts.Excluded(), " by exclusion patterns");
-    part(counts.Ignored(), " by .gitignore");
+    add(counts.Excluded(), " by exclusion patterns");
+    add(counts.Ignored(), " by .gitignore");
     if (counts.unreadFolders != 0) {
         if (!text.empty())
             text += "; ";
