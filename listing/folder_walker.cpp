@@ -314,10 +314,13 @@ class Walker final : private FolderTimes {
     }
 
     // Disk usage counts nothing through a symbolic link, so the walk remembers which subfolders
-    // are links.
+    // are links; the link itself counts in its folder, as du counts it.
     void NoteLinkFolder(Level& level, platform::FolderScan& scan) {
-        if (diskUsage_ && options_.Folderinfo() && scan.IsLink())
+        if (diskUsage_ && options_.Folderinfo() && scan.IsLink()) {
             level.linkFolders.emplace_back(scan.Name());
+            if (!level.viaLink)
+                level.ownBytes += scan.LinkDiskBytes();
+        }
     }
 
     // With disk usage a folder's total includes the blocks of the folder itself, as du counts
@@ -390,15 +393,18 @@ class Walker final : private FolderTimes {
 
     // A counted file's share of its folder's total in folder info: its bytes; with disk usage
     // the blocks it takes, a file of several links once per walk (in the folder where the walk
-    // meets it first), and nothing for a symbolic link or in a folder reached through one: what
-    // a link leads to is counted where it lies, as du counts. A size that cannot be read counts
-    // as none.
+    // meets it first), for a symbolic link the link's own blocks, and nothing in a folder
+    // reached through a link: what a link leads to is counted where it lies, as du counts. A
+    // size that cannot be read counts as none.
     std::int64_t CountedBytes(platform::FolderScan& scan, bool viaLink, FileIds& counted) {
         if (!diskUsage_)
             return scan.DetailsKnown() ? scan.Size() : 0;
+        if (viaLink)
+            return 0;
+        if (scan.IsLink())
+            return scan.LinkDiskBytes();
         platform::InodeFacts facts;
-        if (viaLink || scan.IsLink() || !scan.Inode(facts) ||
-            !facts.Has(platform::InodeFacts::DiskBytes))
+        if (!scan.Inode(facts) || !facts.Has(platform::InodeFacts::DiskBytes))
             return 0;
         constexpr std::uint32_t kIdentity =
             platform::InodeFacts::Dev | platform::InodeFacts::Ino | platform::InodeFacts::Nlink;
@@ -503,10 +509,14 @@ class Walker final : private FolderTimes {
                     case EntryKind::File:
                         frame.bytes += CountedBytes(*scan, viaLink, counted);
                         break;
-                    case EntryKind::Folder:
+                    case EntryKind::Folder: {
+                        const bool link = diskUsage_ && scan->IsLink();
                         frame.subfolders.emplace_back(scan->Name());
-                        frame.links.push_back(diskUsage_ && scan->IsLink());
+                        frame.links.push_back(link);
+                        if (link && !viaLink)
+                            frame.bytes += scan->LinkDiskBytes();
                         break;
+                    }
                     case EntryKind::Skipped:
                     case EntryKind::ExcludedFolder:
                     case EntryKind::WebFolder:  // its content is not in its parent's total

@@ -110,6 +110,14 @@ bool EntryScan::IsLink() {
     return fd >= 0 && entries::StatAt(fd, cName_, AT_SYMLINK_NOFOLLOW, st) && S_ISLNK(st.stx_mode);
 }
 
+std::int64_t EntryScan::LinkDiskBytes() {
+    struct statx st;
+    const int fd = cName_ ? FolderDescriptor() : -1;
+    return fd >= 0 && entries::StatAt(fd, cName_, AT_SYMLINK_NOFOLLOW, st) && S_ISLNK(st.stx_mode)
+               ? static_cast<std::int64_t>(st.stx_blocks) * 512
+               : 0;
+}
+
 bool EntryScan::Inode(InodeFacts& out) {
     FactsWanted();
     if (!Stat())

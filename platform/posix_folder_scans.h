@@ -51,6 +51,7 @@ class EntryScan : public FolderScan {
     bool Inode(InodeFacts& out) override;
     int ReadError() const override { return error_; }
     bool IsLink() override;
+    std::int64_t LinkDiskBytes() override;
 
     // Reads the rest of the folder into memory, because its descriptor is about to be closed.
     virtual void Drain() {}

@@ -99,8 +99,9 @@ struct Tree {
 // for the entries the walk met before the folder (the files of each folder above it, the folders
 // listed before the way down) followed by the folder itself: a link met before is then left out
 // by both. The top folder's total is plain du -sB1 of it. A folder reached through a symbolic
-// link (the link, or a folder below it) takes no space there, as du counts the link itself (a
-// short link has no blocks): its total is 0, and its content is counted where it lies.
+// link (the link, or a folder below it) takes no space there: its total is 0, and its content is
+// counted where it lies; the link itself counts in the folder that holds it, as du counts it (a
+// short link takes no block, a long one does).
 TEST(DiskUsage, FolderTotalsEqualDu) {
     if (::geteuid() == 0 && RunProgram({"setpriv", "--version"}).status != 0)
         GTEST_SKIP() << "setpriv (util-linux) is missing";
@@ -148,6 +149,12 @@ TEST(DiskUsage, FolderTotalsEqualDu) {
              fs::create_symlink("../d", top / "e" / "back");
              fs::create_symlink("/etc/hostname", top / "outside");
              fs::create_symlink("nowhere", top / "dangling");
+             // A target too long for the inode: the link takes a block of its own.
+             std::string far;
+             for (int i = 0; i < 40; ++i)
+                 far += "./";
+             fs::create_symlink(far + "f", top / "long");
+             fs::create_symlink("../" + far + "d", top / "e" / "long-back");
          }},
         {"a folder that cannot be read",
          [](const fs::path& top) {
