@@ -343,8 +343,8 @@ int RunListing(CliRequest request) {
     vellicor::platform::FolderSourceOptions reading;
     reading.threads = request.threads;
     reading.entryFacts =
-        request.options.Filesize || request.options.Folderinfo || request.options.Filedate ||
-        request.options.Readonlyfile ||
+        request.options.Filesize || request.options.Folderinfo || request.options.Diskusage ||
+        request.options.Filedate || request.options.Readonlyfile ||
         vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu;
     std::unique_ptr<vellicor::platform::FolderSource> posix =
         snapshot     ? snapshot->MakeSource()

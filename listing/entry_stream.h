@@ -65,6 +65,22 @@ struct FolderInfo {
     std::int64_t bytes = 0;
 };
 
+// What the walk left out of the listing and of the folders' totals: entries matched by the
+// exclusion patterns or ignored by git (each counted once, a folder without what is under it),
+// and folders that could not be read. Counted over every folder the walk reads, also those below
+// the levels shown, as the totals count them.
+struct LeftOutCounts {
+    std::int64_t excludedFolders = 0;
+    std::int64_t excludedFiles = 0;
+    std::int64_t ignoredFolders = 0;
+    std::int64_t ignoredFiles = 0;
+    std::int64_t unreadFolders = 0;
+
+    std::int64_t Excluded() const { return excludedFolders + excludedFiles; }
+    std::int64_t Ignored() const { return ignoredFolders + ignoredFiles; }
+    bool Any() const { return Excluded() != 0 || Ignored() != 0 || unreadFolders != 0; }
+};
+
 class EntryStream {
   public:
     virtual ~EntryStream() = default;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "listing/entry_stream.h"
@@ -80,9 +81,26 @@ struct Level {
     };
     std::string leftOutNames;
     std::vector<LeftOutName> leftOut;
+    // Disk usage: the folder was reached through a symbolic link (its name, or a folder's above
+    // it, is one), and the names of its subfolders that are links.
+    bool viaLink = false;
+    std::vector<std::string> linkFolders;
     std::size_t nextWeb = 0;    // the next entry of webFolders to walk
     std::size_t nextChild = 0;  // the next entry of subfolders to walk
 };
+
+// A file by its device and inode, for counting a file of several links once.
+struct FileId {
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const {
+        return std::hash<std::uint64_t>()(id.ino * 0x9E3779B97F4A7C15ULL ^ id.dev);
+    }
+};
+using FileIds = std::unordered_set<FileId, FileIdHash>;
 
 // What the walk makes of one entry of a folder.
 enum class EntryKind {
@@ -106,6 +124,7 @@ class Walker final : private FolderTimes {
           fixed_(host.OptionsFixed()),
           // The choices beyond the classic listing are taken once, for the whole run.
           depth_(std::max(options.Depth(), 0)),
+          diskUsage_(options.Diskusage()),
           sort_(options.Sortorder()),
           reverse_(options.Reverse()) {
         std::string error;  // the input checks have refused patterns that do not parse
@@ -153,8 +172,10 @@ class Walker final : private FolderTimes {
             WalkResult result = Finish(level);
             bool wasWeb = level.web;
             stack_.pop_back();
-            if (stack_.empty())
+            if (stack_.empty()) {
+                result.leftOut = leftOut_;
                 return result;
+            }
             if (!wasWeb) {
                 Level& parent = *stack_.back();
                 parent.subtreeBytes += result.TotalBytes;
@@ -187,6 +208,12 @@ class Walker final : private FolderTimes {
         level.name = depth == 0 ? path : std::string(name);
         level.depth = depth;
         level.web = web;
+        if (depth > 0) {
+            const Level& parent = *stack_.back();
+            level.viaLink = parent.viaLink ||
+                            std::find(parent.linkFolders.begin(), parent.linkFolders.end(), name) !=
+                                parent.linkFolders.end();
+        }
         if (Scan(level, path, name) && records_)
             RecordFolder(level, path);
         OrderEntries(level);
@@ -300,11 +327,13 @@ class Walker final : private FolderTimes {
                 case EntryKind::WebFolder:
                     if (options_.Folderinfo())
                         ++level.subfolderCount;
+                    NoteLinkFolder(level, *scan);
                     level.webFolders.Add(scan->Name());
                     break;
                 case EntryKind::Folder:
                     if (options_.Folderinfo())
                         ++level.subfolderCount;
+                    NoteLinkFolder(level, *scan);
                     FolderEntry(level, *scan);
                     break;
                 case EntryKind::File:
@@ -315,8 +344,30 @@ class Walker final : private FolderTimes {
         if (whole && scan->ReadError() != 0) {
             level.readError = scan->ReadError();
             host_.FolderNotRead(path, level.readError);
+            ++leftOut_.unreadFolders;
         }
+        if (diskUsage_ && options_.Folderinfo() && !level.viaLink)
+            level.ownBytes += FolderOwnBytes(path, level.depth);
         return true;
+    }
+
+    // Disk usage counts nothing through a symbolic link, so the walk remembers which subfolders
+    // are links; the link itself counts in its folder, as du counts it.
+    void NoteLinkFolder(Level& level, platform::FolderScan& scan) {
+        if (diskUsage_ && options_.Folderinfo() && scan.IsLink()) {
+            level.linkFolders.emplace_back(scan.Name());
+            if (!level.viaLink)
+                level.ownBytes += scan.LinkDiskBytes();
+        }
+    }
+
+    // With disk usage a folder's total includes the blocks of the folder itself, as du counts
+    // them.
+    std::int64_t FolderOwnBytes(const std::string& path, int depth) {
+        platform::InodeFacts facts;
+        return source_.FolderInode(path, depth, facts) && facts.Has(platform::InodeFacts::DiskBytes)
+                   ? facts.diskBytes
+                   : 0;
     }
 
     bool Excluded(platform::FolderScan& scan) {
@@ -344,6 +395,8 @@ class Walker final : private FolderTimes {
         if (folder ? (name == "." || name == "..") : !files)
             return EntryKind::Skipped;
         if (const std::optional<LeftOutRule> rule = LeftOut(name, folder)) {
+            if (level)
+                CountLeftOut(*rule, folder);
             if (level && LevelShown(level->depth + 1)) {
                 level->leftOut.push_back({static_cast<std::uint32_t>(level->leftOutNames.size()),
                                           static_cast<std::uint32_t>(name.size()), folder, *rule});
@@ -359,9 +412,44 @@ class Walker final : private FolderTimes {
                                                              : EntryKind::Folder;
     }
 
-    // A counted file's bytes in folder info; a size that cannot be read counts as none.
-    static std::int64_t CountedBytes(platform::FolderScan& scan) {
-        return scan.DetailsKnown() ? scan.Size() : 0;
+    void CountLeftOut(LeftOutRule rule, bool folder) {
+        const bool pattern = rule == LeftOutRule::Pattern;
+        std::int64_t& count = pattern ? (folder ? leftOut_.excludedFolders : leftOut_.excludedFiles)
+                                      : (folder ? leftOut_.ignoredFolders : leftOut_.ignoredFiles);
+        ++count;
+    }
+
+    // A file's size as its line shows it and the size order sorts it: its bytes, or with disk
+    // usage the blocks it takes (what a symbolic link leads to takes, as the bytes are).
+    std::int64_t ShownSize(platform::FolderScan& scan) {
+        if (!diskUsage_)
+            return scan.Size();
+        platform::InodeFacts facts;
+        return scan.Inode(facts) && facts.Has(platform::InodeFacts::DiskBytes) ? facts.diskBytes
+                                                                               : 0;
+    }
+
+    // A counted file's share of its folder's total in folder info: its bytes; with disk usage
+    // the blocks it takes, a file of several links once per walk (in the folder where the walk
+    // meets it first), for a symbolic link the link's own blocks, and nothing in a folder
+    // reached through a link: what a link leads to is counted where it lies, as du counts. A
+    // size that cannot be read counts as none.
+    std::int64_t CountedBytes(platform::FolderScan& scan, bool viaLink, FileIds& counted) {
+        if (!diskUsage_)
+            return scan.DetailsKnown() ? scan.Size() : 0;
+        if (viaLink)
+            return 0;
+        if (scan.IsLink())
+            return scan.LinkDiskBytes();
+        platform::InodeFacts facts;
+        if (!scan.Inode(facts) || !facts.Has(platform::InodeFacts::DiskBytes))
+            return 0;
+        constexpr std::uint32_t kIdentity =
+            platform::InodeFacts::Dev | platform::InodeFacts::Ino | platform::InodeFacts::Nlink;
+        if ((facts.known & kIdentity) == kIdentity && facts.nlink > 1 &&
+            !counted.insert({facts.dev, facts.ino}).second)
+            return 0;
+        return facts.diskBytes;
     }
 
     // The deepest level whose folders are listed: 1 with "Include all subfolders" off, the depth
@@ -431,18 +519,23 @@ class Walker final : private FolderTimes {
     }
 
     // Folder info's byte total of every folder of the tree, for sorting subfolders by size
-    // before they are walked: one pass that counts what the walk will count.
+    // before they are walked: one pass that counts what the walk will count (with disk usage, a
+    // file of several links where this pass meets it first).
     void MeasureTree(const std::string& root) {
         struct Frame {
             std::string path;
             std::vector<std::string> subfolders;
+            std::vector<bool> links;  // which subfolders are symbolic links (disk usage)
+            bool viaLink = false;
             std::size_t next = 0;
             std::int64_t bytes = 0;
         };
         std::vector<Frame> stack;
-        auto open = [&](const std::string& path, std::string_view name, int depth) {
+        FileIds counted;
+        auto open = [&](const std::string& path, std::string_view name, int depth, bool viaLink) {
             Frame frame;
             frame.path = path;
+            frame.viaLink = viaLink;
             if (git_)
                 EnterGitFolder(depth, name, path);
             std::unique_ptr<platform::FolderScan> scan = source_.OpenFolder(path, name, depth);
@@ -452,31 +545,39 @@ class Walker final : private FolderTimes {
                 host_.BeforeEntry();
                 switch (Classify(*scan, true, nullptr)) {
                     case EntryKind::File:
-                        frame.bytes += CountedBytes(*scan);
+                        frame.bytes += CountedBytes(*scan, viaLink, counted);
                         break;
-                    case EntryKind::Folder:
+                    case EntryKind::Folder: {
+                        const bool link = diskUsage_ && scan->IsLink();
                         frame.subfolders.emplace_back(scan->Name());
+                        frame.links.push_back(link);
+                        if (link && !viaLink)
+                            frame.bytes += scan->LinkDiskBytes();
                         break;
+                    }
                     case EntryKind::Skipped:
                     case EntryKind::ExcludedFolder:
                     case EntryKind::WebFolder:  // its content is not in its parent's total
                         break;
                 }
             }
+            if (diskUsage_ && !viaLink)
+                frame.bytes += FolderOwnBytes(path, depth);
             if (!frame.subfolders.empty())
                 source_.WillEnter(depth, {frame.subfolders.begin(), frame.subfolders.end()});
             stack.push_back(std::move(frame));
         };
-        open(root, root, 0);
+        open(root, root, 0, false);
         while (!stack.empty()) {
             // A stopped run lists nothing more, so it needs no more totals.
             if (Stopped())
                 return;
             Frame& top = stack.back();
             if (top.next < top.subfolders.size()) {
+                const bool link = top.viaLink || top.links[top.next];
                 const std::string name = top.subfolders[top.next++];
                 const std::string path = platform::FolderBase(top.path) + name;
-                open(path, name, static_cast<int>(stack.size()));
+                open(path, name, static_cast<int>(stack.size()), link);
                 continue;
             }
             const std::int64_t bytes = top.bytes;
@@ -503,12 +604,15 @@ class Walker final : private FolderTimes {
         const bool filesize = options_.Filesize();
         // Details that cannot be read are left out rather than shown.
         const bool known = !(filesize || folderinfo || options_.Filedate()) || scan.DetailsKnown();
+        // Read once: with disk usage it is the entry's blocks.
+        const std::int64_t size =
+            (filesize && known) || sort_ == SortOrder::Size ? ShownSize(scan) : 0;
         std::optional<std::string> sizeText;
         if (filesize && known)
-            sizeText = SizeText(scan.Size());
+            sizeText = SizeText(size);
         if (folderinfo) {
             ++level.fileCount;
-            level.ownBytes += CountedBytes(scan);
+            level.ownBytes += CountedBytes(scan, level.viaLink, counted_);
         }
         if (options_.Onlyfolders())
             return;
@@ -529,7 +633,7 @@ class Walker final : private FolderTimes {
         FileFacts facts;
         facts.nameLength = static_cast<std::uint32_t>(name.size());
         facts.hasSize = sizeText.has_value();
-        facts.size = facts.hasSize ? scan.Size() : 0;
+        facts.size = facts.hasSize ? size : 0;
         facts.hasTime = dateText.has_value();
         facts.time = time.seconds;
         if (records_) {
@@ -546,7 +650,7 @@ class Walker final : private FolderTimes {
             case SortOrder::Name:
                 break;
             case SortOrder::Size:
-                level.fileKeys.push_back(scan.Size());
+                level.fileKeys.push_back(size);
                 break;
             case SortOrder::Time:
                 level.fileKeys.push_back(scan.Time(SortTime()).seconds);
@@ -609,7 +713,9 @@ class Walker final : private FolderTimes {
                 events_.ListFile(entry);
             }
         }
-        const WalkResult result{level.noWantedFile, level.subtreeBytes + level.ownBytes};
+        WalkResult result;
+        result.NoWantedFile = level.noWantedFile;
+        result.TotalBytes = level.subtreeBytes + level.ownBytes;
         FolderInfo info;
         const bool withInfo = options_.Folderinfo();
         if (withInfo) {
@@ -631,6 +737,7 @@ class Walker final : private FolderTimes {
     const bool records_;
     const bool fixed_;
     const int depth_;  // 0: no limit
+    const bool diskUsage_;
     const SortOrder sort_;
     const bool reverse_;
     ExcludePatterns exclude_;
@@ -641,6 +748,9 @@ class Walker final : private FolderTimes {
     // The folder being scanned, as a base for its subfolders' paths (only for sorting by size).
     std::string scanBase_;
     std::vector<std::unique_ptr<Level>> stack_;
+    // With disk usage: the files of several links already counted in a folder's total.
+    FileIds counted_;
+    LeftOutCounts leftOut_;
 };
 
 }  // namespace

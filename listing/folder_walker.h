@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "listing/entry_stream.h"
 #include "platform/folder_source.h"
 #include "run/run_host.h"
 #include "run/run_options.h"
@@ -14,10 +15,9 @@ namespace vellicor {
 struct WalkResult {
     bool NoWantedFile = true;
     std::int64_t TotalBytes = 0;
+    // What the whole walk left out (the top folder's result only).
+    LeftOutCounts leftOut;
 };
-
-class EntryStream;
-class WalkEvents;
 
 // Walks `path` and everything below it, telling `events` what it lists as it goes. Walks
 // iteratively, so the depth of the tree costs heap, not stack.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "listing/line_format.h"
@@ -428,6 +429,7 @@ class WriterBase : public ListingWriter, protected EntryStream {
     explicit WriterBase(LineSink& sink) : sink_(sink) { line_.reserve(512); }
 
     void Begin(const RunOptions& options, RunState&, bool, std::int64_t madeSeconds) final {
+        options_ = &options;
         held_.emplace(static_cast<EntryStream&>(*this), options);
         Start(options, madeSeconds);
     }
@@ -453,6 +455,7 @@ class WriterBase : public ListingWriter, protected EntryStream {
     }
 
     LineSink& sink_;
+    const RunOptions* options_ = nullptr;
     std::string line_;
     format_text::LocalTimes times_;
     std::optional<HeldEntries> held_;
@@ -552,6 +555,25 @@ class JsonWriter final : public WriterBase {
             Flush();
         } else {
             Put("  \"tree\": null,");
+        }
+        if (LeftOutShown(*options_)) {
+            line_ = "  \"left_out\": {";
+            const std::pair<const char*, std::int64_t> counts[] = {
+                {"excluded_folders", leftOut_.excludedFolders},
+                {"excluded_files", leftOut_.excludedFiles},
+                {"gitignored_folders", leftOut_.ignoredFolders},
+                {"gitignored_files", leftOut_.ignoredFiles},
+                {"unreadable_folders", leftOut_.unreadFolders}};
+            for (const auto& [key, count] : counts) {
+                if (line_.back() != '{')
+                    line_ += ", ";
+                line_ += '"';
+                line_ += key;
+                line_ += "\": ";
+                AppendDecimal(line_, count);
+            }
+            line_ += "},";
+            Flush();
         }
         Put(stopped ? "  \"stopped\": true" : "  \"stopped\": false");
         Put("}");
@@ -883,6 +905,12 @@ class HtmlWriter final : public WriterBase {
         line_ += stopped ? kStopFooter : kEndFooter;
         line_ += "</footer>";
         Flush();
+        if (LeftOutShown(*options_)) {
+            line_ = "<footer class=\"left-out\">";
+            line_ += LeftOutText(leftOut_);
+            line_ += "</footer>";
+            Flush();
+        }
         Put("</body>");
         Put("</html>");
     }
@@ -971,6 +999,10 @@ class MarkdownWriter final : public WriterBase {
     void End(bool stopped) override {
         Put("");
         Put(stopped ? "**STOPPED by User**" : "**END**");
+        if (LeftOutShown(*options_)) {
+            Put("");
+            Put(LeftOutText(leftOut_));
+        }
     }
 
   private:
@@ -996,9 +1028,10 @@ class MarkdownWriter final : public WriterBase {
 
 // RFC 4180: a header row, then one row per entry with its path from the top folder ("." for the
 // top folder itself). With folder info a folder's row follows its content, when its counts and
-// total are known; a stopped run ends with a row whose kind is "stopped". A path that a spreadsheet
-// would take for a formula gets a leading "'" (the usual safe form of CSV for spreadsheets), unless
-// the names are asked for byte for byte.
+// total are known, and rows of the kinds "excluded", "gitignored" and "unreadable" end the
+// table when the run says what it left out (ListingWriter::SetLeftOut); a stopped run ends with a
+// row whose kind is "stopped". A path that a spreadsheet would take for a formula gets a leading
+// "'" (the usual safe form of CSV for spreadsheets), unless the names are asked for byte for byte.
 class CsvWriter final : public WriterBase {
   public:
     CsvWriter(LineSink& sink, bool raw) : WriterBase(sink), raw_(raw) {}
@@ -1068,9 +1101,15 @@ class CsvWriter final : public WriterBase {
         folders_.pop_back();
     }
 
-    // A stopped run ends with a row of its own, so a program sees that the rows (and the totals
-    // of the folders open at the stop) are not the whole tree.
+    // Under folder info, a row for each reason entries were left out, with the folders and files
+    // it left out in their columns. A stopped run ends with a row of its own, so a program sees
+    // that the rows (and the totals of the folders open at the stop) are not the whole tree.
     void End(bool stopped) override {
+        if (info_ && LeftOutShown(*options_)) {
+            SummaryRow("excluded", leftOut_.excludedFolders, leftOut_.excludedFiles);
+            SummaryRow("gitignored", leftOut_.ignoredFolders, leftOut_.ignoredFiles);
+            SummaryRow("unreadable", leftOut_.unreadFolders, 0);
+        }
         if (!stopped)
             return;
         line_ += ",stopped";
@@ -1084,6 +1123,23 @@ class CsvWriter final : public WriterBase {
     }
 
   private:
+    void SummaryRow(const char* kind, std::int64_t folders, std::int64_t files) {
+        if (folders == 0 && files == 0)
+            return;
+        line_ += ',';
+        line_ += kind;
+        if (size_)
+            line_ += ',';
+        if (time_)
+            line_ += ',';
+        line_ += ',';
+        AppendDecimal(line_, folders);
+        line_ += ',';
+        AppendDecimal(line_, files);
+        line_ += ',';
+        Flush();
+    }
+
     struct OpenFolder {
         std::size_t pathLength;
         bool pathQuoted;

@@ -29,6 +29,19 @@ class ListingWriter : public WalkEvents {
                        std::int64_t madeSeconds) = 0;
     // The document's end, after the top folder has closed (or when nothing was listed).
     virtual void End(bool stopped) = 0;
+    // What the walk left out, told just before End. The end says it (the classic listing's last
+    // footer line, a summary in the other formats) when anything was, under folder info, in a
+    // run that leaves entries out by name or counts disk usage; a listing with the classic
+    // choices alone ends as it always has.
+    void SetLeftOut(const LeftOutCounts& counts) { leftOut_ = counts; }
+
+  protected:
+    bool LeftOutShown(const RunOptions& options) const {
+        return options.Folderinfo() && leftOut_.Any() &&
+               (options.Diskusage() || options.Gitignore() || !options.Exclude().empty());
+    }
+
+    LeftOutCounts leftOut_;
 };
 
 // How a writer writes, beyond the run's options.

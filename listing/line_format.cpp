@@ -53,6 +53,27 @@ std::string FolderInfoText(std::int32_t subfolders, std::int32_t files, std::int
            " Files, Total " + SizeText(bytes) + ")";
 }
 
+std::string LeftOutText(const LeftOutCounts& counts) {
+    std::string text;
+    auto add = [&text](std::int64_t count, const char* reason) {
+        if (count == 0)
+            return;
+        text += text.empty() ? "Left out: " : ", ";
+        text += std::to_string(count);
+        text += reason;
+    };
+    add(counts.Excluded(), " by exclusion patterns");
+    add(counts.Ignored(), " by .gitignore");
+    if (counts.unreadFolders != 0) {
+        if (!text.empty())
+            text += "; ";
+        text += std::to_string(counts.unreadFolders);
+        text +=
+            counts.unreadFolders == 1 ? " folder could not be read" : " folders could not be read";
+    }
+    return text;
+}
+
 std::string FolderLineBody(const RunState& state, std::string_view name, std::string_view info,
                            const std::optional<std::string>& dateText) {
     std::string body;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/entry_stream.h"
 #include "run/run_state.h"
 
 namespace vellicor {
@@ -30,6 +31,9 @@ void CloseLevel(RunState& state);
 std::string FileDetailText(const std::optional<std::string>& sizeText,
                            const std::optional<std::string>& dateText);
 std::string FolderInfoText(std::int32_t subfolders, std::int32_t files, std::int64_t bytes);
+// The last footer line under folder info: "Left out: 3 by exclusion patterns, 2 by .gitignore;
+// 1 folder could not be read", naming only the counts that are not zero.
+std::string LeftOutText(const LeftOutCounts& counts);
 // The part of a folder line after its prefix: marks, name, info and date.
 std::string FolderLineBody(const RunState& state, std::string_view name, std::string_view info,
                            const std::optional<std::string>& dateText);

@@ -45,9 +45,10 @@ bool FrameRun(RunOptions& options, RunState& state, platform::FolderSource& sour
     state.LinePrefix.clear();
     host.WalkStarting();
     state.RootFolder = options.Folder();
-    WalkFolder(state.RootFolder, options, state, source, host, writer);
+    const WalkResult walked = WalkFolder(state.RootFolder, options, state, source, host, writer);
     // Read once: a stop that comes after this point finds a whole listing.
     const bool stopped = state.StopRequested;
+    writer.SetLeftOut(walked.leftOut);
     writer.End(stopped);
     return stopped;
 }

@@ -31,6 +31,8 @@ void TextListingWriter::End(bool stopped) {
     ResultList& list = state_->Results;
     list.Add("");
     list.Add(stopped ? kStopFooter : kEndFooter);
+    if (LeftOutShown(*options_))
+        list.Add(LeftOutText(leftOut_));
     if (streaming_) {
         list.FlushAll();
         list.SetSink(nullptr);

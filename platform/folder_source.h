@@ -72,6 +72,12 @@ class FolderScan {
     virtual FileTime Time(TimeKind kind) = 0;
     // The entry's inode facts, symlinks followed as above; false when they cannot be read.
     virtual bool Inode(InodeFacts& /*out*/) { return false; }
+    // The entry's name is a symbolic link (the other accessors describe what it leads to). A
+    // source that keeps links as entries of their own (a snapshot) says false.
+    virtual bool IsLink() { return false; }
+    // For a symbolic link, the blocks the link itself takes, times 512 (a long target takes a
+    // block); 0 when it takes none or cannot be read.
+    virtual std::int64_t LinkDiskBytes() { return 0; }
     // The system's error number when the folder could not be opened, or not read to its end
     // (then known once Next() has returned false); 0 when it was read, and for a folder left
     // without content by the link rule.

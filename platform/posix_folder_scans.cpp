@@ -2,6 +2,7 @@
 #include "platform/posix_folder_scans.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -98,6 +99,23 @@ std::int64_t EntryScan::Size() {
 FileTime EntryScan::Time(TimeKind kind) {
     FactsWanted();
     return Stat() ? TimeOf(stat_, kind) : FileTime{};
+}
+
+bool EntryScan::IsLink() {
+    if (type_ != DT_UNKNOWN)
+        return type_ == DT_LNK;
+    // The directory does not tell: ask without following.
+    struct statx st;
+    const int fd = cName_ ? FolderDescriptor() : -1;
+    return fd >= 0 && entries::StatAt(fd, cName_, AT_SYMLINK_NOFOLLOW, st) && S_ISLNK(st.stx_mode);
+}
+
+std::int64_t EntryScan::LinkDiskBytes() {
+    struct statx st;
+    const int fd = cName_ ? FolderDescriptor() : -1;
+    return fd >= 0 && entries::StatAt(fd, cName_, AT_SYMLINK_NOFOLLOW, st) && S_ISLNK(st.stx_mode)
+               ? static_cast<std::int64_t>(st.stx_blocks) * 512
+               : 0;
 }
 
 bool EntryScan::Inode(InodeFacts& out) {

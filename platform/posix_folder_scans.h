@@ -50,6 +50,8 @@ class EntryScan : public FolderScan {
     FileTime Time(TimeKind kind) override;
     bool Inode(InodeFacts& out) override;
     int ReadError() const override { return error_; }
+    bool IsLink() override;
+    std::int64_t LinkDiskBytes() override;
 
     // Reads the rest of the folder into memory, because its descriptor is about to be closed.
     virtual void Drain() {}
@@ -63,6 +65,9 @@ class EntryScan : public FolderScan {
     virtual bool ReadFacts(struct statx& out) = 0;
     // Size, time or attribute asked.
     virtual void FactsWanted() {}
+    // The descriptor of the folder read, for a name whose type the directory does not tell; -1
+    // when there is none.
+    virtual int FolderDescriptor() { return -1; }
 
     int error_ = 0;
     std::string_view name_;
@@ -100,6 +105,7 @@ class StreamScan : public EntryScan {
     };
     void Finish();
     bool ReadFacts(struct statx& out) override;
+    int FolderDescriptor() override { return owner_->DescriptorFor(depth_, generation_); }
 
     ScanOwner* owner_;
     int depth_;
@@ -128,6 +134,7 @@ class ReadAheadScan : public EntryScan {
   private:
     bool ReadFacts(struct statx& out) override;
     void FactsWanted() override;
+    int FolderDescriptor() override { return owner_->DescriptorFor(depth_, generation_); }
 
     ScanOwner* owner_;
     read_ahead::Pool* pool_;

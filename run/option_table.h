@@ -45,6 +45,7 @@ enum class Option {
     Sortorder,
     Reverse,
     Format,
+    Diskusage,
     Allsubfolders,
     Onlyfolders,
     Openwhendone,
@@ -84,6 +85,9 @@ struct RunOptionValues {
     bool Reverse = false;
     // A ListingFormat value (run/listing_format.h): the classic text, HTML, JSON, Markdown, CSV.
     int Format = 0;
+    // Sizes and folder totals count the blocks on disk, each file once however many links it
+    // has, and each folder's own blocks (as du counts).
+    bool Diskusage = false;
     bool Allsubfolders = true;
     bool Onlyfolders = false;
     bool Openwhendone = true;
@@ -344,6 +348,12 @@ inline constexpr OptionRow kOptionTable[] = {
              "CSV rows or ncdu's JSON export (a snapshot for --from,\n"
              "ncdu -f and gdu -f); every format lists the same entries")
         .Document(kNotRecorded),  // the document is the format
+    option_rows::CheckBox(Option::Diskusage, "CheckBox21", "Diskusage", &RunOptionValues::Diskusage)
+        .Cli(CliForm::Flag, "disk-usage",
+             "sizes and folder totals count the disk space used\n"
+             "(blocks), a file with several hard links once, and\n"
+             "each folder's own blocks: a total as du -sB1 gives it")
+        .Document("disk-usage"),
     option_rows::CheckBox(Option::Allsubfolders, "CheckBox8", nullptr,
                           &RunOptionValues::Allsubfolders, Stored::Never)
         .Cli(CliForm::Flag, "top-level", "list the top folder's subfolders without their content")
@@ -365,14 +375,14 @@ inline constexpr std::size_t kOptionCount = std::size(kOptionTable);
 // table's own order is the settings file's, which stays as files were written; a new option
 // goes into both.
 inline constexpr Option kListedOrder[] = {
-    Option::Folder,        Option::File,         Option::Mediafile,  Option::Imagefile,
-    Option::Documentfile,  Option::Programfile,  Option::Inputtype,  Option::Inputname,
-    Option::Wholeword,     Option::Case,         Option::Filesize,   Option::Filedate,
-    Option::Filedatetype,  Option::Foldermark,   Option::Folderinfo, Option::Iefolder,
-    Option::Emptyfolder,   Option::Readonlyfile, Option::Systemfile, Option::Hiddenfile,
-    Option::Allsubfolders, Option::Onlyfolders,  Option::Depth,      Option::Exclude,
-    Option::Gitignore,     Option::Sortorder,    Option::Reverse,    Option::Format,
-    Option::Openwhendone,
+    Option::Folder,       Option::File,          Option::Mediafile,    Option::Imagefile,
+    Option::Documentfile, Option::Programfile,   Option::Inputtype,    Option::Inputname,
+    Option::Wholeword,    Option::Case,          Option::Filesize,     Option::Filedate,
+    Option::Filedatetype, Option::Foldermark,    Option::Folderinfo,   Option::Diskusage,
+    Option::Iefolder,     Option::Emptyfolder,   Option::Readonlyfile, Option::Systemfile,
+    Option::Hiddenfile,   Option::Allsubfolders, Option::Onlyfolders,  Option::Depth,
+    Option::Exclude,      Option::Gitignore,     Option::Sortorder,    Option::Reverse,
+    Option::Format,       Option::Openwhendone,
 };
 
 namespace option_rows {

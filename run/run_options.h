@@ -69,6 +69,7 @@ class RunOptions {
     // 0 "[]", 1 "<>", 2 "{}", 3 none; -1 none
     int Foldermark() const { return Index(Option::Foldermark); }
     bool Folderinfo() const { return Flag(Option::Folderinfo); }
+    bool Diskusage() const { return Flag(Option::Diskusage); }
     bool Iefolder() const { return Flag(Option::Iefolder); }
     bool Emptyfolder() const { return Flag(Option::Emptyfolder); }
     bool Readonlyfile() const { return Flag(Option::Readonlyfile); }

@@ -1118,6 +1118,10 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
         if (static_cast<SortOrder>(options.Sortorder) == SortOrder::Size)
             return "--sort=size: " + what + " has no file sizes";
     }
+    // An ncdu export keeps each entry's blocks (dsize, left out when none); a Vellicor listing
+    // keeps none.
+    if (options.Diskusage && !ncdu)
+        return "--disk-usage: " + what + " does not keep the disk usage (an ncdu export does)";
     if (!options.Hiddenfile && !f.hiddenPresent)
         return "--include-hidden: " + what + " was made without hidden entries";
     if (!options.Systemfile && !f.systemPresent)

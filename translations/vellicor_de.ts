@@ -728,6 +728,14 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <source>Results format</source>
         <translation>Format der Ergebnisse</translation>
     </message>
+    <message>
+        <source>Count disk usage</source>
+        <translation>Plattenbelegung zählen</translation>
+    </message>
+    <message>
+        <source>Sizes and folder totals count the space used on disk, a file with several hard links once and each folder&apos;s own space, as du does</source>
+        <translation>Größen und Ordnersummen zählen den belegten Platz auf der Platte, eine Datei mit mehreren harten Links einmal und den eigenen Platz jedes Ordners, wie du es tut</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TSaveDialog</name>

@@ -728,6 +728,14 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <source>Results format</source>
         <translation>Format des résultats</translation>
     </message>
+    <message>
+        <source>Count disk usage</source>
+        <translation>Compter l&apos;espace disque</translation>
+    </message>
+    <message>
+        <source>Sizes and folder totals count the space used on disk, a file with several hard links once and each folder&apos;s own space, as du does</source>
+        <translation>Les tailles et les totaux des dossiers comptent l&apos;espace occupé sur le disque, un fichier à plusieurs liens physiques une seule fois et l&apos;espace propre de chaque dossier, comme du</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TSaveDialog</name>

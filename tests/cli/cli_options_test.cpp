@@ -63,6 +63,7 @@ TEST(CliOptions, EachOptionSetsItsField) {
         {{"--mark", "braces", "DIR"}, [](RunOptionValues& v) { v.Foldermark = 2; }},
         {{"--mark=none", "DIR"}, [](RunOptionValues& v) { v.Foldermark = 3; }},
         {{"--folder-info", "DIR"}, [](RunOptionValues& v) { v.Folderinfo = true; }},
+        {{"--disk-usage", "DIR"}, [](RunOptionValues& v) { v.Diskusage = true; }},
         {{"--web-folders", "DIR"}, [](RunOptionValues& v) { v.Iefolder = true; }},
         {{"--exclude-empty", "DIR"}, [](RunOptionValues& v) { v.Emptyfolder = true; }},
         {{"--exclude-readonly", "DIR"}, [](RunOptionValues& v) { v.Readonlyfile = true; }},
@@ -115,6 +116,7 @@ TEST(CliOptions, EachOptionSetsItsField) {
         EXPECT_EQ(got.Filedatetype, expected.Filedatetype);
         EXPECT_EQ(got.Foldermark, expected.Foldermark);
         EXPECT_EQ(got.Folderinfo, expected.Folderinfo);
+        EXPECT_EQ(got.Diskusage, expected.Diskusage);
         EXPECT_EQ(got.Iefolder, expected.Iefolder);
         EXPECT_EQ(got.Emptyfolder, expected.Emptyfolder);
         EXPECT_EQ(got.Readonlyfile, expected.Readonlyfile);

@@ -505,8 +505,7 @@ Lines ListFolder(const std::string& folder, RunOptionValues values, NoticeHost& 
     RunState state;
     std::unique_ptr<platform::FolderSource> source = platform::MakePosixFolderSource();
     FrameRun(options, state, *source, host);
-    Lines all = state.Results.Lines();
-    return Lines(all.begin() + 3, all.end() - 2);
+    return ListingBody(state.Results.Lines());
 }
 
 TEST_F(GitRepo, TheListingLeavesOutWhatGitIgnores) {

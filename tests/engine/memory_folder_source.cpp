@@ -36,6 +36,7 @@ class MemScan : public platform::FolderScan {
         }
         return {};
     }
+    bool IsLink() override { return Current().link != nullptr; }
     bool Inode(platform::InodeFacts& out) override {
         const MemNode& n = Current().Followed();
         if (!n.inode)

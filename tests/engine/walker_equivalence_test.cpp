@@ -101,10 +101,7 @@ std::vector<std::string> ListOnDisk(const std::string& top, RunOptionValues valu
     state.Results.SetSink(&sink);
     FrameRun(options, state, *source, host, platform::LocalTime{2026, 1, 2, 3, 4, 5});
     state.Results.FlushAll();
-    std::vector<std::string> body;
-    if (sink.lines.size() >= 5)
-        body.assign(sink.lines.begin() + 3, sink.lines.end() - 2);
-    return body;
+    return ListingBody(sink.lines);
 }
 
 // Real trees whose links lead to folders anywhere (above, beside, below, into a loop), read by

@@ -52,6 +52,18 @@ inline void GrowStopTree(MemNode& root) {
     root.AddFile("z.txt");
 }
 
+// The walk's lines of a whole listing: after the header's three lines, up to the empty line
+// before the end footer (END or STOPPED), which under folder info a line of what was left out
+// may follow.
+inline std::vector<std::string> ListingBody(const std::vector<std::string>& all) {
+    std::size_t footer = all.size();
+    while (footer > 0 && all[footer - 1] != kEndFooter && all[footer - 1] != kStopFooter)
+        --footer;
+    if (footer < 5)
+        return {};
+    return {all.begin() + 3, all.begin() + static_cast<std::ptrdiff_t>(footer) - 2};
+}
+
 struct RunOutput {
     std::vector<std::string> all;   // every line of the results file
     std::vector<std::string> body;  // the walk's lines (between the header and the empty line)
@@ -81,8 +93,7 @@ inline RunOutput ListTree(const std::string& rootPath, MemNode& root, RunOptionV
     } else {
         out.all = state.Results.Lines();
     }
-    if (out.all.size() >= 5)
-        out.body.assign(out.all.begin() + 3, out.all.end() - 2);
+    out.body = ListingBody(out.all);
     return out;
 }
 

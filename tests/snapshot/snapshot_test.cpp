@@ -502,6 +502,10 @@ TEST(SnapshotReader, RefusesOptionsWithoutTheirData) {
         {&noHidden, "include-hidden", "--include-hidden"},
         {&noHidden, "folder-info", ""},
         {&named, "", "was made with --name"},
+        // The disk usage is an ncdu export's (dsize), never a Vellicor listing's.
+        {&ncduPlain, "disk-usage size folder-info", ""},
+        {&gdu, "include-system disk-usage folder-info", ""},
+        {&own, "disk-usage", "--disk-usage: this Vellicor listing does not keep the disk usage"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.snapshot + " / " + c.options);
@@ -528,6 +532,8 @@ TEST(SnapshotReader, RefusesOptionsWithoutTheirData) {
                 options.Hiddenfile = false;
             else if (word == "gitignore")
                 options.Gitignore = true;
+            else if (word == "disk-usage")
+                options.Diskusage = true;
             else
                 FAIL() << word;
         }

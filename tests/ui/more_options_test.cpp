@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The More options dialog: its button, its choices reaching the next Make, a cancel, a pattern
 // that does not parse, and the stored values.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "listing/size_date_text.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace vellicor::ui::testing {
@@ -260,6 +263,34 @@ TEST_F(MoreOptions, StoredBesideTheOtherChoices) {
     EXPECT_TRUE(again->mainWindow->Reverse());
 }
 
+// The disk usage box reaches the next Make (a file's size is then the blocks it takes: a file of
+// one byte takes a whole block), is kept with the settings and comes back in a new window; a
+// cancel leaves it as it was.
+TEST_F(MoreOptions, DiskUsageBoxReachesTheMakeAndIsStored) {
+    Get<QCheckBox>("CheckBox4")->setChecked(true);  // the file sizes
+    Choose([](QDialog& dialog) { In<QCheckBox>(dialog, "CheckBox21")->setChecked(true); }, false);
+    EXPECT_FALSE(mainWindow->Diskusage());
+    Make();
+    EXPECT_TRUE(Body().contains(QStringLiteral("  *- small.txt  1Bytes")))
+        << Body().join('\n').toStdString();
+
+    Choose([](QDialog& dialog) { In<QCheckBox>(dialog, "CheckBox21")->setChecked(true); });
+    EXPECT_TRUE(mainWindow->Diskusage());
+    Make();
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("tree/small.txt").toLocal8Bit().constData(), &st), 0);
+    const QString used =
+        QString::fromStdString(SizeText(static_cast<std::int64_t>(st.st_blocks) * 512));
+    EXPECT_TRUE(Body().contains(QStringLiteral("  *- small.txt  ") + used))
+        << Body().join('\n').toStdString();
+    EXPECT_TRUE(StoredSettings().contains("\"Diskusage\"=dword:00000001\r\n"))
+        << StoredSettings().toStdString();
+
+    std::unique_ptr<Windows> again = CreateWindows();
+    again->mainWindow->Timer1Timer();
+    EXPECT_TRUE(again->mainWindow->Diskusage());
+}
+
 TEST_F(MoreOptions, SettingsFileWithoutThemLoadsAsBefore) {
     QDir().mkpath(config + QStringLiteral("/Brackmoor"));
     QFile file(config + QStringLiteral("/Brackmoor/Vellicor.reg"));
@@ -278,6 +309,7 @@ TEST_F(MoreOptions, SettingsFileWithoutThemLoadsAsBefore) {
     EXPECT_FALSE(mainWindow->Gitignore());
     EXPECT_EQ(mainWindow->Sortorder(), SortOrder::Name);
     EXPECT_FALSE(mainWindow->Reverse());
+    EXPECT_FALSE(mainWindow->Diskusage());
 }
 
 }  // namespace

@@ -148,6 +148,12 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
         tr("Text is the listing drawn as a tree; HTML a web page, JSON for programs, Markdown a "
            "list for documents, CSV rows for spreadsheets. All list the same entries."));
 
+    CheckBox21 = new QCheckBox(tr("Count disk usage"), this);
+    CheckBox21->setObjectName(QStringLiteral("CheckBox21"));
+    CheckBox21->setToolTip(
+        tr("Sizes and folder totals count the space used on disk, a file with several hard links "
+           "once and each folder's own space, as du does"));
+
     auto* form = new QFormLayout;
     form->addRow(tr("Levels: "), SpinEdit1);
     form->addRow(tr("Leave out: "), Edit5);
@@ -155,6 +161,7 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(tr("Sort by: "), ComboBox3);
     form->addRow(QString(), CheckBox20);
     form->addRow(tr("Results format: "), ComboBox4);
+    form->addRow(QString(), CheckBox21);
 
     // The boxes are announced by their labels' captions.
     SpinEdit1->setAccessibleName(tr("Levels"));

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The More options dialog: the choices beyond the classic listing (how many levels, names to
-// leave out, .gitignore, the sort order). Its controls are options of the table like the main
-// window's own; the main window owns the dialog, runs it through the modal door and puts the
-// controls back when it is cancelled.
+// leave out, .gitignore, the sort order, the format, disk usage). Its controls are options of
+// the table like the main window's own; the main window owns the dialog, runs it through the
+// modal door and puts the controls back when it is cancelled.
 #include <QDialog>
 #include <QSpinBox>
 #include <functional>
@@ -47,6 +47,7 @@ class TMoreOptionsDialog : public QDialog {
     QComboBox* ComboBox3 = nullptr;   // Sortorder: name, size, time, extension
     QCheckBox* CheckBox20 = nullptr;  // Reverse: the reverse order
     QComboBox* ComboBox4 = nullptr;   // Format: text, HTML, JSON, Markdown, CSV
+    QCheckBox* CheckBox21 = nullptr;  // Diskusage: sizes and totals as disk usage
 
   protected:
     void showEvent(QShowEvent* event) override;
