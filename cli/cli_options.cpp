@@ -13,7 +13,20 @@ namespace vellicor::cli {
 namespace {
 
 // The tool's own options, which are not options of a run.
-enum class Own { Output, Threads, CsvRaw, LineEnds, From, Picture, Dpi, Quiet, Help, Version };
+enum class Own {
+    Output,
+    Threads,
+    CsvRaw,
+    LineEnds,
+    From,
+    Duplicates,
+    Hash,
+    Picture,
+    Dpi,
+    Quiet,
+    Help,
+    Version
+};
 
 // Where an option of the tool's own stands among the run's options in the help: first, after
 // the run option `after`, or last (in this table's order).
@@ -21,6 +34,10 @@ enum class Place { First, After, Last };
 
 constexpr const char* kLineEndWords[] = {"lf", "crlf"};
 constexpr LineEnds kLineEndValues[] = {LineEnds::Lf, LineEnds::Crlf};
+
+// In the order of hash::kHashKinds.
+constexpr const char* kHashWords[] = {"sha256", "md5", "xxh128"};
+static_assert(std::size(kHashWords) == std::size(hash::kHashKinds));
 
 // The largest --depth: nine digits.
 constexpr int kMaxNumber = 999'999'999;
@@ -59,6 +76,13 @@ constexpr OwnOption kOwnOptions[] = {
      "--format=json, gzip-compressed or not; an option the\nsnapshot has no data for is refused "
      "(status 1)",
      Place::Last, Option::Folder},
+    {Own::Duplicates, "duplicates", '\0', CliForm::Flag, nullptr, nullptr, 0,
+     "report the files with the same content in place of\nthe listing, found by size, then by "
+     "the hash of the\nfirst 4 KB, then of the whole file; links to one file\nare one file, "
+     "empty files are left out; the folders\nwhose whole content is duplicated are named too",
+     Place::Last, Option::Folder},
+    {Own::Hash, "hash", '\0', CliForm::Choice, nullptr, kHashWords, std::size(kHashWords),
+     "the hash --duplicates compares and shows (xxh128 by\ndefault)", Place::Last, Option::Folder},
     {Own::Picture, "picture", '\0', CliForm::Value, "FILE", nullptr, 0,
      "draw the text file FILE into FILE.jpg instead", Place::Last, Option::Folder},
     {Own::Dpi, "dpi", '\0', CliForm::Value, "N", nullptr, 0,
@@ -437,6 +461,12 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                 if (value.empty())
                     return UsageError("option '--from' needs a FILE");
                 request.from = value;
+                break;
+            case Own::Duplicates:
+                request.duplicates = true;
+                break;
+            case Own::Hash:
+                request.hash = hash::kHashKinds[*picked].kind;
                 break;
             case Own::Picture:
                 pictureGiven = true;

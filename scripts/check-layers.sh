@@ -23,9 +23,10 @@ wrong=$(
     check listing "listing run platform"
     check snapshot "snapshot run platform"
     check hash "hash platform"
+    check duplicates "duplicates hash listing run platform"
     check settings "settings run platform"
     check picture "picture platform"
-    check cli "cli picture snapshot hash listing run platform"
+    check cli "cli picture snapshot duplicates hash listing run platform"
     check ui "ui settings picture snapshot listing run platform"
 )
 if [ -n "$wrong" ]; then
@@ -35,7 +36,7 @@ if [ -n "$wrong" ]; then
 fi
 # The engine and the listing program start without Qt: no Qt header below settings/ and in the
 # listing program's own files (the build-time table generator is the one exception).
-qt=$(grep -ln '^#include <Q' platform/*.h platform/*.cpp run/*.h run/*.cpp listing/*.h listing/*.cpp snapshot/*.h snapshot/*.cpp hash/*.h hash/*.cpp \
+qt=$(grep -ln '^#include <Q' platform/*.h platform/*.cpp run/*.h run/*.cpp listing/*.h listing/*.cpp snapshot/*.h snapshot/*.cpp hash/*.h hash/*.cpp duplicates/*.h duplicates/*.cpp \
     cli/main.cpp cli/cli_options.* cli/stop_signals.* 2>/dev/null | grep -v '^platform/make_text_tables.cpp$')
 if [ -n "$qt" ]; then
     echo "Qt headers in the engine or the listing program:"
