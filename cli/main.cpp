@@ -302,6 +302,13 @@ int RunListing(CliRequest request) {
         }
         request.options.Folder = snapshot->RootName();
     }
+    if (request.duplicates) {
+        const std::string unavailable = vellicor::hash::Unavailable(request.hash);
+        if (!unavailable.empty()) {
+            Complain(unavailable);
+            return 1;
+        }
+    }
     if (snapshot && request.duplicates) {
         Complain(request.from +
                  ": --duplicates reads the files' content, which a snapshot does not hold");

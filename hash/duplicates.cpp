@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -78,6 +79,9 @@ void HashAll(const std::vector<DuplicateCandidate>& candidates,
 
 DuplicateReport FindDuplicates(const std::vector<DuplicateCandidate>& candidates,
                                const DuplicateOptions& options) {
+    // Hashers are made on the threads, where a failure could not be reported: fail here.
+    if (const std::string unavailable = Unavailable(options.kind); !unavailable.empty())
+        throw std::runtime_error(unavailable);
     DuplicateReport report;
     const int threads = options.threads > 0
                             ? options.threads

@@ -56,6 +56,7 @@ struct DuplicateReport {
     bool stopped = false;
 };
 
+// Throws std::runtime_error when hashes of options.kind cannot be made (Unavailable).
 DuplicateReport FindDuplicates(const std::vector<DuplicateCandidate>& candidates,
                                const DuplicateOptions& options = {});
 

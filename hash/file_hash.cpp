@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hash/file_hash.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -25,34 +26,81 @@ std::string Hex(const unsigned char* bytes, std::size_t size) {
     return out;
 }
 
+// libcrypto's digest functions, from the library loaded on first use (dlopen): it is large, and
+// a program start that hashes nothing should not pay for loading it.
+struct LibCrypto {
+    decltype(&EVP_MD_fetch) md_fetch = nullptr;
+    decltype(&EVP_MD_free) md_free = nullptr;
+    decltype(&EVP_MD_CTX_new) ctx_new = nullptr;
+    decltype(&EVP_MD_CTX_free) ctx_free = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+    bool ok = false;
+    std::string failure;  // the loader's reason when it is not ok
+
+    LibCrypto() {
+        void* handle = ::dlopen(VELLICOR_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* reason = ::dlerror();
+            failure = reason ? reason : "the library could not be loaded";
+            return;
+        }
+        ok = Bind(handle, md_fetch, "EVP_MD_fetch") && Bind(handle, md_free, "EVP_MD_free") &&
+             Bind(handle, ctx_new, "EVP_MD_CTX_new") && Bind(handle, ctx_free, "EVP_MD_CTX_free") &&
+             Bind(handle, init, "EVP_DigestInit_ex") && Bind(handle, update, "EVP_DigestUpdate") &&
+             Bind(handle, final, "EVP_DigestFinal_ex");
+        if (!ok)
+            failure = "a function is missing from " VELLICOR_LIBCRYPTO_SONAME;
+    }
+    template <class F>
+    static bool Bind(void* handle, F& function, const char* name) {
+        function = reinterpret_cast<F>(::dlsym(handle, name));
+        return function != nullptr;
+    }
+};
+
+// Loaded once per process (thread-safe), never unloaded.
+const LibCrypto& Crypto() {
+    static const LibCrypto library;
+    return library;
+}
+
 // SHA-256 and MD5: OpenSSL picks the processor's fastest code (SHA extensions, AVX2).
 class EvpHasher final : public Hasher {
   public:
-    explicit EvpHasher(const char* name)
-        : md_(EVP_MD_fetch(nullptr, name, nullptr)), ctx_(EVP_MD_CTX_new()) {
-        if (!md_ || !ctx_)
+    explicit EvpHasher(const char* name) : c_(Crypto()) {
+        if (!c_.ok)
+            throw std::runtime_error(c_.failure);
+        md_ = c_.md_fetch(nullptr, name, nullptr);
+        ctx_ = c_.ctx_new();
+        if (!md_ || !ctx_) {
+            c_.ctx_free(ctx_);
+            c_.md_free(md_);
             throw std::runtime_error(std::string("The ") + name + " digest is not available");
+        }
         Reset();
     }
     ~EvpHasher() override {
-        EVP_MD_CTX_free(ctx_);
-        EVP_MD_free(md_);
+        c_.ctx_free(ctx_);
+        c_.md_free(md_);
     }
     EvpHasher(const EvpHasher&) = delete;
     EvpHasher& operator=(const EvpHasher&) = delete;
 
-    void Reset() override { EVP_DigestInit_ex(ctx_, md_, nullptr); }
-    void Update(const void* data, std::size_t size) override { EVP_DigestUpdate(ctx_, data, size); }
+    void Reset() override { c_.init(ctx_, md_, nullptr); }
+    void Update(const void* data, std::size_t size) override { c_.update(ctx_, data, size); }
     std::string HexDigest() override {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
-        EVP_DigestFinal_ex(ctx_, digest, &length);
+        c_.final(ctx_, digest, &length);
         return Hex(digest, length);
     }
 
   private:
-    EVP_MD* md_;
-    EVP_MD_CTX* ctx_;
+    const LibCrypto& c_;
+    EVP_MD* md_ = nullptr;
+    EVP_MD_CTX* ctx_ = nullptr;
 };
 
 class Xxh128Hasher final : public Hasher {
@@ -95,6 +143,13 @@ std::optional<HashKind> HashKindFromWord(std::string_view word) {
         if (word == info.word)
             return info.kind;
     return std::nullopt;
+}
+
+std::string Unavailable(HashKind kind) {
+    if (kind == HashKind::Xxh128)
+        return {};
+    const LibCrypto& c = Crypto();
+    return c.ok ? std::string() : "Cannot load " VELLICOR_LIBCRYPTO_SONAME ": " + c.failure;
 }
 
 std::unique_ptr<Hasher> MakeHasher(HashKind kind) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// File content hashes: SHA-256 and MD5 through OpenSSL's libcrypto, XXH128 through libxxhash.
+// File content hashes: SHA-256 and MD5 through OpenSSL's libcrypto (loaded when first asked),
+// XXH128 through libxxhash.
 // Only regular files are ever read: a FIFO, a device or a socket is refused before anything
 // could wait on it or read without end.
 #include <cstddef>
@@ -41,6 +42,10 @@ class Hasher {
     virtual std::string HexDigest() = 0;
 };
 
+// Why hashes of `kind` cannot be made here (libcrypto, loaded at run time, is missing), or
+// empty when they can.
+std::string Unavailable(HashKind kind);
+// Throws std::runtime_error with that reason when they cannot.
 std::unique_ptr<Hasher> MakeHasher(HashKind kind);
 
 // The outcome of hashing one file.
