@@ -22,9 +22,10 @@ struct PairHash {
 };
 
 // Hashes `files` (indexes into the candidates) on `threads` threads, the first `limit` bytes of
-// each; a file that cannot be read gets an empty digest and its reason in `reasons`.
+// each (all of it when it is no longer than `whole`); a file that cannot be read gets an empty
+// digest and its reason in `reasons`.
 void HashAll(const std::vector<DuplicateCandidate>& candidates,
-             const std::vector<std::size_t>& files, std::uint64_t limit,
+             const std::vector<std::size_t>& files, std::uint64_t limit, std::uint64_t whole,
              const DuplicateOptions& options, int threads, std::vector<std::string>& digests,
              std::vector<std::string>& reasons, DuplicateReport& report) {
     digests.assign(files.size(), {});
@@ -47,7 +48,8 @@ void HashAll(const std::vector<DuplicateCandidate>& candidates,
             const std::size_t i = next.fetch_add(1);
             if (i >= files.size())
                 break;
-            const FileHash h = hasher.Hash(candidates[files[i]].path, limit);
+            const DuplicateCandidate& c = candidates[files[i]];
+            const FileHash h = hasher.Hash(c.path, c.size <= whole ? UINT64_MAX : limit);
             ++read;
             bytes += h.bytes;
             if (h.ok)
@@ -105,15 +107,18 @@ DuplicateReport FindDuplicates(const std::vector<DuplicateCandidate>& candidates
     for (auto& [size, files] : bySize)
         if (files.size() > 1)
             groups.push_back(std::move(files));
+    // A file no longer than this is whole after the first round.
+    const std::uint64_t finalAfterHead = std::max(options.headBytes, options.wholeBytes);
     for (int round = 0; round < 2 && !groups.empty(); ++round) {
         std::vector<std::size_t> toHash;
         for (const auto& g : groups)
             for (std::size_t f : g)
-                if (round == 0 || candidates[f].size > options.headBytes)
+                if (round == 0 || candidates[f].size > finalAfterHead)
                     toHash.push_back(f);
         std::vector<std::string> digests, reasons;
         const std::uint64_t limit = round == 0 ? options.headBytes : UINT64_MAX;
-        HashAll(candidates, toHash, limit, options, threads, digests, reasons, report);
+        HashAll(candidates, toHash, limit, finalAfterHead, options, threads, digests, reasons,
+                report);
         if (report.stopped)
             return report;
         std::unordered_map<std::size_t, std::size_t> slot;
@@ -136,7 +141,7 @@ DuplicateReport FindDuplicates(const std::vector<DuplicateCandidate>& candidates
             for (auto& [digest, files] : byDigest) {
                 if (files.size() < 2)
                     continue;
-                if (round == 1 || candidates[files[0]].size <= options.headBytes) {
+                if (round == 1 || candidates[files[0]].size <= finalAfterHead) {
                     DuplicateGroup group;
                     group.size = candidates[files[0]].size;
                     group.hex = digest;

@@ -39,8 +39,11 @@ struct UnreadFile {
 
 struct DuplicateOptions {
     HashKind kind = HashKind::Xxh128;
-    // The first block hashed in the second round.
+    // The first block hashed in the first round.
     std::size_t headBytes = 4096;
+    // Files no longer than this are hashed whole in the first round: for a small file one read
+    // of all of it costs about what a read of its head does, and it saves the second open.
+    std::size_t wholeBytes = 64 * 1024;
     // Threads hashing; 0 chooses by itself.
     int threads = 0;
     // Asked between files; true ends the search (the report is then marked as stopped).

@@ -203,6 +203,7 @@ TEST(Duplicates, ReadsOnlyWhatSizesAndHeadsLeaveOpen) {
     };
     hash::DuplicateOptions options;
     options.threads = 2;
+    options.wholeBytes = 0;  // every file past the head is read in two rounds
     const hash::DuplicateReport report = FindDuplicates(candidates, options);
     ASSERT_EQ(report.groups.size(), 2u);
     EXPECT_EQ(report.groups[0].files, (std::vector<std::size_t>{0, 1}));
@@ -215,6 +216,17 @@ TEST(Duplicates, ReadsOnlyWhatSizesAndHeadsLeaveOpen) {
     // whose heads collide, whole.
     EXPECT_EQ(report.filesRead, 8u + 3u);
     EXPECT_EQ(report.bytesRead, 4u * 4096 + 3u * 3 + 3u * 4100);
+
+    // Small files are read whole at once: the same groups from one round.
+    options.wholeBytes = 8192;
+    const hash::DuplicateReport once = FindDuplicates(candidates, options);
+    ASSERT_EQ(once.groups.size(), 2u);
+    EXPECT_EQ(once.groups[0].files, report.groups[0].files);
+    EXPECT_EQ(once.groups[0].hex, report.groups[0].hex);
+    EXPECT_EQ(once.groups[1].files, report.groups[1].files);
+    EXPECT_EQ(once.unread.size(), 1u);
+    EXPECT_EQ(once.filesRead, 8u);
+    EXPECT_EQ(once.bytesRead, 4u * 4100 + 3u * 3);
 }
 
 TEST(Duplicates, AStopEndsTheSearchAndSaysSo) {
