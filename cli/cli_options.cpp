@@ -31,6 +31,8 @@ enum class Own {
     Newer,
     Older,
     Catalogue,
+    Duplicates,
+    Hash,
     Picture,
     Dpi,
     Quiet,
@@ -44,6 +46,10 @@ enum class Place { First, After, Last };
 
 constexpr const char* kLineEndWords[] = {"lf", "crlf"};
 constexpr LineEnds kLineEndValues[] = {LineEnds::Lf, LineEnds::Crlf};
+
+// In the order of hash::kHashKinds.
+constexpr const char* kHashWords[] = {"sha256", "md5", "xxh128"};
+static_assert(std::size(kHashWords) == std::size(hash::kHashKinds));
 
 // The largest --depth: nine digits.
 constexpr int kMaxNumber = 999'999'999;
@@ -120,6 +126,13 @@ constexpr OwnOption kOwnOptions[] = {
      "the catalogue file (by default\n$XDG_DATA_HOME/vellicor/catalogue.sqlite); --from\n"
      "catalogue:LABEL lists a catalogued volume",
      Place::Last, Option::Folder},
+    {Own::Duplicates, "duplicates", '\0', CliForm::Flag, nullptr, nullptr, 0,
+     "report the files with the same content in place of\nthe listing, found by size, then by "
+     "the hash of the\nfirst 4 KB, then of the whole file; links to one file\nare one file, "
+     "empty files are left out; the folders\nwhose whole content is duplicated are named too",
+     Place::Last, Option::Folder},
+    {Own::Hash, "hash", '\0', CliForm::Choice, nullptr, kHashWords, std::size(kHashWords),
+     "the hash --duplicates compares and shows (xxh128 by\ndefault)", Place::Last, Option::Folder},
     {Own::Picture, "picture", '\0', CliForm::Value, "FILE", nullptr, 0,
      "draw the text file FILE into FILE.jpg instead", Place::Last, Option::Folder},
     {Own::Dpi, "dpi", '\0', CliForm::Value, "N", nullptr, 0,
@@ -558,6 +571,12 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                 if (value.empty())
                     return UsageError("option '--catalogue' needs a FILE");
                 request.catalogue = value;
+                break;
+            case Own::Duplicates:
+                request.duplicates = true;
+                break;
+            case Own::Hash:
+                request.hash = hash::kHashKinds[*picked].kind;
                 break;
             case Own::Picture:
                 pictureGiven = true;

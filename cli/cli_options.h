@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hash/file_hash.h"
 #include "run/run_options.h"
 
 namespace vellicor::cli {
@@ -48,6 +49,9 @@ struct CliRequest {
     LineEnds lineEnds = LineEnds::Usual;
     // CSV names byte for byte, without the guard against formulas.
     bool csvRaw = false;
+    // The duplicates report in place of the listing, and the hash it compares.
+    bool duplicates = false;
+    hash::HashKind hash = hash::HashKind::Xxh128;
     // What is wrong, for a usage error.
     std::string error;
 

@@ -21,6 +21,7 @@
 #include "cli/compare_command.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
+#include "duplicates/duplicates_writer.h"
 #include "listing/format_writers.h"
 #include "listing/git_ignore.h"
 #include "listing/run_frame.h"
@@ -311,6 +312,18 @@ int RunListing(CliRequest request) {
         }
         request.options.Folder = snapshot->RootName();
     }
+    if (request.duplicates) {
+        const std::string unavailable = vellicor::hash::Unavailable(request.hash);
+        if (!unavailable.empty()) {
+            Complain(unavailable);
+            return 1;
+        }
+    }
+    if (snapshot && request.duplicates) {
+        Complain(request.from +
+                 ": --duplicates reads the files' content, which a snapshot does not hold");
+        return 1;
+    }
     // A snapshot's folder need not exist any more (a drive unplugged): the snapshot file stands
     // for it.
     const vellicor::InputCheck check =
@@ -384,8 +397,13 @@ int RunListing(CliRequest request) {
         host.StopWhenOutputFails([&stdoutSink] { return stdoutSink.Error() != 0; });
 
     // Every format's writer hands its lines to the sink as they are settled.
+    // The duplicates report takes the walk as a listing would and writes its report at the end.
     std::unique_ptr<vellicor::ListingWriter> format =
-        vellicor::MakeListingWriter(options.Format(), *sink, {.csvRaw = request.csvRaw});
+        request.duplicates
+            ? vellicor::MakeDuplicatesWriter(
+                  options.Format(), *sink,
+                  {.kind = request.hash, .threads = request.threads, .csvRaw = request.csvRaw})
+            : vellicor::MakeListingWriter(options.Format(), *sink, {.csvRaw = request.csvRaw});
     const bool stopped = vellicor::FrameRun(options, state, source, host, *format);
     host.Finish();
     // The reading threads end here, so a stop signal that comes while the file is saved meets

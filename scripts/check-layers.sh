@@ -24,9 +24,11 @@ wrong=$(
     check snapshot "snapshot run platform"
     check compare "compare listing run platform"
     check catalogue "catalogue listing snapshot run platform"
+    check hash "hash platform"
+    check duplicates "duplicates hash listing run platform"
     check settings "settings run platform"
     check picture "picture platform"
-    check cli "cli picture compare catalogue snapshot listing run platform"
+    check cli "cli picture compare catalogue snapshot duplicates hash listing run platform"
     check ui "ui settings picture compare catalogue snapshot listing run platform"
 )
 if [ -n "$wrong" ]; then
@@ -36,7 +38,7 @@ if [ -n "$wrong" ]; then
 fi
 # The engine and the listing program start without Qt: no Qt header below settings/ and in the
 # listing program's own files (the build-time table generator is the one exception).
-qt=$(grep -ln '^#include <Q' platform/*.h platform/*.cpp run/*.h run/*.cpp listing/*.h listing/*.cpp snapshot/*.h snapshot/*.cpp compare/*.h compare/*.cpp catalogue/*.h catalogue/*.cpp \
+qt=$(grep -ln '^#include <Q' platform/*.h platform/*.cpp run/*.h run/*.cpp listing/*.h listing/*.cpp snapshot/*.h snapshot/*.cpp compare/*.h compare/*.cpp catalogue/*.h catalogue/*.cpp hash/*.h hash/*.cpp duplicates/*.h duplicates/*.cpp \
     cli/main.cpp cli/cli_options.* cli/stop_signals.* cli/catalogue_command.* 2>/dev/null | grep -v '^platform/make_text_tables.cpp$')
 if [ -n "$qt" ]; then
     echo "Qt headers in the engine or the listing program:"

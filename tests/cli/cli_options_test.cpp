@@ -341,7 +341,7 @@ TEST(CliOptions, UniqueStartsOfLongOptionsAsGetoptLongTakesThem) {
         EXPECT_EQ(request.options.Folder, "DIR");
         c.check(request);
     }
-    EXPECT_EQ(ParseCommandLine({"--h"}).action, CliAction::Help);
+    EXPECT_EQ(ParseCommandLine({"--he"}).action, CliAction::Help);
     EXPECT_EQ(ParseCommandLine({"--vers"}).action, CliAction::Version);
 
     // Starts of several names are refused, naming them.
@@ -354,6 +354,7 @@ TEST(CliOptions, UniqueStartsOfLongOptionsAsGetoptLongTakesThem) {
          "option '--fo' is ambiguous; possibilities: '--folder-info' '--folders-only' "
          "'--format'"},
         {"--s=1", "option '--s' is ambiguous; possibilities: '--size' '--sort'"},
+        {"--h", "option '--h' is ambiguous; possibilities: '--hash' '--help'"},
         {"--exclude-",
          "option '--exclude-' is ambiguous; possibilities: '--exclude-empty' "
          "'--exclude-readonly'"},
