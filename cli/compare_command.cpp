@@ -174,6 +174,11 @@ bool PrepareSide(const std::string& given, const CliRequest& request, OpenedSide
 }  // namespace
 
 int RunCompare(const CliRequest& request) {
+    // A comparison is a report, not a tree: ncdu's export has no place for it.
+    if (ListingFormatOf(request.options.Format) == ListingFormat::Ncdu) {
+        Complain("--compare writes text, json, html, markdown or csv, not an ncdu snapshot");
+        return 1;
+    }
     OpenedSide oldSide, newSide;
     // Without NEW, the snapshot OLD names it, so OLD is read first.
     const bool oldFirst = request.compareNew.empty();

@@ -313,6 +313,11 @@ int RunListing(CliRequest request) {
         request.options.Folder = snapshot->RootName();
     }
     if (request.duplicates) {
+        // A report, not a tree: ncdu's export has no place for it.
+        if (vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu) {
+            Complain("--duplicates writes text, json, html, markdown or csv, not an ncdu snapshot");
+            return 1;
+        }
         const std::string unavailable = vellicor::hash::Unavailable(request.hash);
         if (!unavailable.empty()) {
             Complain(unavailable);

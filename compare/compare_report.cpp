@@ -2,6 +2,7 @@
 #include "compare/compare_report.h"
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -684,6 +685,9 @@ void WriteReport(const Comparison& comparison, ListingFormat format, LineSink& s
         case ListingFormat::Csv:
             writer = std::make_unique<CsvReport>(sink, facts, comparison);
             break;
+        case ListingFormat::Ncdu:
+            // A snapshot format: the caller refuses it for a report.
+            throw std::invalid_argument("a comparison has no ncdu snapshot form");
     }
     writer->Write();
 }

@@ -584,6 +584,7 @@ TEST(CompareCommand, TextReportStatusAndDefaultNewSide) {
         {{"--compare", oldTop, newTop, "extra"}, "one NEW at most"},
         {{"--compare", oldTop, "--from", snapshot}, "takes no --from"},
         {{"--compare", broken, newTop}, "at byte"},
+        {{"--compare", oldTop, newTop, "--format=ncdu"}, "not an ncdu snapshot"},
     };
     for (const Bad& b : bad) {
         std::vector<std::string> argv = {Cli()};

@@ -15,6 +15,7 @@ sparse file, an unreadable folder and entries left out by a pattern:
 Exit status 0 passed, 1 failed, 77 skipped (ncdu or gdu missing, with the reason).
 As root, every program runs as nobody, so the unreadable folder cannot be read.
 """
+import difflib
 import json
 import os
 import shutil
@@ -170,9 +171,21 @@ def main():
                                           from_snapshot.stderr.decode(errors="replace")))
         body = [r.stdout.split(b"\n", 1)[1] if b"\n" in r.stdout else b""
                 for r in (direct, from_snapshot)]
+        # The line after the end counts what this run left out: entries the exporter left out
+        # are marks in the file, which a listing from it does not count as its own patterns'.
+        # Up to the end the two are the same, and both name the folder that could not be read.
+        end = b"______  END  ______"
+        after = [b[b.find(end):] if end in b else b"" for b in body]
+        body = [b[:b.find(end)] if end in b else b for b in body]
+        for tail in after:
+            if b"1 folder could not be read" not in tail:
+                fail("the unread folder is not counted after the end: %r" % tail)
         if not body[0] or body[0] != body[1]:
-            fail("--from the file lists otherwise than the folder:\n%s\n---\n%s"
-                 % (body[0].decode(errors="replace"), body[1].decode(errors="replace")))
+            fail("--from the file lists otherwise than the folder:\n%s"
+                 % "\n".join(difflib.unified_diff(
+                     body[0].decode(errors="replace").split("\n"),
+                     body[1].decode(errors="replace").split("\n"),
+                     "folder", "file", lineterm="")))
     finally:
         for root, dirs, files in os.walk(work):
             for name in dirs:

@@ -168,6 +168,9 @@ TEST(DuplicatesReport, RefusesWhatItCannotServe) {
     EXPECT_EQ(fromSnapshot.status, 1);
     EXPECT_NE(fromSnapshot.err.find("a snapshot does not hold"), std::string::npos)
         << fromSnapshot.err;
+    const test::Outcome ncdu = Cli({"--duplicates", "--format=ncdu", dir.path()});
+    EXPECT_EQ(ncdu.status, 1);
+    EXPECT_NE(ncdu.err.find("not an ncdu snapshot"), std::string::npos) << ncdu.err;
     const test::Outcome badHash = Cli({"--duplicates", "--hash=crc", dir.path()});
     EXPECT_EQ(badHash.status, 1);
     EXPECT_NE(badHash.err.find("sha256, md5 or xxh128"), std::string::npos) << badHash.err;
