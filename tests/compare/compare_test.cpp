@@ -254,11 +254,11 @@ void CommSets(const test::TempDir& temp, const std::string& oldTop, const std::s
 // time alone moved (every change inside one moves it) are left out.
 std::set<std::string> MtreeChanged(const test::TempDir& temp, const std::string& oldTop,
                                    const std::string& newTop) {
-    const std::string spec = temp / "old.mtree";
+    const std::string manifest = temp / "old.mtree";
     const test::Outcome made = RunProgram(
-        {"sh", "-c", "mtree -c -K type,size,time -p \"$1\" > \"$2\"", "sh", oldTop, spec});
+        {"sh", "-c", "mtree -c -K type,size,time -p \"$1\" > \"$2\"", "sh", oldTop, manifest});
     EXPECT_EQ(made.status, 0) << made.err;
-    const test::Outcome report = RunProgram({"mtree", "-f", spec, "-p", newTop});
+    const test::Outcome report = RunProgram({"mtree", "-f", manifest, "-p", newTop});
     const std::string text = "\n" + report.out;
     std::set<std::string> changed;
     for (const auto& entry : fs::recursive_directory_iterator(newTop)) {
@@ -349,12 +349,12 @@ struct MoveCase {
 
 void MakeFiles(const std::string& top, const std::vector<const char*>& files) {
     ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
-    for (const std::string spec : files) {
-        const std::size_t equals = spec.find('='), at = spec.find('@');
-        const std::string path = top + "/" + spec.substr(0, equals);
+    for (const std::string entry : files) {
+        const std::size_t equals = entry.find('='), at = entry.find('@');
+        const std::string path = top + "/" + entry.substr(0, equals);
         test::WriteFile(path,
-                        std::string(std::stoul(spec.substr(equals + 1, at - equals - 1)), 'm'));
-        SetWriteTime(path, std::stoll(spec.substr(at + 1)));
+                        std::string(std::stoul(entry.substr(equals + 1, at - equals - 1)), 'm'));
+        SetWriteTime(path, std::stoll(entry.substr(at + 1)));
     }
 }
 
