@@ -54,35 +54,8 @@ done
 export LC_ALL=C.UTF-8
 unset LANG LANGUAGE 2>/dev/null || true
 
-cli=$build/cli/vellicor-cli
-make_tree=$build/bench/listing/listing_make_tree
-if [ "$do_build" = 1 ]; then
-    say "building in $build (Release)"
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLICOR_BUILD_TESTS=OFF \
-        -DVELLICOR_BUILD_GUI=OFF >"$bench.catalogue-cmake.log" 2>&1 ||
-        { cat "$bench.catalogue-cmake.log" >&2; exit 1; }
-    cmake --build "$build" -j 2 --target vellicor-cli listing_make_tree \
-        >"$bench.catalogue-build.log" 2>&1 || { tail -40 "$bench.catalogue-build.log" >&2; exit 1; }
-fi
-[ -x "$cli" ] || { echo "catalogue.sh: $cli is missing (build without --no-build)" >&2; exit 1; }
-
-mkdir -p "$bench/out"
-tree=$bench/tree-$entries
-want="origin=$origin entries=$entries generator=$(sha1sum "$here/make_tree.cpp" | cut -c1-12)"
-if [ "$(cat "$tree.stamp" 2>/dev/null)" != "$want" ]; then
-    [ -x "$make_tree" ] || { echo "catalogue.sh: no tree at $tree and no $make_tree to make it" >&2; exit 1; }
-    say "making the tree of $entries entries in $tree"
-    rm -rf "$tree" "$tree.stamp"
-    "$make_tree" "$origin" "$entries" "$tree" >"$tree.log"
-    echo "$want" >"$tree.stamp"
-fi
-export_file=$bench/tree-$entries.ncdu.json
-if [ "$(cat "$export_file.stamp" 2>/dev/null)" != "$want" ]; then
-    say "exporting the tree with ncdu -0 -e -o"
-    ncdu -0 -e -o "$export_file" "$tree" </dev/null
-    gzip -k -f "$export_file"
-    echo "$want" >"$export_file.stamp"
-fi
+. "$here/tree_export.sh"
+prepare_tree_and_export catalogue
 catalogue=$bench/out/catalogue.sqlite
 plocate_db=$bench/out/catalogue-plocate.db
 options="--include-hidden --include-system --size --date"
