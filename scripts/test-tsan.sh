@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The engine and the reading-thread tests built with ThreadSanitizer (only the engine: the
+# The engine and the tests of its threads (the reading threads, the comparison's two walks, the
+# hashing rounds, the catalogue's store thread) built with ThreadSanitizer (only the engine: the
 # windows add nothing concurrent, and Qt is not built for the sanitizer).
 set -e
 cd "$(dirname "$0")/.."

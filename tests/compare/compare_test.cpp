@@ -489,6 +489,8 @@ test::Outcome CompareCsv(const std::string& oldSide, const std::string& newSide,
 }
 
 TEST(CompareSnapshots, SnapshotsGiveTheReportOfTheLiveFolders) {
+    if (Cli().empty())
+        GTEST_SKIP() << "the engine-only build has no vellicor-cli";
     struct Producer {
         const char* label;
         const char* program;
@@ -536,6 +538,8 @@ TEST(CompareSnapshots, SnapshotsGiveTheReportOfTheLiveFolders) {
 // ---- The command ------------------------------------------------------------------------------
 
 TEST(CompareCommand, TextReportStatusAndDefaultNewSide) {
+    if (Cli().empty())
+        GTEST_SKIP() << "the engine-only build has no vellicor-cli";
     test::TempDir temp;
     const std::string oldTop = temp / "old", newTop = temp / "new";
     MakeFiles(oldTop, {"a/moved=4@100", "a/grown=1@100", "gone=2@100", "b/keep=1@1"});
@@ -602,6 +606,8 @@ constexpr const char* kPaths =
     " 'moved b/m', 'removed a', 'removed x/y', 'removed x/y/z']\n";
 
 TEST(CompareCommand, EveryFormatReadsBack) {
+    if (Cli().empty())
+        GTEST_SKIP() << "the engine-only build has no vellicor-cli";
     if (!Installed("python3"))
         GTEST_SKIP() << "python3 is not installed";
     test::TempDir temp;
