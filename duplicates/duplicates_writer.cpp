@@ -35,17 +35,11 @@ struct WalkedTree {
     std::vector<int> fileFolder;  // per candidate
 };
 
-struct PairHash {
-    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const {
-        return std::hash<std::uint64_t>()(p.first * 0x9e3779b97f4a7c15ull ^ p.second);
-    }
-};
-
 std::vector<FolderTwin> TwinsOf(const DuplicatesFound& found, const WalkedTree& tree) {
     const std::size_t n = tree.folders.size();
     // A file's content: its group (by file, so every link to a grouped file has it), "empty",
     // or none when no other file has it, which makes its folders unique.
-    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::size_t, PairHash> groupOf;
+    std::unordered_map<hash::FileKey, std::size_t, hash::FileKeyHash> groupOf;
     for (std::size_t g = 0; g < found.report.groups.size(); ++g)
         for (std::size_t f : found.report.groups[g].files)
             groupOf[{found.files[f].device, found.files[f].inode}] = g;

@@ -15,12 +15,6 @@
 namespace vellicor::hash {
 namespace {
 
-struct PairHash {
-    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const {
-        return std::hash<std::uint64_t>()(p.first * 0x9e3779b97f4a7c15ull ^ p.second);
-    }
-};
-
 // Hashes `files` (indexes into the candidates) on `threads` threads, the first `limit` bytes of
 // each (all of it when it is no longer than `whole`); a file that cannot be read gets an empty
 // digest and its reason in `reasons`.
@@ -90,7 +84,7 @@ DuplicateReport FindDuplicates(const std::vector<DuplicateCandidate>& candidates
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     // One candidate per file: later links to a file already seen are dropped.
-    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::size_t, PairHash> seen;
+    std::unordered_map<FileKey, std::size_t, FileKeyHash> seen;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> bySize;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const DuplicateCandidate& c = candidates[i];

@@ -8,11 +8,20 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hash/file_hash.h"
 
 namespace vellicor::hash {
+
+// Device and inode: one file, whatever links lead to it.
+using FileKey = std::pair<std::uint64_t, std::uint64_t>;
+struct FileKeyHash {
+    std::size_t operator()(const FileKey& key) const {
+        return std::hash<std::uint64_t>()(key.first * 0x9e3779b97f4a7c15ull ^ key.second);
+    }
+};
 
 struct DuplicateCandidate {
     std::string path;

@@ -18,24 +18,12 @@
 namespace vellicor {
 namespace {
 
+using test::RandomBytes;
 using test::TempDir;
-
-std::string RandomBytes(std::size_t size, unsigned origin) {
-    std::mt19937 random(origin);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xff);
-    return bytes;
-}
 
 test::Outcome Cli(std::vector<std::string> args) {
     args.insert(args.begin(), VELLICOR_CLI_PATH);
     return test::RunProgram(args);
-}
-
-void Write(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    test::WriteFile(path, content);
 }
 
 // The text report's lines between its header and its end.
@@ -91,7 +79,7 @@ TEST(DuplicatesReport, NamesFoldersDuplicatedWhole) {
         SCOPED_TRACE(k.label);
         TempDir dir;
         for (const auto& [path, content] : k.files)
-            Write(dir / ("top/" + path), content);
+            test::WriteFile(dir / ("top/" + path), content);
         const test::Outcome out = Cli({"--duplicates", dir / "top"});
         ASSERT_EQ(out.status, 0) << out.err;
         EXPECT_EQ(TwinLines(out.out), k.twins) << out.out;
@@ -103,14 +91,14 @@ TEST(DuplicatesReport, EveryFormatAndTheRunsChoices) {
     TempDir dir;
     const std::string top = dir / "top";
     const std::string big = RandomBytes(20000, 4), small = RandomBytes(100, 5);
-    Write(top + "/one/big", big);
-    Write(top + "/two/big copy", big);
-    Write(top + "/two/\"quoted\" small", small);
-    Write(top + "/small", small);
-    Write(top + "/.hidden/big", big);
-    Write(top + "/skip/big", big);
-    Write(top + "/empty1", "");
-    Write(top + "/empty2", "");
+    test::WriteFile(top + "/one/big", big);
+    test::WriteFile(top + "/two/big copy", big);
+    test::WriteFile(top + "/two/\"quoted\" small", small);
+    test::WriteFile(top + "/small", small);
+    test::WriteFile(top + "/.hidden/big", big);
+    test::WriteFile(top + "/skip/big", big);
+    test::WriteFile(top + "/empty1", "");
+    test::WriteFile(top + "/empty2", "");
     ASSERT_EQ(::link((top + "/one/big").c_str(), (top + "/one/big link").c_str()), 0);
 
     const test::Outcome text = Cli({"--duplicates", "--exclude=skip", top});

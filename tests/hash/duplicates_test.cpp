@@ -82,21 +82,14 @@ InodeGroups GroupsOfLines(const std::string& text) {
 // tail differs, odd names.
 void MakeTree(const std::string& top, unsigned origin) {
     std::mt19937 random(origin);
-    auto bytes = [&](std::size_t size, unsigned tag) {
-        std::mt19937 r(tag);
-        std::string s(size, '\0');
-        for (char& c : s)
-            c = static_cast<char>(r() & 0xff);
-        return s;
-    };
     std::vector<std::string> pool;
     for (std::size_t size : {1u, 100u, 4095u, 4096u, 4097u, 10000u, 100000u})
         for (unsigned k = 0; k < 3; ++k)
-            pool.push_back(bytes(size, static_cast<unsigned>(size * 7 + k)));
+            pool.push_back(test::RandomBytes(size, static_cast<unsigned>(size * 7 + k)));
     // The same first block, other tails.
-    const std::string head = bytes(4096, 99);
+    const std::string head = test::RandomBytes(4096, 99);
     for (unsigned k = 0; k < 3; ++k)
-        pool.push_back(head + bytes(5000, 200 + k));
+        pool.push_back(head + test::RandomBytes(5000, 200 + k));
     const std::vector<std::string> folders = {"", "a", "a/b", "c", "c/d e", "c/\"q\"", "f\xff"};
     for (const std::string& f : folders)
         if (!f.empty())

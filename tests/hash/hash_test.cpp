@@ -23,6 +23,7 @@ namespace {
 
 using hash::FileHasher;
 using hash::HashKind;
+using test::RandomBytes;
 using test::TempDir;
 
 // What the peer program prints for the file's content, read from standard input so that no
@@ -37,14 +38,6 @@ std::string PeerDigest(const char* program, const std::string& path, std::uint64
 
 bool Have(const char* program) {
     return test::RunProgram({"sh", "-c", std::string("command -v ") + program}).status == 0;
-}
-
-std::string RandomBytes(std::size_t size, unsigned origin) {
-    std::mt19937 random(origin);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xff);
-    return bytes;
 }
 
 struct Peer {

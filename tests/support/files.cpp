@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -110,6 +111,14 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 std::string WithoutTimes(const std::string& text) {
     static const std::regex time(R"(\d{4}-\d\d-\d\d[T ]\d\d:\d\d:\d\d([+-]\d\d:?\d\d|Z)?)");
     return std::regex_replace(text, time, "TIME");
+}
+
+std::string RandomBytes(std::size_t size, unsigned origin) {
+    std::mt19937 random(origin);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xff);
+    return bytes;
 }
 
 }  // namespace vellicor::test

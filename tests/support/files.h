@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Temporary folders and file helpers the test suites share.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ std::string ReadFile(const std::string& path);
 // Writes the bytes into a new or emptied file (mode 0644), making missing parent folders; a
 // failure is a test failure.
 void WriteFile(const std::string& path, const std::string& bytes);
+// `size` bytes of any value, the same for the same `origin`.
+std::string RandomBytes(std::size_t size, unsigned origin);
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 // The text with every date and time of day ("2026-12-17 23:58:33", "2026-12-17T23:58:33+00:00")
