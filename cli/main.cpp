@@ -2,6 +2,8 @@
 // vellicor-cli: the window's run without the window. The same run framing writes the same
 // results file; an interrupt is the stop command (cli/stop_signals.h).
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/catalogue_command.h"
@@ -360,6 +363,24 @@ int RunListing(CliRequest request) {
     vellicor::PlainRunOptions options(request.options);
     vellicor::platform::FolderSourceOptions reading;
     reading.threads = request.threads;
+    // The reading threads never take a stop signal: the walk's own thread takes them all, one
+    // after the other in the order they came, so the first one sent is the one the run reports.
+    reading.startThread = [](std::function<void()> body) {
+        sigset_t stops, before;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        ::pthread_sigmask(SIG_BLOCK, &stops, &before);
+        std::thread thread;
+        try {
+            thread = std::thread(std::move(body));
+        } catch (...) {
+            ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            throw;  // the pool reads on with the threads it has
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return thread;
+    };
     reading.entryFacts =
         request.options.Filesize || request.options.Folderinfo || request.options.Diskusage ||
         request.options.Filedate || request.options.Readonlyfile ||

@@ -34,15 +34,18 @@ std::int64_t Now() {
 
 extern "C" void OnStopSignal(int signal) {
     const int savedErrno = errno;
-    int expected = 0;
-    if (g_signal.compare_exchange_strong(expected, signal)) {
-        g_firstAt.store(Now());
+    // The first signal's time is claimed in one step: a second signal may run this handler on
+    // another thread at the same moment, and must find that time, never a time not yet written.
+    const std::int64_t now = Now();
+    std::int64_t firstAt = 0;
+    if (g_firstAt.compare_exchange_strong(firstAt, now)) {
+        g_signal.store(signal);
         if (std::atomic<bool>* flag = g_stopFlag)
             flag->store(true);
         errno = savedErrno;
         return;
     }
-    if (Now() - g_firstAt.load() < kSameStopNanoseconds) {
+    if (now - firstAt < kSameStopNanoseconds) {
         errno = savedErrno;
         return;
     }
