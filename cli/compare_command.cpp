@@ -69,16 +69,8 @@ class StdoutLines final : public LineSink {
             Flush();
     }
     void Flush() {
-        std::size_t done = 0;
-        while (error_ == 0 && done < buffer_.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                error_ = n < 0 ? errno : EIO;
-            else
-                done += static_cast<std::size_t>(n);
-        }
+        if (error_ == 0)
+            error_ = WriteWhole(STDOUT_FILENO, buffer_);
         buffer_.clear();
     }
     int Error() const { return error_; }

@@ -85,17 +85,7 @@ class StdoutSink : public vellicor::LineSink {
             return;
         }
         beforeWrite_();
-        std::size_t done = 0;
-        while (done < buffer_.size()) {
-            ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                error_ = n < 0 ? errno : EIO;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
+        error_ = vellicor::cli::WriteWhole(STDOUT_FILENO, buffer_);
         buffer_.clear();
     }
 

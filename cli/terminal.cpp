@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminal.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "listing/format_writers.h"
@@ -49,6 +52,19 @@ void AppendTerminalSafe(std::string& out, std::string_view text) {
         out += kHex[c & 15];
         ++i;
     }
+}
+
+int WriteWhole(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 }  // namespace vellicor::cli

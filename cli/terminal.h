@@ -16,4 +16,8 @@ bool ProgressWanted(bool quiet, bool stderrIsTerminal, const char* term);
 // UTF-8 and other bytes, as it is.
 void AppendTerminalSafe(std::string& out, std::string_view text);
 
+// Writes all of `bytes` to the descriptor, again after EINTR and after a short write: 0 when
+// written, else the system's error number (EIO for a write that wrote nothing).
+int WriteWhole(int fd, std::string_view bytes);
+
 }  // namespace vellicor::cli
