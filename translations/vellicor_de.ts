@@ -219,6 +219,198 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
     </message>
 </context>
 <context>
+    <name>vellicor::ui::TCompareWindow</name>
+    <message>
+        <source>added</source>
+        <translation>hinzugefügt</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>entfernt</translation>
+    </message>
+    <message>
+        <source>moved from %1</source>
+        <translation>verschoben von %1</translation>
+    </message>
+    <message>
+        <source>moved to %1</source>
+        <translation>verschoben nach %1</translation>
+    </message>
+    <message>
+        <source>folder became a file</source>
+        <translation>Ordner wurde zur Datei</translation>
+    </message>
+    <message>
+        <source>file became a folder</source>
+        <translation>Datei wurde zum Ordner</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>changed: %1</source>
+        <extracomment>A changed entry and what changed in it (&quot;size, time&quot;).</extracomment>
+        <translation>geändert: %1</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Änderung</translation>
+    </message>
+    <message>
+        <source>Size change</source>
+        <translation>Größenänderung</translation>
+    </message>
+    <message>
+        <source>Files +/-</source>
+        <translation>Dateien +/-</translation>
+    </message>
+    <message>
+        <source>Folders +/-</source>
+        <translation>Ordner +/-</translation>
+    </message>
+    <message>
+        <source>Bytes gained/lost</source>
+        <translation>Bytes mehr/weniger</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>Vergleichen</translation>
+    </message>
+    <message>
+        <source>&amp;Old:</source>
+        <translation>&amp;Alt:</translation>
+    </message>
+    <message>
+        <source>A folder or a snapshot</source>
+        <translation>Ein Ordner oder eine Momentaufnahme</translation>
+    </message>
+    <message>
+        <source>Old side</source>
+        <translation>Alte Seite</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Wählen...</translation>
+    </message>
+    <message>
+        <source>Choose the old side</source>
+        <translation>Alte Seite wählen</translation>
+    </message>
+    <message>
+        <source>&amp;New:</source>
+        <translation>&amp;Neu:</translation>
+    </message>
+    <message>
+        <source>Empty: the folder the old snapshot was made from</source>
+        <translation>Leer: der Ordner, aus dem die alte Momentaufnahme entstand</translation>
+    </message>
+    <message>
+        <source>New side</source>
+        <translation>Neue Seite</translation>
+    </message>
+    <message>
+        <source>Choose the new side</source>
+        <translation>Neue Seite wählen</translation>
+    </message>
+    <message>
+        <source>Both sides are read with the main window&apos;s options (file types, names, levels, exclusions, .gitignore, file date), taken when Compare starts.</source>
+        <translation>Beide Seiten werden mit den Optionen des Hauptfensters gelesen (Dateitypen, Namen, Ebenen, Ausschlüsse, .gitignore, Dateidatum), so wie sie beim Start des Vergleichs eingestellt sind.</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Vergleichen</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>Anhal&amp;ten</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Änderungen</translation>
+    </message>
+    <message>
+        <source>Save &amp;report...</source>
+        <translation>&amp;Bericht speichern...</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
+        <translation>Sc&amp;hließen</translation>
+    </message>
+    <message>
+        <source>Entries compared: %1</source>
+        <translation>Verglichene Einträge: %1</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Snapshots (*.json *.json.gz *.gz)</source>
+        <translation>Momentaufnahmen (*.json *.json.gz *.gz)</translation>
+    </message>
+    <message>
+        <source>All files(*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The old side is a folder: name the new side to compare it with.</source>
+        <translation>Die alte Seite ist ein Ordner: Geben Sie die neue Seite an, mit der sie verglichen wird.</translation>
+    </message>
+    <message>
+        <source>The snapshot cannot be compared:</source>
+        <translation>Die Momentaufnahme kann nicht verglichen werden:</translation>
+    </message>
+    <message>
+        <source>The snapshot &quot;%1&quot; keeps no such time of its files as the file date asks.</source>
+        <translation>Die Momentaufnahme „%1“ enthält nicht die Zeit ihrer Dateien, die das Dateidatum verlangt.</translation>
+    </message>
+    <message>
+        <source>The comparison cannot be made:</source>
+        <translation>Der Vergleich ist nicht möglich:</translation>
+    </message>
+    <message>
+        <source>Stopped before anything was compared.</source>
+        <translation>Angehalten, bevor etwas verglichen wurde.</translation>
+    </message>
+    <message>
+        <source>Nothing changed.</source>
+        <translation>Nichts hat sich geändert.</translation>
+    </message>
+    <message>
+        <source>Files: %1, folders: %2, bytes: %3</source>
+        <translation>Dateien: %1, Ordner: %2, Bytes: %3</translation>
+    </message>
+    <message>
+        <source>Stopped: the changes found until the stop.</source>
+        <translation>Angehalten: die bis dahin gefundenen Änderungen.</translation>
+    </message>
+    <message>
+        <source>Folders that could not be read: %1</source>
+        <translation>Nicht lesbare Ordner: %1</translation>
+    </message>
+    <message>
+        <source>Save the report</source>
+        <translation>Bericht speichern</translation>
+    </message>
+    <message>
+        <source>Fail to save the results! You should select another file.</source>
+        <translation>Die Ergebnisse konnten nicht gespeichert werden! Bitte wählen Sie eine andere Datei.</translation>
+    </message>
+</context>
+<context>
     <name>vellicor::ui::TForm1</name>
     <message>
         <source>Add a folder</source>
@@ -503,6 +695,14 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <source>The snapshot cannot be listed:</source>
         <translation>Die Momentaufnahme kann nicht aufgelistet werden:</translation>
     </message>
+    <message>
+        <source>Compare...</source>
+        <translation>Vergleich...</translation>
+    </message>
+    <message>
+        <source>Compare two listings of a folder tree</source>
+        <translation>Zwei Listen eines Ordnerbaums vergleichen</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -566,8 +766,12 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <translation>Die Ergebnisanzeige ist ein kleiner Texteditor: Sie zeigt eine Liste, die nicht gespeichert oder geöffnet werden konnte, und öffnet, bearbeitet und speichert andere Textdateien.</translation>
     </message>
     <message>
-        <source>Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, Alt+W Website, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this Help. Tab moves from box to box.</source>
-        <translation>Tasten: Alt+M oder Strg+Eingabe Erstellen, Alt+E Als Bild, Alt+O Ordner öffnen, Alt+W Webseite, Alt+X oder Strg+Q Beenden (Anhalten, solange eine Liste entsteht), F1 diese Hilfe. Tab springt von Feld zu Feld.</translation>
+        <source>&quot;Compare...&quot; shows what changed between two listings of one tree, each side a folder or a snapshot (a JSON listing or an ncdu export saved before), both read with the options of this window. The changes are shown as a tree and can be saved as a report in any of the formats.</source>
+        <translation>„Vergleich...“ zeigt, was sich zwischen zwei Listen eines Baums geändert hat; jede Seite ist ein Ordner oder eine Momentaufnahme (eine früher gespeicherte JSON-Liste oder ein ncdu-Export), beide mit den Optionen dieses Fensters gelesen. Die Änderungen erscheinen als Baum und lassen sich als Bericht in jedem der Formate speichern.</translation>
+    </message>
+    <message>
+        <source>Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, Alt+W Website, Alt+C Compare, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this Help. Tab moves from box to box.</source>
+        <translation>Tasten: Alt+M oder Strg+Eingabe Erstellen, Alt+E Als Bild, Alt+O Ordner öffnen, Alt+W Webseite, Alt+C Vergleich, Alt+X oder Strg+Q Beenden (Anhalten, solange eine Liste entsteht), F1 diese Hilfe. Tab springt von Feld zu Feld.</translation>
     </message>
 </context>
 <context>

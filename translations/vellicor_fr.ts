@@ -219,6 +219,198 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
     </message>
 </context>
 <context>
+    <name>vellicor::ui::TCompareWindow</name>
+    <message>
+        <source>added</source>
+        <translation>ajouté</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>supprimé</translation>
+    </message>
+    <message>
+        <source>moved from %1</source>
+        <translation>déplacé depuis %1</translation>
+    </message>
+    <message>
+        <source>moved to %1</source>
+        <translation>déplacé vers %1</translation>
+    </message>
+    <message>
+        <source>folder became a file</source>
+        <translation>le dossier est devenu un fichier</translation>
+    </message>
+    <message>
+        <source>file became a folder</source>
+        <translation>le fichier est devenu un dossier</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>taille</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>heure</translation>
+    </message>
+    <message>
+        <source>changed: %1</source>
+        <extracomment>A changed entry and what changed in it (&quot;size, time&quot;).</extracomment>
+        <translation>modifié : %1</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Changement</translation>
+    </message>
+    <message>
+        <source>Size change</source>
+        <translation>Écart de taille</translation>
+    </message>
+    <message>
+        <source>Files +/-</source>
+        <translation>Fichiers +/-</translation>
+    </message>
+    <message>
+        <source>Folders +/-</source>
+        <translation>Dossiers +/-</translation>
+    </message>
+    <message>
+        <source>Bytes gained/lost</source>
+        <translation>Octets gagnés/perdus</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>Comparer</translation>
+    </message>
+    <message>
+        <source>&amp;Old:</source>
+        <translation>&amp;Ancien :</translation>
+    </message>
+    <message>
+        <source>A folder or a snapshot</source>
+        <translation>Un dossier ou un instantané</translation>
+    </message>
+    <message>
+        <source>Old side</source>
+        <translation>Ancien côté</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Choisir...</translation>
+    </message>
+    <message>
+        <source>Choose the old side</source>
+        <translation>Choisir l’ancien côté</translation>
+    </message>
+    <message>
+        <source>&amp;New:</source>
+        <translation>&amp;Nouveau :</translation>
+    </message>
+    <message>
+        <source>Empty: the folder the old snapshot was made from</source>
+        <translation>Vide : le dossier dont l’ancien instantané a été fait</translation>
+    </message>
+    <message>
+        <source>New side</source>
+        <translation>Nouveau côté</translation>
+    </message>
+    <message>
+        <source>Choose the new side</source>
+        <translation>Choisir le nouveau côté</translation>
+    </message>
+    <message>
+        <source>Both sides are read with the main window&apos;s options (file types, names, levels, exclusions, .gitignore, file date), taken when Compare starts.</source>
+        <translation>Les deux côtés sont lus avec les options de la fenêtre principale (types de fichiers, noms, niveaux, exclusions, .gitignore, date des fichiers), prises au début de la comparaison.</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Comparer</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>Arrê&amp;ter</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progression</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Changements</translation>
+    </message>
+    <message>
+        <source>Save &amp;report...</source>
+        <translation>Enregistrer le &amp;rapport...</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
+        <translation>Fer&amp;mer</translation>
+    </message>
+    <message>
+        <source>Entries compared: %1</source>
+        <translation>Entrées comparées : %1</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Snapshots (*.json *.json.gz *.gz)</source>
+        <translation>Instantanés (*.json *.json.gz *.gz)</translation>
+    </message>
+    <message>
+        <source>All files(*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The old side is a folder: name the new side to compare it with.</source>
+        <translation>L’ancien côté est un dossier : indiquez le nouveau côté auquel le comparer.</translation>
+    </message>
+    <message>
+        <source>The snapshot cannot be compared:</source>
+        <translation>L’instantané ne peut pas être comparé :</translation>
+    </message>
+    <message>
+        <source>The snapshot &quot;%1&quot; keeps no such time of its files as the file date asks.</source>
+        <translation>L’instantané « %1 » ne garde pas l’heure de ses fichiers que demande la date des fichiers.</translation>
+    </message>
+    <message>
+        <source>The comparison cannot be made:</source>
+        <translation>La comparaison ne peut pas se faire :</translation>
+    </message>
+    <message>
+        <source>Stopped before anything was compared.</source>
+        <translation>Arrêté avant que rien ne soit comparé.</translation>
+    </message>
+    <message>
+        <source>Nothing changed.</source>
+        <translation>Rien n’a changé.</translation>
+    </message>
+    <message>
+        <source>Files: %1, folders: %2, bytes: %3</source>
+        <translation>Fichiers : %1, dossiers : %2, octets : %3</translation>
+    </message>
+    <message>
+        <source>Stopped: the changes found until the stop.</source>
+        <translation>Arrêté : les changements trouvés jusqu’à l’arrêt.</translation>
+    </message>
+    <message>
+        <source>Folders that could not be read: %1</source>
+        <translation>Dossiers illisibles : %1</translation>
+    </message>
+    <message>
+        <source>Save the report</source>
+        <translation>Enregistrer le rapport</translation>
+    </message>
+    <message>
+        <source>Fail to save the results! You should select another file.</source>
+        <translation>Impossible d’enregistrer les résultats ! Choisissez un autre fichier.</translation>
+    </message>
+</context>
+<context>
     <name>vellicor::ui::TForm1</name>
     <message>
         <source>Add a folder</source>
@@ -503,6 +695,14 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <source>The snapshot cannot be listed:</source>
         <translation>L’instantané ne peut pas être listé :</translation>
     </message>
+    <message>
+        <source>Compare...</source>
+        <translation>Comparer...</translation>
+    </message>
+    <message>
+        <source>Compare two listings of a folder tree</source>
+        <translation>Comparer deux listes d’une arborescence</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -566,8 +766,12 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <translation>La visionneuse de résultats est un petit éditeur de texte : elle montre une liste qui n’a pas pu être enregistrée ou ouverte, et ouvre, modifie et enregistre d’autres fichiers texte.</translation>
     </message>
     <message>
-        <source>Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, Alt+W Website, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this Help. Tab moves from box to box.</source>
-        <translation>Touches : Alt+M ou Ctrl+Entrée Créer, Alt+E En image, Alt+O Ouvrir le dossier, Alt+W Site web, Alt+X ou Ctrl+Q Quitter (Arrêter pendant qu’une liste se fait), F1 cette aide. Tab passe d’une case à l’autre.</translation>
+        <source>&quot;Compare...&quot; shows what changed between two listings of one tree, each side a folder or a snapshot (a JSON listing or an ncdu export saved before), both read with the options of this window. The changes are shown as a tree and can be saved as a report in any of the formats.</source>
+        <translation>« Comparer... » montre ce qui a changé entre deux listes d’une arborescence, chaque côté étant un dossier ou un instantané (une liste JSON ou un export ncdu enregistré avant), les deux lus avec les options de cette fenêtre. Les changements s’affichent en arbre et peuvent être enregistrés comme rapport dans chacun des formats.</translation>
+    </message>
+    <message>
+        <source>Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, Alt+W Website, Alt+C Compare, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this Help. Tab moves from box to box.</source>
+        <translation>Touches : Alt+M ou Ctrl+Entrée Créer, Alt+E En image, Alt+O Ouvrir le dossier, Alt+W Site web, Alt+C Comparer, Alt+X ou Ctrl+Q Quitter (Arrêter pendant qu’une liste se fait), F1 cette aide. Tab passe d’une case à l’autre.</translation>
     </message>
 </context>
 <context>

@@ -47,11 +47,17 @@ TEST_F(HelpAndAbout, HelpShowsTheFixedReadOnlyText) {
         "\"Export as pic\" draws the results file into a JPEG picture beside it, with .jpg added "
         "to its name. \"Open folder\" opens the folder of the results file.",
         "",
+        "\"Compare...\" shows what changed between two listings of one tree, each side a folder "
+        "or a snapshot (a JSON listing or an ncdu export saved before), both read with the "
+        "options of this window. The changes are shown as a tree and can be saved as a report "
+        "in any of the formats.",
+        "",
         "The Results viewer is a small text editor: it shows a listing that could not be saved "
         "or opened, and opens, edits and saves other text files.",
         "",
         "Keys: Alt+M or Ctrl+Return Make, Alt+E Export as pic, Alt+O Open folder, Alt+W "
-        "Website, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this Help. Tab moves "
+        "Website, Alt+C Compare, Alt+X or Ctrl+Q Exit (Stop while a listing runs), F1 this "
+        "Help. Tab moves "
         "from box to box.",
         "",
         "For more information: ",

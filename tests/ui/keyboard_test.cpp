@@ -60,6 +60,8 @@ TEST_F(Keyboard, EachFlatButtonsCommandHasItsKeys) {
         {"SpeedButton5", Qt::Key_W, Qt::AltModifier, "Browse this application website (Alt+W)"},
         {"SpeedButton2", Qt::Key_X, Qt::AltModifier, "Exit program (Alt+X, Ctrl+Q)"},
         {"SpeedButton2", Qt::Key_Q, Qt::ControlModifier, "Exit program (Alt+X, Ctrl+Q)"},
+        {"SpeedButton6", Qt::Key_C, Qt::AltModifier,
+         "Compare two listings of a folder tree (Alt+C)"},
     };
     // From a box of the first group and from a list of the second.
     const char* focusFrom[] = {"Edit3", "ComboBox2"};
@@ -131,8 +133,8 @@ TEST_F(Keyboard, OtherKeysRunNoCommand) {
         {Qt::Key_X, Qt::ControlModifier},
     };
     int clicks = 0;
-    for (const char* name :
-         {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5"})
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
+                             "SpeedButton5", "SpeedButton6"})
         QObject::connect(Get<QToolButton>(name), &QToolButton::clicked, [&clicks] { ++clicks; });
     Get<QWidget>("CheckBox4")->setFocus();
     for (const auto& [key, modifiers] : keys)

@@ -44,21 +44,6 @@ class SnapshotWindow : public WindowTest {
         MakeFolder("out");
         CommandLineDefaults();
     }
-    // The controls as the command line's defaults, so both make the same run.
-    void CommandLineDefaults() {
-        const RunOptionValues defaults;
-        for (const OptionRow& row : kOptionTable) {
-            if (row.option == Option::Folder || row.option == Option::File)
-                continue;
-            if (row.kind == OptionKind::CheckBox)
-                mainWindow->SetFlag(row.option, defaults.*row.flag);
-            else if (row.kind == OptionKind::Text)
-                mainWindow->SetText(row.option, defaults.*row.text);
-            else
-                mainWindow->SetIndex(row.option, defaults.*row.index);
-        }
-        Get<QCheckBox>("CheckBox9")->setChecked(false);  // open when done: not here
-    }
     void Make(const QString& folder) {
         Get<QLineEdit>("Edit2")->setText(folder);
         Get<QLineEdit>("Edit1")->setText(Path("out/list.txt"));

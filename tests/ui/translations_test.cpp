@@ -180,13 +180,14 @@ TEST_F(Translations, HelpWrapsWithoutSingleWordLinesAndNamesEveryPart) {
     EXPECT_GT(lines, 0) << "no paragraph was wrapped: the check saw nothing";
     // The parts the Help explains, in this language's captions.
     const QString text = memo->toPlainText();
-    for (const char* name : {"Button3", "SpeedButton4", "SpeedButton3", "SpeedButton1"}) {
+    for (const char* name :
+         {"Button3", "SpeedButton4", "SpeedButton3", "SpeedButton1", "SpeedButton6"}) {
         QString caption =
             mainWindow->findChild<QAbstractButton*>(QString::fromLatin1(name))->text();
         EXPECT_TRUE(text.contains(caption)) << name << ": " << caption.toStdString();
     }
     EXPECT_TRUE(text.contains(windows->resultsViewer->windowTitle(), Qt::CaseInsensitive));
-    for (const char* format : {"HTML", "JSON", "Markdown", "CSV", "Alt+M", "Alt+E", "F1"})
+    for (const char* format : {"HTML", "JSON", "Markdown", "CSV", "Alt+M", "Alt+E", "Alt+C", "F1"})
         EXPECT_TRUE(text.contains(QLatin1String(format))) << format;
 }
 

@@ -4,6 +4,7 @@
 // and a per-test configuration folder.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "run/option_table.h"
 #include "run/run_state.h"
 #include "tests/support/scripted_modal_interaction.h"
 #include "ui/main/application.h"
@@ -70,6 +72,22 @@ class WindowTest : public ::testing::Test {
     }
     QByteArray StoredSettings() const {
         return ReadAll(config + QStringLiteral("/Brackmoor/Vellicor.reg"));
+    }
+
+    // The controls as the command line's defaults, so both make the same run.
+    void CommandLineDefaults() {
+        const RunOptionValues defaults;
+        for (const OptionRow& row : kOptionTable) {
+            if (row.option == Option::Folder || row.option == Option::File)
+                continue;
+            if (row.kind == OptionKind::CheckBox)
+                mainWindow->SetFlag(row.option, defaults.*row.flag);
+            else if (row.kind == OptionKind::Text)
+                mainWindow->SetText(row.option, defaults.*row.text);
+            else
+                mainWindow->SetIndex(row.option, defaults.*row.index);
+        }
+        Get<QCheckBox>("CheckBox9")->setChecked(false);  // open when done: not here
     }
 
     // Runs `action` the first time the running work serves pending events.

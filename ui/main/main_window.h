@@ -37,6 +37,7 @@ namespace vellicor::ui {
 class TForm2;
 class TForm3;
 class TForm4;
+class TCompareWindow;
 class TMoreOptionsDialog;
 
 // The results-file dialog: its fixed title, filters and options, and the file chosen last.
@@ -113,6 +114,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     void SpeedButton3Click();  // Open folder
     void SpeedButton4Click();  // Export as pic
     void SpeedButton5Click();  // Website
+    void SpeedButton6Click();  // Compare...: opens the Compare window
     void BitBtn1Click();       // choose the target folder
     void BitBtn2Click();       // choose the results file
     void Button1Click();       // About
@@ -212,6 +214,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     QToolButton* SpeedButton1 = nullptr;   // Make
     QToolButton* SpeedButton5 = nullptr;   // Website
     QToolButton* SpeedButton2 = nullptr;   // Exit, or Stop while busy
+    QToolButton* SpeedButton6 = nullptr;   // Compare...: two listings of a tree compared
     QPushButton* Button3 = nullptr;        // More options...: opens MoreOptions1
     TMoreOptionsDialog* MoreOptions1 = nullptr;  // the choices beyond the classic listing
     QTimer* Timer1 = nullptr;                    // loads the stored settings once, just after start
@@ -220,6 +223,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     TForm2* aboutWindow_ = nullptr;
     TForm3* helpWindow_ = nullptr;
     TForm4* resultsViewer_ = nullptr;
+    TCompareWindow* compareWindow_ = nullptr;  // made the first time it is asked for
     std::function<void()> quitAction_;
     FolderSourceFactory sourceFactory_;
     QString startFolder_;

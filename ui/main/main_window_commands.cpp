@@ -9,8 +9,10 @@
 #include "picture/picture_export.h"
 #include "platform/paths.h"
 #include "run/run_state.h"
+#include "snapshot/snapshot.h"
 #include "ui/common/form_scale.h"
 #include "ui/common/wait_cursor.h"
+#include "ui/compare/compare_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/viewers/about_window.h"
@@ -202,6 +204,21 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::SpeedButton5Click() {
     Modal().OpenUrl(QUrl(QStringLiteral(VELLICOR_WEBSITE)));
+}
+
+void TForm1::SpeedButton6Click() {
+    if (!compareWindow_) {
+        // The comparison reads the window's options as they are when it starts.
+        compareWindow_ = new TCompareWindow(this, [this] { return ValuesOf(*this); });
+        // The folder box is where a comparison most likely starts: a snapshot is the old side,
+        // a folder the new one.
+        const std::string folder = Folder();
+        if (!folder.empty())
+            compareWindow_->SuggestSide(FromBytes(folder), snapshot::NamesSnapshotFile(folder));
+    }
+    compareWindow_->show();
+    compareWindow_->raise();
+    compareWindow_->activateWindow();
 }
 
 void TForm1::Button1Click() {

@@ -158,6 +158,12 @@ void TForm1::BuildControls() {
                       10, 152, 16);
     CheckBox14 = check(Panel1, "CheckBox14", QT_TR_NOOP("Only extract subfolders name"), small,
                        false, 352, 10, 201, 17);
+    // Beside the folder's boxes: what changed in a folder since a snapshot of it.
+    SpeedButton6 = flat("SpeedButton6", QT_TR_NOOP("Compare..."), small, 560, 4, 81, 20);
+    // Text only, so it needs no more height than its line and stays clear of the folder button.
+    SpeedButton6->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton6->setToolTip(
+        HintWithKeys(tr("Compare two listings of a folder tree"), KeyCommand::Compare));
     Edit2 = edit(Panel1, "Edit2", small, 18, 33, 567, 24);
     BitBtn1 =
         picture("BitBtn1", QT_TR_NOOP("Select a folder"),
@@ -316,7 +322,7 @@ void TForm1::BuildControls() {
     const std::pair<QToolButton*, KeyCommand> keyed[] = {
         {SpeedButton1, KeyCommand::Make},       {SpeedButton4, KeyCommand::ExportPicture},
         {SpeedButton3, KeyCommand::OpenFolder}, {SpeedButton5, KeyCommand::Website},
-        {SpeedButton2, KeyCommand::Exit},
+        {SpeedButton2, KeyCommand::Exit},       {SpeedButton6, KeyCommand::Compare},
     };
     for (const auto& [button, command] : keyed) {
         for (const QKeySequence& keys : CommandKeys(command)) {
@@ -333,6 +339,7 @@ void TForm1::BuildControls() {
     connect(SpeedButton3, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton4Click));
     connect(SpeedButton5, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton5Click));
+    connect(SpeedButton6, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton6Click));
     connect(BitBtn1, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn2Click));
     connect(Button1, &QPushButton::clicked, this, Command(this, &TForm1::Button1Click));
