@@ -661,7 +661,9 @@ void TCompareWindow::CompareClick() {
         } catch (...) {
             job->failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(this, &TCompareWindow::Finished, Qt::QueuedConnection);
+        // The end is a command of the window like a click: what it throws is shown.
+        QMetaObject::invokeMethod(
+            this, [this] { RunCommand([this] { Finished(); }); }, Qt::QueuedConnection);
     });
 }
 
@@ -673,7 +675,7 @@ void TCompareWindow::Finished() {
     job_.reset();
     IdleLook();
     if (job->failure)
-        std::rethrow_exception(job->failure);  // shown by the command boundary
+        std::rethrow_exception(job->failure);  // shown by the command boundary, the window idle
     QString message;
     switch (job->fault) {
         case Fault::None:
