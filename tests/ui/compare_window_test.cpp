@@ -449,6 +449,33 @@ TEST_F(CompareWindowTest, StopDuringARunLeavesAPartialResultMarkedStopped) {
     EXPECT_NE(ReadAll(Path("out/stopped.json")).indexOf("\"stopped\": true"), -1);
 }
 
+TEST_F(CompareWindowTest, ClosingTheWindowStopsItsRun) {
+    MakeTree("big", kOldTree);
+    TCompareWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    auto gate = std::make_shared<HeldSource::Gate>();
+    const HeldSource::Release release(gate);
+    window->SetFolderSourceFactory([gate] { return std::make_unique<HeldSource>(gate); });
+    Start(window, Path("big"), Path("new"));
+    const QDeadlineTimer deadline(120000);
+    while (window->Busy() && gate->Held() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(window->Busy());
+    window->close();
+    gate->Open();
+    WaitIdle(window);
+    ExpectIdle(window);
+    ASSERT_NE(window->Result(), nullptr);
+    EXPECT_TRUE(window->Result()->stopped);
+    EXPECT_TRUE(modal.messages.empty());
+    // Opened again, it compares as ever.
+    window->SetFolderSourceFactory([] { return platform::MakePosixFolderSource(); });
+    EXPECT_EQ(Open(), window);
+    Run(window, Path("old"), Path("new"));
+    EXPECT_FALSE(window->Result()->stopped);
+    EXPECT_EQ(Rows(window), kExpectedRows);
+}
+
 TEST_F(CompareWindowTest, ASavedReportIsWhatTheCommandLineWrites) {
     TCompareWindow* window = Open();
     ASSERT_NE(window, nullptr);
