@@ -86,7 +86,9 @@ run() {
     case "$1" in
         vellicor) /usr/bin/time -f "%e %M %U %S" -o "$tf" "$cli" -q --duplicates -o /dev/null "$tree" ;;
         jdupes) /usr/bin/time -f "%e %M %U %S" -o "$tf" jdupes -r -q "$tree" >/dev/null ;;
-        rmlint) (cd "$bench" && /usr/bin/time -f "%e %M %U %S" -o "$tf" rmlint -T df -o fdupes:/dev/null "$tree" >/dev/null 2>&1) ;;
+        # rmlint writes its outputs beside and renames them over the named file, so it is never
+        # given /dev/null (run as root, that would put a regular file in its place).
+        rmlint) (cd "$bench" && /usr/bin/time -f "%e %M %U %S" -o "$tf" rmlint -T df -o fdupes:stdout "$tree" >/dev/null 2>&1) ;;
     esac
     local w r u k
     read -r w r u k <"$tf"
