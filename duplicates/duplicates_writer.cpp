@@ -205,8 +205,11 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             if (!stopped)
                 found_.folders = TwinsOf(found_, tree_);
         }
+        stopped_ = stopped;
         Write(stopped);
     }
+    // Whether the report was marked as stopped (during a walk or during the search).
+    bool Stopped() const { return stopped_; }
 
     // The walk that follows is of the top folder `root`, given as the report's next one.
     void StartRoot(const std::string& root) {
@@ -706,6 +709,7 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
     RunState* state_ = nullptr;
     std::int64_t made_ = 0;
     bool given_ = false;  // the top folders come from StartRoot
+    bool stopped_ = false;
     WalkedTree tree_;
     std::vector<int> open_;
     DuplicatesFound found_;
@@ -745,11 +749,10 @@ bool RunDuplicates(RunOptions& options, RunState& state, platform::FolderSource&
         leftOut.ignoredFiles += walked.leftOut.ignoredFiles;
         leftOut.unreadFolders += walked.leftOut.unreadFolders;
     }
-    // Read once: a stop that comes after this point finds every walk whole.
-    const bool stopped = state.StopRequested;
+    // Read once: a stop that comes after this point finds every walk whole (the search asks on).
     writer.SetLeftOut(leftOut);
-    writer.End(stopped);
-    return stopped;
+    writer.End(state.StopRequested);
+    return writer.Stopped();
 }
 
 }  // namespace vellicor

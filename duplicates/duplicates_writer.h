@@ -63,7 +63,7 @@ std::unique_ptr<ListingWriter> MakeDuplicatesWriter(ListingFormat format, LineSi
 // them. With several folders every path is shown from its folder, the folder as given first
 // (JSON and CSV name each path's folder apart, whatever their number). A folder or file reached
 // from two of them (one inside another, or one given twice) is one folder or file. True when
-// the run was stopped.
+// the report was marked as stopped (a stop during a walk or during the search).
 bool RunDuplicates(RunOptions& options, RunState& state, platform::FolderSource& source,
                    RunHost& host, ListingFormat format, LineSink& sink,
                    const DuplicateChoices& choices, const std::vector<std::string>& folders);
