@@ -668,9 +668,10 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (folders.empty())
         return UsageError("no FOLDER given");
-    if (folders.size() > 1)
+    if (folders.size() > 1 && !request.duplicates)
         return UsageError("more than one FOLDER given");
     options.Folder = folders.front();
+    request.folders = folders;
     options.File = request.ToStandardOutput() ? std::string() : request.output;
     request.action = CliAction::Run;
     return request;
@@ -716,6 +717,7 @@ std::string UsageText() {
            "\n"
            "  or:  vellicor-cli [OPTIONS] --from FILE|catalogue:LABEL\n"
            "  or:  vellicor-cli [OPTIONS] --compare OLD [NEW]\n"
+           "  or:  vellicor-cli [OPTIONS] --duplicates FOLDER...\n"
            "  or:  vellicor-cli --catalogue-add [--label TEXT] FOLDER|FILE\n"
            "  or:  vellicor-cli --find PATTERN [--volume LABEL] [--format=json|csv]\n"
            "  or:  vellicor-cli --catalogue-list | --catalogue-remove LABEL\n"

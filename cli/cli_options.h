@@ -51,6 +51,8 @@ struct CliRequest {
     bool csvRaw = false;
     // The duplicates report in place of the listing, and the hash it compares.
     bool duplicates = false;
+    // Every FOLDER given, the first also in options.Folder: --duplicates takes several.
+    std::vector<std::string> folders;
     hash::HashKind hash = hash::HashKind::Xxh128;
     // What is wrong, for a usage error.
     std::string error;

@@ -337,6 +337,17 @@ int RunListing(CliRequest request) {
                      : check.message);
         return 1;
     }
+    // The duplicates report's other folders pass the same checks.
+    for (std::size_t i = 1; i < request.folders.size(); ++i) {
+        const vellicor::InputCheck other = vellicor::CheckRunInput(
+            request.folders[i], request.output, !request.ToStandardOutput());
+        if (!other.ok()) {
+            Complain(other.problem == vellicor::InputProblem::FolderMissing
+                         ? FolderProblem(request.folders[i], other.message)
+                         : other.message);
+            return 1;
+        }
+    }
     const vellicor::InputCheck patterns = vellicor::CheckExcludeInput(request.options.Exclude);
     if (!patterns.ok()) {
         Complain(patterns.message);
@@ -412,15 +423,23 @@ int RunListing(CliRequest request) {
     else
         host.StopWhenOutputFails([&stdoutSink] { return stdoutSink.Error() != 0; });
 
-    // Every format's writer hands its lines to the sink as they are settled.
-    // The duplicates report takes the walk as a listing would and writes its report at the end.
-    std::unique_ptr<vellicor::ListingWriter> format =
-        request.duplicates
-            ? vellicor::MakeDuplicatesWriter(
-                  options.Format(), *sink,
-                  {.kind = request.hash, .threads = request.threads, .csvRaw = request.csvRaw})
-            : vellicor::MakeListingWriter(options.Format(), *sink, {.csvRaw = request.csvRaw});
-    const bool stopped = vellicor::FrameRun(options, state, source, host, *format);
+    // Every format's writer hands its lines to the sink as they are settled. The duplicates
+    // report takes the walks of its folders as a listing would and writes its report at the end.
+    bool stopped = false;
+    if (request.duplicates) {
+        stopped = vellicor::RunDuplicates(options, state, source, host, options.Format(), *sink,
+                                          {.kind = request.hash,
+                                           .threads = request.threads,
+                                           .csvRaw = request.csvRaw,
+                                           .runSearch = {}},
+                                          request.folders.empty()
+                                              ? std::vector<std::string>{request.options.Folder}
+                                              : request.folders);
+    } else {
+        std::unique_ptr<vellicor::ListingWriter> format =
+            vellicor::MakeListingWriter(options.Format(), *sink, {.csvRaw = request.csvRaw});
+        stopped = vellicor::FrameRun(options, state, source, host, *format);
+    }
     host.Finish();
     // The reading threads end here, so a stop signal that comes while the file is saved meets
     // this thread, which holds it back while the file is half-made.

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "listing/folder_walker.h"
 #include "listing/run_frame.h"
 #include "platform/local_time.h"
 
@@ -23,17 +24,34 @@ using format_text::AppendDecimal;
 
 constexpr const char* kGenerator = "Vellicor " VELLICOR_VERSION_TEXT;
 
-// The walk's files and folders: paths from the top folder, each file's folder, each folder's
-// parent (folders in the order the walk begins them, so a parent comes before its children).
+// The walk's files and folders: paths from their top folder, each file's folder, each folder's
+// parent (folders in the order the walks begin them, so a parent comes before its children).
 struct WalkedTree {
-    std::string top;
+    // The top folders, as given; a run over one folder takes its name from the walk.
+    std::vector<std::string> roots;
     struct Folder {
         std::string path;
         int parent = -1;
+        std::size_t root = 0;
+        // Device and inode; {0, 0} when the folder could not be stat'ed.
+        hash::FileKey id{0, 0};
     };
     std::vector<Folder> folders;
-    std::vector<int> fileFolder;  // per candidate
+    std::vector<int> fileFolder;         // per candidate
+    std::vector<std::size_t> fileRoot;   // per candidate
+    std::vector<std::size_t> pathStart;  // per candidate: where its path from the top begins
 };
+
+// A path below a top folder: "root/path", without doubling a slash the root ends with.
+std::string Joined(const std::string& root, std::string_view path) {
+    if (path.empty())
+        return root;
+    std::string out = root;
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    out.append(path);
+    return out;
+}
 
 std::vector<FolderTwin> TwinsOf(const DuplicatesFound& found, const WalkedTree& tree) {
     const std::size_t n = tree.folders.size();
@@ -99,17 +117,35 @@ std::vector<FolderTwin> TwinsOf(const DuplicatesFound& found, const WalkedTree& 
         if (!unique[i] && !signature[i].empty())
             bySignature[signature[i]].push_back(i);
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    for (const auto& [sig, members] : bySignature) {
+    for (auto& [sig, members] : bySignature) {
+        // A folder reached from two top folders (one inside another, or one given twice) is
+        // one folder: its first path stands for it.
+        std::set<hash::FileKey> seen;
+        members.erase(
+            std::remove_if(members.begin(), members.end(),
+                           [&](std::size_t m) {
+                               const hash::FileKey id = tree.folders[m].id;
+                               return id != hash::FileKey{0, 0} && !seen.insert(id).second;
+                           }),
+            members.end());
         if (members.size() < 2)
             continue;
         // Twins whose parents are twins as well (different folders with one signature) are
         // told by their parents' line.
         bool implied = true;
         std::string parentSignature;
-        std::set<int> parents;
+        std::set<hash::FileKey> parents;
         for (std::size_t m : members) {
             const int parent = tree.folders[m].parent;
-            if (parent < 0 || !parents.insert(parent).second ||
+            const hash::FileKey parentId = parent < 0
+                                               ? hash::FileKey{0, 0}
+                                               : tree.folders[static_cast<std::size_t>(parent)].id;
+            if (parent < 0 ||
+                !parents
+                     .insert(parentId != hash::FileKey{0, 0}
+                                 ? parentId
+                                 : hash::FileKey{UINT64_MAX, static_cast<std::uint64_t>(parent)})
+                     .second ||
                 unique[static_cast<std::size_t>(parent)] ||
                 signature[static_cast<std::size_t>(parent)].empty() ||
                 (!parentSignature.empty() &&
@@ -127,7 +163,8 @@ std::vector<FolderTwin> TwinsOf(const DuplicatesFound& found, const WalkedTree& 
     std::sort(pairs.begin(), pairs.end());
     std::vector<FolderTwin> twins;
     for (const auto& [a, b] : pairs)
-        twins.push_back({tree.folders[a].path, tree.folders[b].path});
+        twins.push_back({tree.folders[a].path, tree.folders[b].path, tree.folders[a].root,
+                         tree.folders[b].root});
     return twins;
 }
 
@@ -151,55 +188,85 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
     void CloseFolder(const FolderInfo* info, bool kept) override { held_->CloseFolder(info, kept); }
 
     void End(bool stopped) override {
-        if (!stopped && !tree_.top.empty()) {
+        if (!stopped && !tree_.roots.empty()) {
             hash::DuplicateOptions options;
             options.kind = choices_.kind;
             options.threads = choices_.threads;
             RunState* state = state_;
             options.stop = [state] { return state->StopRequested.load(); };
-            found_.report = hash::FindDuplicates(found_.files, options);
+            auto search = [this, &options] {
+                found_.report = hash::FindDuplicates(found_.files, options);
+            };
+            if (choices_.runSearch)
+                choices_.runSearch(search);
+            else
+                search();
             stopped = found_.report.stopped;
             if (!stopped)
                 found_.folders = TwinsOf(found_, tree_);
         }
+        stopped_ = stopped;
         Write(stopped);
+    }
+    // Whether the report was marked as stopped (during a walk or during the search).
+    bool Stopped() const { return stopped_; }
+
+    // The walk that follows is of the top folder `root`, given as the report's next one.
+    void StartRoot(const std::string& root) {
+        tree_.roots.push_back(root);
+        given_ = true;
+        open_.clear();
     }
 
   private:
     // ---- The walk's files ----
     void BeginFolder(const ListedEntry& folder) override {
         if (folder.depth == 0) {
-            tree_.top = std::string(folder.name);
+            if (!given_)
+                tree_.roots.assign(1, std::string(folder.name));
             open_.assign(1, static_cast<int>(tree_.folders.size()));
-            tree_.folders.push_back({"", -1});
+            tree_.folders.push_back({"", -1, tree_.roots.size() - 1, IdOf(tree_.roots.back())});
             return;
         }
         const int parent = open_.back();
-        const std::string& above = tree_.folders[static_cast<std::size_t>(parent)].path;
+        const WalkedTree::Folder& above = tree_.folders[static_cast<std::size_t>(parent)];
+        std::string path = above.path.empty() ? std::string(folder.name)
+                                              : above.path + "/" + std::string(folder.name);
+        const std::size_t root = above.root;
+        const hash::FileKey id = IdOf(Joined(tree_.roots[root], path));
         open_.push_back(static_cast<int>(tree_.folders.size()));
-        tree_.folders.push_back(
-            {above.empty() ? std::string(folder.name) : above + "/" + std::string(folder.name),
-             parent});
+        tree_.folders.push_back({std::move(path), parent, root, id});
+    }
+    // A folder's identity (links followed, as the walk follows them).
+    static hash::FileKey IdOf(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return {0, 0};
+        return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
     void File(const ListedEntry& file) override {
         const int folder = open_.empty() ? -1 : open_.back();
-        const std::string& above =
-            folder < 0 ? std::string() : tree_.folders[static_cast<std::size_t>(folder)].path;
+        if (folder < 0)
+            return;
+        const WalkedTree::Folder& above = tree_.folders[static_cast<std::size_t>(folder)];
         std::string path =
-            above.empty() ? std::string(file.name) : above + "/" + std::string(file.name);
+            above.path.empty() ? std::string(file.name) : above.path + "/" + std::string(file.name);
         // The listing follows links, so a link to a file stands for the file it names.
         struct stat st {};
-        const std::string full = tree_.top + "/" + path;
+        std::string full = Joined(tree_.roots[above.root], path);
         if (::stat(full.c_str(), &st) != 0) {
-            found_.notStatted.push_back(path + ": " + std::strerror(errno));
+            found_.notStatted.push_back({above.root, std::move(path), std::strerror(errno)});
             return;
         }
         if (!S_ISREG(st.st_mode))
             return;  // devices, FIFOs and sockets are never read
-        found_.files.push_back({full, static_cast<std::uint64_t>(st.st_size),
+        const std::size_t start = full.size() - path.size();
+        found_.files.push_back({std::move(full), static_cast<std::uint64_t>(st.st_size),
                                 static_cast<std::uint64_t>(st.st_dev),
                                 static_cast<std::uint64_t>(st.st_ino)});
         tree_.fileFolder.push_back(folder);
+        tree_.fileRoot.push_back(above.root);
+        tree_.pathStart.push_back(start);
     }
     void EndFolder(const FolderInfo*) override {
         if (!open_.empty())
@@ -207,9 +274,23 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
     }
 
     // ---- The report ----
-    // A file's path from the top folder.
-    std::string_view Rel(const std::string& full) const {
-        return std::string_view(full).substr(tree_.top.size() + 1);
+    // Several top folders: every path is shown with its top folder first, so two trees' paths
+    // are told apart; one: from the top, as the listing shows it.
+    bool Several() const { return tree_.roots.size() > 1; }
+    // A candidate's path from its top folder.
+    std::string_view Rel(std::size_t f) const {
+        return std::string_view(found_.files[f].path).substr(tree_.pathStart[f]);
+    }
+    std::string Shown(std::size_t root, std::string_view path) const {
+        return Several() ? Joined(tree_.roots[root], path) : std::string(path);
+    }
+    std::string ShownFile(std::size_t f) const { return Shown(tree_.fileRoot[f], Rel(f)); }
+    // The top folders, as the report's title names them.
+    std::string RootsText() const {
+        std::string text;
+        for (const std::string& root : tree_.roots)
+            text += (text.empty() ? "" : ", ") + root;
+        return text;
     }
     void Line() {
         sink_.WriteLine(line_);
@@ -222,14 +303,10 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
         return wasted;
     }
     // Every unread file: those that vanished before the search, then those it could not read.
-    std::vector<std::pair<std::string, std::string>> Unread() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const std::string& s : found_.notStatted) {
-            const std::size_t colon = s.rfind(": ");
-            out.emplace_back(s.substr(0, colon), s.substr(colon + 2));
-        }
+    std::vector<UnreadPath> Unread() const {
+        std::vector<UnreadPath> out = found_.notStatted;
         for (const hash::UnreadFile& u : found_.report.unread)
-            out.emplace_back(Rel(found_.files[u.file].path), u.reason);
+            out.push_back({tree_.fileRoot[u.file], std::string(Rel(u.file)), u.reason});
         return out;
     }
 
@@ -259,7 +336,7 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
         line_ = HeaderLine1(platform::LocalTimeNow());
         Line();
         const auto& groups = found_.report.groups;
-        line_ = "Duplicate files in " + tree_.top + " (" + KindWord() + "): ";
+        line_ = "Duplicate files in " + RootsText() + " (" + KindWord() + "): ";
         AppendDecimal(line_, static_cast<std::int64_t>(groups.size()));
         line_ += groups.size() == 1 ? " group, " : " groups, ";
         AppendDecimal(line_, static_cast<std::int64_t>(Wasted()));
@@ -279,7 +356,7 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             Line();
             for (std::size_t k = 0; k < g.files.size(); ++k) {
                 line_ = k + 1 < g.files.size() ? "|-- " : "`-- ";
-                AppendPlain(Rel(found_.files[g.files[k]].path));
+                AppendPlain(ShownFile(g.files[k]));
                 Line();
             }
         }
@@ -289,9 +366,9 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             Line();
             for (const FolderTwin& t : found_.folders) {
                 line_ = "  ";
-                AppendPlain(t.folder);
+                AppendPlain(Shown(t.folderRoot, t.folder));
                 line_ += " is duplicated by ";
-                AppendPlain(t.twin);
+                AppendPlain(Shown(t.twinRoot, t.twin));
                 Line();
             }
         }
@@ -300,10 +377,10 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             Line();
             line_ = "Not read:";
             Line();
-            for (const auto& [path, reason] : unread) {
+            for (const UnreadPath& u : unread) {
                 line_ = "  ";
-                AppendPlain(path);
-                line_ += ": " + reason;
+                AppendPlain(Shown(u.root, u.path));
+                line_ += ": " + u.reason;
                 Line();
             }
         }
@@ -318,14 +395,28 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             line_ += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
     }
 
-    void JsonPath(std::string_view path) {
+    void JsonPath(std::string_view path, std::string_view bytesKey = "path_bytes") {
         if (!format_text::AppendJsonString(line_, path)) {
             // Not UTF-8: the string has U+FFFD in its place; the bytes follow in base64.
             line_.pop_back();
-            line_ += "\", \"path_bytes\": \"";
+            line_ += "\", \"";
+            line_ += bytesKey;
+            line_ += "\": \"";
             format_text::AppendBase64(line_, path);
             line_ += '"';
         }
+    }
+    // "rootKey": its top folder, "pathKey": the path from there.
+    void JsonRootAndPath(const char* rootKey, const char* pathKey, std::size_t root,
+                         std::string_view path) {
+        line_ += '"';
+        line_ += rootKey;
+        line_ += "\": ";
+        JsonPath(tree_.roots[root], std::string(rootKey) + "_bytes");
+        line_ += ", \"";
+        line_ += pathKey;
+        line_ += "\": ";
+        JsonPath(path);
     }
     void WriteJson(bool stopped) {
         line_ = "{";
@@ -341,8 +432,16 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
         line_ += "\",";
         Line();
         line_ = "  \"top\": ";
-        format_text::AppendJsonString(line_, tree_.top);
+        format_text::AppendJsonString(line_, tree_.roots.empty() ? "" : tree_.roots.front());
         line_ += ',';
+        Line();
+        line_ = "  \"roots\": [";
+        for (std::size_t r = 0; r < tree_.roots.size(); ++r) {
+            if (r)
+                line_ += ", ";
+            format_text::AppendJsonString(line_, tree_.roots[r]);
+        }
+        line_ += "],";
         Line();
         line_ = std::string("  \"hash\": \"") + KindWord() + "\",";
         Line();
@@ -361,8 +460,8 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             AppendDecimal(line_, static_cast<std::int64_t>(g.Wasted()));
             line_ += ", \"hash\": \"" + g.hex + "\", \"files\": [";
             for (std::size_t k = 0; k < g.files.size(); ++k) {
-                line_ += k ? ", {\"path\": " : "{\"path\": ";
-                JsonPath(Rel(found_.files[g.files[k]].path));
+                line_ += k ? ", {" : "{";
+                JsonRootAndPath("root", "path", tree_.fileRoot[g.files[k]], Rel(g.files[k]));
                 line_ += '}';
             }
             line_ += i + 1 < groups.size() ? "]}," : "]}";
@@ -376,10 +475,11 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
         line_ = "  \"folders\": [";
         for (std::size_t i = 0; i < found_.folders.size(); ++i) {
             Line();
-            line_ = "    {\"folder\": ";
-            JsonPath(found_.folders[i].folder);
-            line_ += ", \"duplicate\": ";
-            JsonPath(found_.folders[i].twin);
+            const FolderTwin& t = found_.folders[i];
+            line_ = "    {";
+            JsonRootAndPath("folder_root", "folder", t.folderRoot, t.folder);
+            line_ += ", ";
+            JsonRootAndPath("duplicate_root", "duplicate", t.twinRoot, t.twin);
             line_ += i + 1 < found_.folders.size() ? "}," : "}";
         }
         if (!found_.folders.empty()) {
@@ -392,10 +492,10 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
         const auto unread = Unread();
         for (std::size_t i = 0; i < unread.size(); ++i) {
             Line();
-            line_ = "    {\"path\": ";
-            JsonPath(unread[i].first);
+            line_ = "    {";
+            JsonRootAndPath("root", "path", unread[i].root, unread[i].path);
             line_ += ", \"reason\": ";
-            format_text::AppendJsonString(line_, unread[i].second);
+            format_text::AppendJsonString(line_, unread[i].reason);
             line_ += i + 1 < unread.size() ? "}," : "}";
         }
         if (!unread.empty()) {
@@ -416,8 +516,10 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
     }
     // One row per file of a group, then one per twin folder (group empty, kind "folder"),
     // then one per unread file (kind "unread"); a stopped search ends with a row saying so.
+    // The last columns name the top folder of the path and of the one it duplicates, so the
+    // paths of several folders are told apart.
     void WriteCsv(bool stopped) {
-        line_ = "group,size,hash,kind,path,duplicate_of";
+        line_ = "group,size,hash,kind,path,duplicate_of,root,duplicate_root";
         Line();
         const auto& groups = found_.report.groups;
         for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -426,7 +528,9 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
                 line_ += ',';
                 AppendDecimal(line_, static_cast<std::int64_t>(groups[i].size));
                 line_ += ',' + groups[i].hex + ",file,";
-                CsvPath(Rel(found_.files[f].path));
+                CsvPath(Rel(f));
+                line_ += ",,";
+                CsvPath(tree_.roots[tree_.fileRoot[f]]);
                 line_ += ',';
                 Line();
             }
@@ -436,23 +540,33 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             CsvPath(t.twin);
             line_ += ',';
             CsvPath(t.folder);
+            line_ += ',';
+            CsvPath(tree_.roots[t.twinRoot]);
+            line_ += ',';
+            CsvPath(tree_.roots[t.folderRoot]);
             Line();
         }
-        for (const auto& [path, reason] : Unread()) {
+        for (const UnreadPath& u : Unread()) {
             line_ = ",,,unread,";
-            CsvPath(path);
+            CsvPath(u.path);
+            line_ += ",,";
+            CsvPath(tree_.roots[u.root]);
             line_ += ',';
             Line();
         }
         if (stopped) {
-            line_ = ",,,stopped,,";
+            line_ = ",,,stopped,,,,";
             Line();
         }
     }
 
     void WriteMarkdown(bool stopped) {
         line_ = "# Duplicate files in ";
-        format_text::AppendMarkdownCode(line_, tree_.top);
+        for (std::size_t r = 0; r < tree_.roots.size(); ++r) {
+            if (r)
+                line_ += ", ";
+            format_text::AppendMarkdownCode(line_, tree_.roots[r]);
+        }
         Line();
         Line();
         const auto& groups = found_.report.groups;
@@ -475,7 +589,7 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             Line();
             for (std::size_t f : g.files) {
                 line_ = "- ";
-                format_text::AppendMarkdownCode(line_, Rel(found_.files[f].path));
+                format_text::AppendMarkdownCode(line_, ShownFile(f));
                 Line();
             }
         }
@@ -486,9 +600,9 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             Line();
             for (const FolderTwin& t : found_.folders) {
                 line_ = "- ";
-                format_text::AppendMarkdownCode(line_, t.folder);
+                format_text::AppendMarkdownCode(line_, Shown(t.folderRoot, t.folder));
                 line_ += " is duplicated by ";
-                format_text::AppendMarkdownCode(line_, t.twin);
+                format_text::AppendMarkdownCode(line_, Shown(t.twinRoot, t.twin));
                 Line();
             }
         }
@@ -498,11 +612,11 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             line_ = "## Not read";
             Line();
             Line();
-            for (const auto& [path, reason] : unread) {
+            for (const UnreadPath& u : unread) {
                 line_ = "- ";
-                format_text::AppendMarkdownCode(line_, path);
+                format_text::AppendMarkdownCode(line_, Shown(u.root, u.path));
                 line_ += ": ";
-                format_text::AppendMarkdownCode(line_, reason);
+                format_text::AppendMarkdownCode(line_, u.reason);
                 Line();
             }
         }
@@ -519,11 +633,11 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
         line_ = "<html><head><meta charset=\"utf-8\"><meta name=\"generator\" content=\"";
         line_ += kGenerator;
         line_ += "\"><title>Duplicate files in ";
-        format_text::AppendHtmlText(line_, tree_.top);
+        format_text::AppendHtmlText(line_, RootsText());
         line_ += "</title></head><body>";
         Line();
         line_ = "<h1>Duplicate files in ";
-        format_text::AppendHtmlText(line_, tree_.top);
+        format_text::AppendHtmlText(line_, RootsText());
         line_ += "</h1>";
         Line();
         const auto& groups = found_.report.groups;
@@ -544,7 +658,7 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             Line();
             for (std::size_t f : g.files) {
                 line_ = "<li>";
-                format_text::AppendHtmlText(line_, Rel(found_.files[f].path));
+                format_text::AppendHtmlText(line_, ShownFile(f));
                 line_ += "</li>";
                 Line();
             }
@@ -556,9 +670,9 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
             Line();
             for (const FolderTwin& t : found_.folders) {
                 line_ = "<li>";
-                format_text::AppendHtmlText(line_, t.folder);
+                format_text::AppendHtmlText(line_, Shown(t.folderRoot, t.folder));
                 line_ += " is duplicated by ";
-                format_text::AppendHtmlText(line_, t.twin);
+                format_text::AppendHtmlText(line_, Shown(t.twinRoot, t.twin));
                 line_ += "</li>";
                 Line();
             }
@@ -569,11 +683,11 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
         if (!unread.empty()) {
             line_ = "<h2>Not read</h2><ul>";
             Line();
-            for (const auto& [path, reason] : unread) {
+            for (const UnreadPath& u : unread) {
                 line_ = "<li>";
-                format_text::AppendHtmlText(line_, path);
+                format_text::AppendHtmlText(line_, Shown(u.root, u.path));
                 line_ += ": ";
-                format_text::AppendHtmlText(line_, reason);
+                format_text::AppendHtmlText(line_, u.reason);
                 line_ += "</li>";
                 Line();
             }
@@ -594,6 +708,8 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
     std::optional<HeldEntries> held_;
     RunState* state_ = nullptr;
     std::int64_t made_ = 0;
+    bool given_ = false;  // the top folders come from StartRoot
+    bool stopped_ = false;
     WalkedTree tree_;
     std::vector<int> open_;
     DuplicatesFound found_;
@@ -606,6 +722,37 @@ class DuplicatesWriter final : public ListingWriter, private EntryStream {
 std::unique_ptr<ListingWriter> MakeDuplicatesWriter(ListingFormat format, LineSink& sink,
                                                     const DuplicateChoices& choices) {
     return std::make_unique<DuplicatesWriter>(format, sink, choices);
+}
+
+bool RunDuplicates(RunOptions& options, RunState& state, platform::FolderSource& source,
+                   RunHost& host, ListingFormat format, LineSink& sink,
+                   const DuplicateChoices& choices, const std::vector<std::string>& folders) {
+    DuplicatesWriter writer(format, sink, choices);
+    PrepareRunState(options, state);
+    state.Results.Clear();
+    state.StopRequested = false;
+    host.RunStarting();
+    writer.Begin(options, state, host.OptionsFixed(),
+                 static_cast<std::int64_t>(std::time(nullptr)));
+    state.LinePrefix.clear();
+    host.WalkStarting();
+    LeftOutCounts leftOut;
+    for (const std::string& folder : folders) {
+        if (state.StopRequested)
+            break;
+        writer.StartRoot(folder);
+        state.RootFolder = folder;
+        const WalkResult walked = WalkFolder(folder, options, state, source, host, writer);
+        leftOut.excludedFolders += walked.leftOut.excludedFolders;
+        leftOut.excludedFiles += walked.leftOut.excludedFiles;
+        leftOut.ignoredFolders += walked.leftOut.ignoredFolders;
+        leftOut.ignoredFiles += walked.leftOut.ignoredFiles;
+        leftOut.unreadFolders += walked.leftOut.unreadFolders;
+    }
+    // Read once: a stop that comes after this point finds every walk whole (the search asks on).
+    writer.SetLeftOut(leftOut);
+    writer.End(state.StopRequested);
+    return writer.Stopped();
 }
 
 }  // namespace vellicor

@@ -703,6 +703,30 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <source>Compare two listings of a folder tree</source>
         <translation>Zwei Listen eines Ordnerbaums vergleichen</translation>
     </message>
+    <message>
+        <source>Make the &amp;listing</source>
+        <translation>Die &amp;Liste erstellen</translation>
+    </message>
+    <message>
+        <source>Find &amp;duplicates</source>
+        <translation>&amp;Duplikate finden</translation>
+    </message>
+    <message>
+        <source>Report the files whose content is the same, found by size and then by content, in the chosen format</source>
+        <translation>Die Dateien mit gleichem Inhalt melden, gefunden nach Größe und dann nach Inhalt, im gewählten Format</translation>
+    </message>
+    <message>
+        <source>Comparing the files&apos; content</source>
+        <translation>Inhalt der Dateien wird verglichen</translation>
+    </message>
+    <message>
+        <source>%1: Find duplicates reads the files&apos; content, which a snapshot does not hold.</source>
+        <translation>%1: Duplikate finden liest den Inhalt der Dateien, den eine Momentaufnahme nicht enthält.</translation>
+    </message>
+    <message>
+        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot: choose another format in More options.</source>
+        <translation>Der Duplikatbericht wird als Text, HTML, JSON, Markdown oder CSV geschrieben, nicht als ncdu-Momentaufnahme: Wählen Sie unter „Weitere Optionen...“ ein anderes Format.</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>

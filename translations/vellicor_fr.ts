@@ -703,6 +703,30 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <source>Compare two listings of a folder tree</source>
         <translation>Comparer deux listes d’une arborescence</translation>
     </message>
+    <message>
+        <source>Make the &amp;listing</source>
+        <translation>Créer la &amp;liste</translation>
+    </message>
+    <message>
+        <source>Find &amp;duplicates</source>
+        <translation>Trouver les &amp;doublons</translation>
+    </message>
+    <message>
+        <source>Report the files whose content is the same, found by size and then by content, in the chosen format</source>
+        <translation>Signaler les fichiers au contenu identique, trouvés par taille puis par contenu, dans le format choisi</translation>
+    </message>
+    <message>
+        <source>Comparing the files&apos; content</source>
+        <translation>Comparaison du contenu des fichiers</translation>
+    </message>
+    <message>
+        <source>%1: Find duplicates reads the files&apos; content, which a snapshot does not hold.</source>
+        <translation>%1 : la recherche de doublons lit le contenu des fichiers, qu’un instantané ne contient pas.</translation>
+    </message>
+    <message>
+        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot: choose another format in More options.</source>
+        <translation>Le rapport des doublons s’écrit en texte, HTML, JSON, Markdown ou CSV, pas en instantané ncdu : choisissez un autre format dans « Plus d’options... ».</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>

@@ -17,12 +17,14 @@
 #include "settings/settings_store.h"
 #include "ui/modal/modal_interaction.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -110,6 +112,9 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
 
     // Commands.
     void SpeedButton1Click();  // Make
+    // Find duplicates (Make's menu): the duplicates report of the folder, made as Make makes
+    // the listing.
+    void FindDuplicatesClick();
     void SpeedButton2Click();  // Exit, or the stop question while busy
     void SpeedButton3Click();  // Open folder
     void SpeedButton4Click();  // Export as pic
@@ -135,6 +140,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
   private:
     class MakeHost;
     class ExportHost;
+    enum class Report { Listing, Duplicates };
     friend class MakeHost;
     friend class ExportHost;
 
@@ -147,6 +153,9 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     QLineEdit* TextBoxOf(Option option) const;
     QComboBox* ListOf(Option option) const;
     void Inform(const QString& text);
+    // Make and Find duplicates: the checks, the run with the window busy, the save loop and the
+    // settings save, the same for either report.
+    void MakeReport(Report report);
     // After the walk: writes the results file (asking for another file while writing fails),
     // then opens it or shows it in the Results viewer.
     void SaveLoop(std::string& resultsPath, ListingFormat format);
@@ -212,6 +221,8 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     QPushButton* Button2 = nullptr;        // Help
     QPushButton* Button1 = nullptr;        // About
     QToolButton* SpeedButton1 = nullptr;   // Make
+    QMenu* MakeMenu1 = nullptr;            // Make's menu: the listing, or the duplicates report
+    QAction* FindDuplicates1 = nullptr;    // Find duplicates, in Make's menu
     QToolButton* SpeedButton5 = nullptr;   // Website
     QToolButton* SpeedButton2 = nullptr;   // Exit, or Stop while busy
     QToolButton* SpeedButton6 = nullptr;   // Compare...: two listings of a tree compared

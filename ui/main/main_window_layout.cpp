@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -306,6 +307,27 @@ void TForm1::BuildControls() {
         HintWithKeys(tr("Browse this application website"), KeyCommand::Website));
     SpeedButton2->setToolTip(HintWithKeys(tr("Exit program"), KeyCommand::Exit));
 
+    // Make's menu holds the other report Make can make of the folder: a click on the button
+    // still makes the listing, its arrow offers the duplicates report, and its own keys run it
+    // from anywhere in the window (the button takes no focus).
+    MakeMenu1 = new QMenu(SpeedButton1);
+    MakeMenu1->setObjectName(QStringLiteral("MakeMenu1"));
+    MakeMenu1->setAccessibleName(tr("Make"));
+    QAction* makeListing = MakeMenu1->addAction(tr("Make the &listing"));
+    makeListing->setObjectName(QStringLiteral("MakeListing1"));
+    connect(makeListing, &QAction::triggered, SpeedButton1, &QToolButton::click);
+    FindDuplicates1 = MakeMenu1->addAction(tr("Find &duplicates"));
+    FindDuplicates1->setObjectName(QStringLiteral("FindDuplicates1"));
+    FindDuplicates1->setToolTip(
+        tr("Report the files whose content is the same, found by size and "
+           "then by content, in the chosen format"));
+    FindDuplicates1->setShortcuts(CommandKeys(KeyCommand::FindDuplicates));
+    FindDuplicates1->setShortcutContext(Qt::WindowShortcut);
+    FindDuplicates1->setShortcutVisibleInContextMenu(true);
+    addAction(FindDuplicates1);
+    SpeedButton1->setMenu(MakeMenu1);
+    SpeedButton1->setPopupMode(QToolButton::MenuButtonPopup);
+
     layoutScale_ = layout.Apply(this, QSize(kClientWidth, kClientHeight), s);
 
     // The boxes and lists are announced by their labels (a screen reader reads the rest from
@@ -335,6 +357,8 @@ void TForm1::BuildControls() {
     // Every handler runs behind the command boundary: what it throws is shown, not unwound
     // through the button's signal.
     connect(SpeedButton1, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton1Click));
+    connect(FindDuplicates1, &QAction::triggered, this,
+            Command(this, &TForm1::FindDuplicatesClick));
     connect(SpeedButton2, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton2Click));
     connect(SpeedButton3, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton4Click));

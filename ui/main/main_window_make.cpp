@@ -9,8 +9,10 @@
 #include <QToolButton>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <thread>
 
+#include "duplicates/duplicates_writer.h"
 #include "listing/format_writers.h"
 #include "listing/git_ignore.h"
 #include "listing/run_frame.h"
@@ -27,7 +29,8 @@
 #include "ui/viewers/results_viewer.h"
 
 // The Make command: the input checks, the run through the engine, the save of the results file
-// (asking for another file while the save fails) and the settings save.
+// (asking for another file while the save fails) and the settings save; Find duplicates takes
+// the same road with the duplicates report in place of the listing.
 
 namespace vellicor::ui {
 
@@ -123,6 +126,27 @@ class TForm1::MakeHost : public RunHost {
         sincePump_.start();
     }
     bool OptionsFixed() const override { return false; }
+    // The duplicates report's search, after the walk: on a thread of its own while the window
+    // is drawn and answers, so Stop is served meanwhile (the search asks the stop flag between
+    // files). What it throws is thrown here.
+    void Search(const std::function<void()>& search) {
+        form_.ProgressBar1->setMaximum(0);  // no measure of how far: the bar only moves
+        form_.ProgressBar1->setFormat(TForm1::tr("Comparing the files' content"));
+        std::exception_ptr failure;
+        QEventLoop waiting;
+        std::thread searching([&] {
+            try {
+                search();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        waiting.exec();
+        searching.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     void NoticeMessage(const platform::Message& message) override {
         notices.push_back(Translated(message));
     }
@@ -241,12 +265,35 @@ std::unique_ptr<snapshot::Snapshot> TForm1::ReadSnapshot(MakeHost& host, const s
 }
 
 void TForm1::SpeedButton1Click() {
+    MakeReport(Report::Listing);
+}
+
+void TForm1::FindDuplicatesClick() {
+    MakeReport(Report::Duplicates);
+}
+
+void TForm1::MakeReport(Report report) {
     if (Busy())
         return;
+    const bool duplicates = report == Report::Duplicates;
     // The folder box names a folder, or a snapshot file that stands for one (a drive that is
     // not plugged in).
     const std::string folder = Folder();
     const bool fromSnapshot = snapshot::NamesSnapshotFile(folder);
+    if (duplicates && fromSnapshot) {
+        Inform(tr("%1: Find duplicates reads the files' content, which a snapshot does not hold.")
+                   .arg(FromBytes(folder)));
+        Edit2->setFocus();
+        return;
+    }
+    // A report, not a tree: ncdu's export has no place for it.
+    if (duplicates && Format() == ListingFormat::Ncdu) {
+        Inform(
+            tr("The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as "
+               "an ncdu snapshot: choose another format in More options."));
+        Button3->setFocus();
+        return;
+    }
     InputCheck check = CheckRunInput(
         folder, File(), true, fromSnapshot ? FolderInput::FolderOrFile : FolderInput::FolderOnly);
     if (check.ok())
@@ -281,8 +328,16 @@ void TForm1::SpeedButton1Click() {
         // The window keeps the whole document in the list, one line of it a line.
         const ListingFormat format = Format();
         ResultListLines lines(state.Results);
-        std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, lines);
-        FrameRun(snapshotOptions ? *snapshotOptions : *this, state, *source, host, *writer);
+        if (duplicates) {
+            DuplicateChoices choices;
+            choices.runSearch = [&host](const std::function<void()>& search) {
+                host.Search(search);
+            };
+            RunDuplicates(*this, state, *source, host, format, lines, choices, {folder});
+        } else {
+            std::unique_ptr<ListingWriter> writer = MakeListingWriter(format, lines);
+            FrameRun(snapshotOptions ? *snapshotOptions : *this, state, *source, host, *writer);
+        }
         if (!host.notices.isEmpty())
             Inform(host.notices.join(QLatin1Char('\n')));
         SaveLoop(host.resultsPath, format);

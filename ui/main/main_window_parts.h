@@ -21,7 +21,7 @@ inline QString SansSerif() {
 }
 
 // The commands of the flat buttons, which take no focus: each is run by its keys instead.
-enum class KeyCommand { Make, ExportPicture, OpenFolder, Website, Exit, Compare };
+enum class KeyCommand { Make, ExportPicture, OpenFolder, Website, Exit, Compare, FindDuplicates };
 
 inline QList<QKeySequence> CommandKeys(KeyCommand command) {
     switch (command) {
@@ -38,6 +38,8 @@ inline QList<QKeySequence> CommandKeys(KeyCommand command) {
             return {QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)};
         case KeyCommand::Compare:
             return {QKeySequence(Qt::ALT | Qt::Key_C)};
+        case KeyCommand::FindDuplicates:
+            return {QKeySequence(Qt::ALT | Qt::Key_D)};
     }
     return {};
 }
