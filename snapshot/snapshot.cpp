@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,8 +16,15 @@
 // RapidJSON's reader calls the handler per event and keeps only the current string, so the
 // file is never held whole; without kParseValidateEncodingFlag it copies a string's bytes as
 // they are, so a name that is not UTF-8 (ncdu writes such names raw) keeps every byte.
+// A folder read again from the file is parsed from memory, where RapidJSON skips blanks and
+// copies a string's plain bytes 16 at a time with the vector unit every x86-64 or ARMv8 processor
+// has. This file is its only user, so no other code sees the reader built otherwise.
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#elif defined(__ARM_NEON)
+#define RAPIDJSON_NEON
+#endif
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include "platform/file_read.h"
@@ -443,6 +451,15 @@ class SnapshotBuilder {
 
     const std::string& fault() const { return fault_; }
 
+    // Empties `snapshot` to be filled again, keeping its room, with room for `entries` more.
+    static void Reuse(Snapshot& snapshot, std::size_t entries) {
+        snapshot.entries_.clear();
+        snapshot.arena_.clear();
+        snapshot.facts_ = {};
+        snapshot.kind_ = SnapshotKind::Ncdu;
+        snapshot.entries_.reserve(entries);
+    }
+
     // After a whole document: what the format needs at the top.
     bool Finish() {
         if (s_.entries_.empty())
@@ -541,43 +558,61 @@ class SnapshotBuilder {
     }
 
     FieldKey FieldOf(std::string_view k) {
-        static constexpr std::pair<std::string_view, FieldKey> kKeys[] = {
-            {"name", FieldKey::Name},
-            {"name_bytes", FieldKey::NameBytes},
-            {"asize", FieldKey::Asize},
-            {"dsize", FieldKey::Dsize},
-            {"dev", FieldKey::Dev},
-            {"ino", FieldKey::Ino},
-            {"nlink", FieldKey::Nlink},
-            {"uid", FieldKey::Uid},
-            {"gid", FieldKey::Gid},
-            {"mtime", FieldKey::Mtime},
-            {"vellicor_btime", FieldKey::Btime},
-            {"vellicor_atime", FieldKey::Atime},
-            {"mode", FieldKey::Mode},
-            {"read_error", FieldKey::ReadError},
-            {"notreg", FieldKey::Notreg},
-            {"excluded", FieldKey::Excluded},
-            {"progname", FieldKey::Progname},
-            {"format", FieldKey::Format},
-            {"version", FieldKey::Version},
-            {"options", FieldKey::Options},
-            {"tree", FieldKey::Tree},
-            {"stopped", FieldKey::Stopped},
-            {"type", FieldKey::Type},
-            {"size", FieldKey::Size},
-            {"time", FieldKey::Time},
-            {"children", FieldKey::Children},
-        };
         if (!stack_.empty() && stack_.back().place == Place::VOptions) {
             stack_.back().optionKey.assign(k);
             return FieldKey::Other;
         }
-        for (const auto& [word, key] : kKeys) {
-            if (word == k)
-                return key;
+        // Looked up for every field of every entry: a key is matched among the few of its
+        // length, each comparison of a fixed length (a load or two, no call).
+        const auto is = [k](const auto& word) {
+            return std::memcmp(k.data(), word, sizeof word - 1) == 0;
+        };
+        switch (k.size()) {
+            case 3:
+                return is("dev")   ? FieldKey::Dev
+                       : is("ino") ? FieldKey::Ino
+                       : is("uid") ? FieldKey::Uid
+                       : is("gid") ? FieldKey::Gid
+                                   : FieldKey::Other;
+            case 4:
+                return is("name")   ? FieldKey::Name
+                       : is("mode") ? FieldKey::Mode
+                       : is("size") ? FieldKey::Size
+                       : is("time") ? FieldKey::Time
+                       : is("type") ? FieldKey::Type
+                       : is("tree") ? FieldKey::Tree
+                                    : FieldKey::Other;
+            case 5:
+                return is("asize")   ? FieldKey::Asize
+                       : is("mtime") ? FieldKey::Mtime
+                       : is("dsize") ? FieldKey::Dsize
+                       : is("nlink") ? FieldKey::Nlink
+                                     : FieldKey::Other;
+            case 6:
+                return is("notreg")   ? FieldKey::Notreg
+                       : is("format") ? FieldKey::Format
+                                      : FieldKey::Other;
+            case 7:
+                return is("version")   ? FieldKey::Version
+                       : is("options") ? FieldKey::Options
+                       : is("stopped") ? FieldKey::Stopped
+                                       : FieldKey::Other;
+            case 8:
+                return is("excluded")   ? FieldKey::Excluded
+                       : is("progname") ? FieldKey::Progname
+                       : is("children") ? FieldKey::Children
+                                        : FieldKey::Other;
+            case 10:
+                return is("name_bytes")   ? FieldKey::NameBytes
+                       : is("read_error") ? FieldKey::ReadError
+                                          : FieldKey::Other;
+            case 14:
+                return is("vellicor_btime")   ? FieldKey::Btime
+                       : is("vellicor_atime") ? FieldKey::Atime
+                                              : FieldKey::Other;
+            default:
+                return FieldKey::Other;
         }
-        return FieldKey::Other;
     }
 
     bool Fail(std::string message) {
@@ -1482,6 +1517,8 @@ class StreamedFolderSource final : public platform::FolderSource {
         std::optional<std::uint64_t> above;
         if (level > 0 && level <= levels_.size())
             above = levels_[level - 1].dev;
+        for (std::size_t drop = level; drop < levels_.size(); ++drop)
+            Spare(std::move(levels_[drop].tree));
         levels_.resize(level + 1);
         Level& here = levels_[level];
         here = Level{};
@@ -1553,9 +1590,10 @@ class StreamedFolderSource final : public platform::FolderSource {
             return false;
         buffer_ += ']';
 
-        here.tree = std::make_shared<Snapshot>();
+        here.tree = Tree(buffer_.size() / kBytesPerEntry);
         SnapshotBuilder builder(*here.tree, nullptr, file_->limits);
-        rapidjson::MemoryStream in(buffer_.data(), buffer_.size());
+        // Ends at the string's NUL, where the parse ends; a NUL inside is refused as by Read.
+        rapidjson::StringStream in(buffer_.c_str());
         rapidjson::Reader reader;
         const rapidjson::ParseResult result =
             reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(
@@ -1584,8 +1622,38 @@ class StreamedFolderSource final : public platform::FolderSource {
         return true;
     }
 
+    // A tree to fill: one no longer held by a scan, so its room is not asked of the system
+    // again (each folder would otherwise grow a tree from nothing, faulting in fresh pages).
+    std::shared_ptr<Snapshot> Tree(std::size_t entries) {
+        std::shared_ptr<Snapshot> tree;
+        for (auto& spare : spare_) {
+            if (spare && spare.use_count() == 1) {
+                tree = std::move(spare);
+                break;
+            }
+        }
+        if (!tree)
+            tree = std::make_shared<Snapshot>();
+        SnapshotBuilder::Reuse(*tree, entries);
+        return tree;
+    }
+    void Spare(std::shared_ptr<Snapshot> tree) {
+        if (!tree)
+            return;
+        for (auto& spare : spare_) {
+            if (!spare || spare.use_count() > 1) {
+                spare = std::move(tree);
+                return;
+            }
+        }
+    }
+
+    // An ncdu export takes some 70 to 100 bytes an entry.
+    static constexpr std::size_t kBytesPerEntry = 64;
     const Snapshot& s_;
     std::shared_ptr<const FolderSpanFile> file_;
+    // A few trees kept for reuse, bounded so the widest folders' room is not all kept.
+    std::array<std::shared_ptr<Snapshot>, 1> spare_;
     std::vector<Level> levels_;
     std::string buffer_;
 };
