@@ -1592,7 +1592,9 @@ class StreamedFolderSource final : public platform::FolderSource {
 
         here.tree = Tree(buffer_.size() / kBytesPerEntry);
         SnapshotBuilder builder(*here.tree, nullptr, file_->limits);
-        // Ends at the string's NUL, where the parse ends; a NUL inside is refused as by Read.
+        // The parse ends at the first NUL; a NUL inside is refused as by Read. The vector scans
+        // read whole aligned 16-byte blocks, so NULs fill the block after the end.
+        buffer_.append(16, '\0');
         rapidjson::StringStream in(buffer_.c_str());
         rapidjson::Reader reader;
         const rapidjson::ParseResult result =
