@@ -97,7 +97,7 @@ bool IsFolder(const std::string& path) {
 // Reads a snapshot side; false with the reason.
 bool ReadSnapshot(const std::string& given, const CliRequest& request, OpenedSide& opened,
                   std::string& error) {
-    opened.snapshot = snapshot::Snapshot::Read(given, error);
+    opened.snapshot = snapshot::Snapshot::Open(given, error);
     if (!opened.snapshot)
         return false;
     // A comparison shows no folder's time, so only the files' time is asked of the snapshot.

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,14 @@
 // RapidJSON's reader calls the handler per event and keeps only the current string, so the
 // file is never held whole; without kParseValidateEncodingFlag it copies a string's bytes as
 // they are, so a name that is not UTF-8 (ncdu writes such names raw) keeps every byte.
+// A folder read again from the file is parsed from memory, where RapidJSON skips blanks and
+// copies a string's plain bytes 16 at a time with the vector unit every x86-64 or ARMv8 processor
+// has. This file is its only user, so no other code sees the reader built otherwise.
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#elif defined(__ARM_NEON)
+#define RAPIDJSON_NEON
+#endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
@@ -368,16 +377,48 @@ bool DecodeBase64(std::string_view text, std::string& out) {
     return padding <= 2 && (text.size() % 4) == 0;
 }
 
+// Where one folder of an ncdu export lies in the file, by byte offsets: its array's '[', the
+// end of its info object, its array's ']'; `after` is the first folder (in file order) past its
+// subtree, so a folder's subfolders are found without reading the file.
+struct FolderSpan {
+    std::uint64_t open = 0;
+    std::uint64_t infoEnd = 0;
+    std::uint64_t close = 0;
+    std::uint32_t after = 0;
+};
+
+// An ncdu export read by Snapshot::Open: the open file, where its folders lie, in file order
+// (the top first), and the limits it was read with.
+struct FolderSpanFile {
+    int fd = -1;
+    std::vector<FolderSpan> spans;
+    SnapshotLimits limits;
+
+    FolderSpanFile() = default;
+    FolderSpanFile(const FolderSpanFile&) = delete;
+    FolderSpanFile& operator=(const FolderSpanFile&) = delete;
+    ~FolderSpanFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 }  // namespace
 
+struct Snapshot::StreamedFile : FolderSpanFile {};
+
 // The reader's handler: a small state machine over the events of either format that grows the
-// tree as the entries come.
+// tree as the entries come. With `spans` (an ncdu export read by Snapshot::Open) it checks the
+// whole file as well but keeps no tree: each open entry takes the slot of its depth, the top's
+// the first, and each folder's place in the file goes into `spans`.
 class SnapshotBuilder {
   public:
     using Ch = char;
 
-    SnapshotBuilder(Snapshot& snapshot, InputStream& in, const SnapshotLimits& limits)
-        : s_(snapshot), in_(in), limits_(limits) {}
+    // `in` gives the offsets that faults and spans name; without it a fault names none.
+    SnapshotBuilder(Snapshot& snapshot, const InputStream* in, const SnapshotLimits& limits,
+                    std::vector<FolderSpan>* spans = nullptr)
+        : s_(snapshot), in_(in), limits_(limits), spans_(spans) {}
 
     bool Null() { return Scalar(Value::Null); }
     bool Bool(bool b) {
@@ -409,6 +450,15 @@ class SnapshotBuilder {
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
     const std::string& fault() const { return fault_; }
+
+    // Empties `snapshot` to be filled again, keeping its room, with room for `entries` more.
+    static void Reuse(Snapshot& snapshot, std::size_t entries) {
+        snapshot.entries_.clear();
+        snapshot.arena_.clear();
+        snapshot.facts_ = {};
+        snapshot.kind_ = SnapshotKind::Ncdu;
+        snapshot.entries_.reserve(entries);
+    }
 
     // After a whole document: what the format needs at the top.
     bool Finish() {
@@ -496,7 +546,8 @@ class SnapshotBuilder {
         std::size_t index = 0;  // elements of an array so far
         FieldKey key = FieldKey::Other;
         std::string optionKey;
-        int skip = 0;  // nesting inside a skipped value
+        int skip = 0;                               // nesting inside a skipped value
+        std::uint32_t span = SnapshotEntry::kNone;  // an ncdu folder's, when spans are kept
     };
 
     static Context At(Place place, std::uint32_t entry = SnapshotEntry::kNone) {
@@ -507,48 +558,66 @@ class SnapshotBuilder {
     }
 
     FieldKey FieldOf(std::string_view k) {
-        static constexpr std::pair<std::string_view, FieldKey> kKeys[] = {
-            {"name", FieldKey::Name},
-            {"name_bytes", FieldKey::NameBytes},
-            {"asize", FieldKey::Asize},
-            {"dsize", FieldKey::Dsize},
-            {"dev", FieldKey::Dev},
-            {"ino", FieldKey::Ino},
-            {"nlink", FieldKey::Nlink},
-            {"uid", FieldKey::Uid},
-            {"gid", FieldKey::Gid},
-            {"mtime", FieldKey::Mtime},
-            {"vellicor_btime", FieldKey::Btime},
-            {"vellicor_atime", FieldKey::Atime},
-            {"mode", FieldKey::Mode},
-            {"read_error", FieldKey::ReadError},
-            {"notreg", FieldKey::Notreg},
-            {"excluded", FieldKey::Excluded},
-            {"progname", FieldKey::Progname},
-            {"format", FieldKey::Format},
-            {"version", FieldKey::Version},
-            {"options", FieldKey::Options},
-            {"tree", FieldKey::Tree},
-            {"stopped", FieldKey::Stopped},
-            {"type", FieldKey::Type},
-            {"size", FieldKey::Size},
-            {"time", FieldKey::Time},
-            {"children", FieldKey::Children},
-        };
         if (!stack_.empty() && stack_.back().place == Place::VOptions) {
             stack_.back().optionKey.assign(k);
             return FieldKey::Other;
         }
-        for (const auto& [word, key] : kKeys) {
-            if (word == k)
-                return key;
+        // Looked up for every field of every entry: a key is matched among the few of its
+        // length, each comparison of a fixed length (a load or two, no call).
+        const auto is = [k](const auto& word) {
+            return std::memcmp(k.data(), word, sizeof word - 1) == 0;
+        };
+        switch (k.size()) {
+            case 3:
+                return is("dev")   ? FieldKey::Dev
+                       : is("ino") ? FieldKey::Ino
+                       : is("uid") ? FieldKey::Uid
+                       : is("gid") ? FieldKey::Gid
+                                   : FieldKey::Other;
+            case 4:
+                return is("name")   ? FieldKey::Name
+                       : is("mode") ? FieldKey::Mode
+                       : is("size") ? FieldKey::Size
+                       : is("time") ? FieldKey::Time
+                       : is("type") ? FieldKey::Type
+                       : is("tree") ? FieldKey::Tree
+                                    : FieldKey::Other;
+            case 5:
+                return is("asize")   ? FieldKey::Asize
+                       : is("mtime") ? FieldKey::Mtime
+                       : is("dsize") ? FieldKey::Dsize
+                       : is("nlink") ? FieldKey::Nlink
+                                     : FieldKey::Other;
+            case 6:
+                return is("notreg")   ? FieldKey::Notreg
+                       : is("format") ? FieldKey::Format
+                                      : FieldKey::Other;
+            case 7:
+                return is("version")   ? FieldKey::Version
+                       : is("options") ? FieldKey::Options
+                       : is("stopped") ? FieldKey::Stopped
+                                       : FieldKey::Other;
+            case 8:
+                return is("excluded")   ? FieldKey::Excluded
+                       : is("progname") ? FieldKey::Progname
+                       : is("children") ? FieldKey::Children
+                                        : FieldKey::Other;
+            case 10:
+                return is("name_bytes")   ? FieldKey::NameBytes
+                       : is("read_error") ? FieldKey::ReadError
+                                          : FieldKey::Other;
+            case 14:
+                return is("vellicor_btime")   ? FieldKey::Btime
+                       : is("vellicor_atime") ? FieldKey::Atime
+                                              : FieldKey::Other;
+            default:
+                return FieldKey::Other;
         }
-        return FieldKey::Other;
     }
 
     bool Fail(std::string message) {
         if (fault_.empty())
-            fault_ = std::move(message) + Offset(in_.Tell(), in_.compressed());
+            fault_ = std::move(message) + (in_ ? Offset(in_->Tell(), in_->compressed()) : "");
         return false;
     }
 
@@ -567,6 +636,8 @@ class SnapshotBuilder {
 
     // A new entry in `parent` (kNone for the top), linked after its last child.
     std::uint32_t NewEntry(Context* parent) {
+        if (spans_)
+            return NewSlot(parent);
         if (s_.entries_.size() >= SnapshotEntry::kNone - 1) {
             Fail("The snapshot has too many entries");
             return SnapshotEntry::kNone;
@@ -586,6 +657,25 @@ class SnapshotBuilder {
         return index;
     }
 
+    // NewEntry without a tree: the entry takes the slot of the depth it is described at (never
+    // one still open above it), the top the first.
+    std::uint32_t NewSlot(const Context* parent) {
+        if (count_ >= SnapshotEntry::kNone - 1) {
+            Fail("The snapshot has too many entries");
+            return SnapshotEntry::kNone;
+        }
+        if (!parent && count_ != 0) {
+            Fail("More than one top entry");
+            return SnapshotEntry::kNone;
+        }
+        ++count_;
+        const std::size_t slot = parent ? stack_.size() + 1 : 0;
+        if (s_.entries_.size() <= slot)
+            s_.entries_.resize(slot + 1);
+        s_.entries_[slot] = SnapshotEntry{};
+        return static_cast<std::uint32_t>(slot);
+    }
+
     bool SetName(std::uint32_t entry, std::string_view name) {
         const bool top = entry == 0;
         if (name.empty())
@@ -597,8 +687,10 @@ class SnapshotBuilder {
         if (!top && name.find('/') != std::string_view::npos)
             return Fail("A name holds '/'");
         SnapshotEntry& e = Entry(entry);
-        e.name = s_.arena_.size();
         e.nameLength = static_cast<std::uint32_t>(name.size());
+        if (spans_ && !top)
+            return true;  // checked, not kept
+        e.name = s_.arena_.size();
         s_.arena_.append(name);
         return true;
     }
@@ -695,6 +787,14 @@ class SnapshotBuilder {
             return false;
         Entry(entry).flags |= SnapshotEntry::Folder;
         stack_.push_back(At(Place::NcduFolder, entry));
+        if (spans_) {
+            if (spans_->size() >= SnapshotEntry::kNone - 1)
+                return Fail("The snapshot has too many folders");
+            FolderSpan span;
+            span.open = in_->Tell();  // the reader takes the '[' after this call
+            stack_.back().span = static_cast<std::uint32_t>(spans_->size());
+            spans_->push_back(span);
+        }
         return true;
     }
 
@@ -710,6 +810,7 @@ class SnapshotBuilder {
         const Place place = top.place;
         const std::uint32_t entry = top.entry;
         const std::size_t elements = top.index;
+        const std::uint32_t span = top.span;
         stack_.pop_back();
         switch (place) {
             case Place::NcduTop:
@@ -719,8 +820,19 @@ class SnapshotBuilder {
             case Place::NcduFolder:
                 if (elements == 0)
                     return Fail("A folder's array is empty");
+                // The reader calls this before it takes the ']'.
+                if (span != SnapshotEntry::kNone) {
+                    (*spans_)[span].close = in_->Tell();
+                    (*spans_)[span].after = static_cast<std::uint32_t>(spans_->size());
+                }
                 break;
             case Place::NcduInfo:
+                // A folder's own info object, the first element of its array: it ends at the '}'
+                // the reader has yet to take.
+                if (spans_ && !stack_.empty() && stack_.back().place == Place::NcduFolder &&
+                    stack_.back().entry == entry && stack_.back().span != SnapshotEntry::kNone)
+                    (*spans_)[stack_.back().span].infoEnd = in_->Tell() + 1;
+                return EntryDone(entry);
             case Place::VEntry:
                 return EntryDone(entry);
             default:
@@ -982,8 +1094,10 @@ class SnapshotBuilder {
     }
 
     Snapshot& s_;
-    InputStream& in_;
+    const InputStream* in_;
     const SnapshotLimits& limits_;
+    std::vector<FolderSpan>* spans_;
+    std::uint64_t count_ = 0;  // entries made without a tree
     std::vector<Context> stack_;
     int depth_ = 0;
     bool started_ = false;
@@ -996,6 +1110,36 @@ class SnapshotBuilder {
                   filesWithSize_ = 0, withMode_ = 0, withAllTimes_ = 0;
     std::string fault_;
 };
+
+namespace {
+
+// Runs the reader over the whole of `in`; the fault that ended it, or empty.
+std::string ParseWhole(InputStream& in, SnapshotBuilder& builder) {
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(in,
+                                                                                         builder);
+    if (!in.fault().empty())
+        return in.fault();
+    if (!builder.fault().empty())
+        return builder.fault();
+    if (result.IsError())
+        return in.empty() ? std::string("The file is empty")
+                          : std::string(rapidjson::GetParseError_En(result.Code())) +
+                                Offset(result.Offset(), in.compressed());
+    // Only blanks may follow the document.
+    while (in.Peek() == ' ' || in.Peek() == '\n' || in.Peek() == '\r' || in.Peek() == '\t')
+        in.Take();
+    if (!in.fault().empty())
+        return in.fault();
+    if (in.Peek() != '\0')
+        return "Something follows the JSON document" + Offset(in.Tell(), in.compressed());
+    if (!builder.Finish())
+        return builder.fault();
+    return {};
+}
+
+}  // namespace
 
 std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& error,
                                          const SnapshotLimits& limits,
@@ -1022,37 +1166,54 @@ std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& e
             AdviseHugePages(snapshot->arena_.data(), snapshot->arena_.capacity());
         }
         InputStream in(fd, limits, stop);
-        SnapshotBuilder builder(*snapshot, in, limits);
-        rapidjson::Reader reader;
-        const rapidjson::ParseResult result =
-            reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(
-                in, builder);
-        std::string fault;
-        if (!in.fault().empty()) {
-            fault = in.fault();
-        } else if (!builder.fault().empty()) {
-            fault = builder.fault();
-        } else if (result.IsError()) {
-            fault = in.empty() ? std::string("The file is empty")
-                               : std::string(rapidjson::GetParseError_En(result.Code())) +
-                                     Offset(result.Offset(), in.compressed());
-        } else {
-            // Only blanks may follow the document.
-            while (in.Peek() == ' ' || in.Peek() == '\n' || in.Peek() == '\r' || in.Peek() == '\t')
-                in.Take();
-            if (!in.fault().empty())
-                fault = in.fault();
-            else if (in.Peek() != '\0')
-                fault = "Something follows the JSON document" + Offset(in.Tell(), in.compressed());
-            else if (!builder.Finish())
-                fault = builder.fault();
-        }
+        SnapshotBuilder builder(*snapshot, &in, limits);
+        const std::string fault = ParseWhole(in, builder);
         ::close(fd);
         if (!fault.empty()) {
             error = path + ": " + fault;
             return nullptr;
         }
     }
+    return snapshot;
+}
+
+std::unique_ptr<Snapshot> Snapshot::Open(const std::string& path, std::string& error,
+                                         const SnapshotLimits& limits,
+                                         const std::atomic<bool>* stop) {
+    std::string reason;
+    auto file = std::make_shared<StreamedFile>();
+    file->fd = platform::OpenRegularFile(path, reason);
+    if (file->fd < 0) {
+        error = path + ": " + reason;
+        return nullptr;
+    }
+    // Only an ncdu export can be read again folder by folder: gzip'ed content cannot be read
+    // from a place without unpacking all before it, and a Vellicor listing is not streamed.
+    char start[512];
+    ssize_t got;
+    do {
+        got = ::pread(file->fd, start, sizeof start, 0);
+    } while (got < 0 && errno == EINTR);
+    const std::string_view head(start, got > 0 ? static_cast<std::size_t>(got) : 0);
+    const std::size_t first = head.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || head[first] != '[')
+        return Read(path, error, limits, stop);
+
+    auto snapshot = std::make_unique<Snapshot>();
+    InputStream in(file->fd, limits, stop);
+    SnapshotBuilder builder(*snapshot, &in, limits, &file->spans);
+    const std::string fault = ParseWhole(in, builder);
+    if (!fault.empty()) {
+        error = path + ": " + fault;
+        return nullptr;
+    }
+    // The slots of the depths go; the top's entry and name stay.
+    snapshot->entries_.resize(1);
+    snapshot->entries_.shrink_to_fit();
+    snapshot->entries_[0].firstChild = SnapshotEntry::kNone;
+    file->spans.shrink_to_fit();
+    file->limits = limits;
+    snapshot->streamed_ = std::move(file);
     return snapshot;
 }
 
@@ -1179,11 +1340,15 @@ platform::FileTime TimeOf(const SnapshotEntry& e, platform::TimeKind kind) {
     return {e.time};
 }
 
-// One folder's entries, excluded ones left out.
+// One folder's entries, excluded ones left out. `held` keeps the snapshot alive when it is one
+// folder's, read for the scan.
 class SnapshotScan final : public platform::FolderScan {
   public:
-    SnapshotScan(const Snapshot& snapshot, std::uint32_t folder, std::optional<std::uint64_t> dev)
+    SnapshotScan(const Snapshot& snapshot, std::uint32_t folder, std::optional<std::uint64_t> dev,
+                 std::shared_ptr<const Snapshot> held = nullptr, int error = 0)
         : s_(snapshot),
+          held_(std::move(held)),
+          error_(error),
           folder_(folder),
           dev_(dev),
           next_(folder == SnapshotEntry::kNone ? SnapshotEntry::kNone
@@ -1215,6 +1380,8 @@ class SnapshotScan final : public platform::FolderScan {
     bool Inode(platform::InodeFacts& out) override { return InodeOfEntry(*current_, dev_, out); }
     // The snapshot does not keep why a folder could not be read.
     int ReadError() const override {
+        if (error_ != 0)
+            return error_;
         return folder_ != SnapshotEntry::kNone && s_.Entries()[folder_].Is(SnapshotEntry::ReadError)
                    ? ENODATA
                    : 0;
@@ -1222,6 +1389,8 @@ class SnapshotScan final : public platform::FolderScan {
 
   private:
     const Snapshot& s_;
+    std::shared_ptr<const Snapshot> held_;
+    int error_;
     std::uint32_t folder_;
     std::optional<std::uint64_t> dev_;
     std::uint32_t next_;
@@ -1305,9 +1474,197 @@ class SnapshotFolderSource final : public platform::FolderSource {
     std::vector<Level> levels_;
 };
 
+// Appends the file's bytes [from, to) to `out`; false when they cannot all be read.
+bool ReadRange(int fd, std::uint64_t from, std::uint64_t to, std::string& out) {
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(to - from));
+    while (from < to) {
+        const ssize_t n = ::pread(fd, out.data() + at, static_cast<std::size_t>(to - from),
+                                  static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        from += static_cast<std::uint64_t>(n);
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The walker's source over an export read by Snapshot::Open. Opening a folder reads its own
+// entries from the file: its array with each subfolder's array cut to that folder's info object,
+// made into an export of its own and read by the same reader into a small tree. Each level of
+// the descent keeps that tree and its subfolders sorted by name, as SnapshotFolderSource does.
+class StreamedFolderSource final : public platform::FolderSource {
+  public:
+    StreamedFolderSource(const Snapshot& snapshot, std::shared_ptr<const FolderSpanFile> file)
+        : s_(snapshot), file_(std::move(file)) {}
+
+    std::unique_ptr<platform::FolderScan> OpenFolder(const std::string&, std::string_view name,
+                                                     int depth) override {
+        const auto level = static_cast<std::size_t>(depth);
+        std::uint32_t span = SnapshotEntry::kNone;
+        if (depth == 0) {
+            span = 0;
+        } else if (level <= levels_.size()) {
+            const Level& up = levels_[level - 1];
+            auto found = std::lower_bound(
+                up.subfolders.begin(), up.subfolders.end(), name,
+                [&up](const Subfolder& sub, std::string_view n) { return up.NameOf(sub) < n; });
+            if (found != up.subfolders.end() && up.NameOf(*found) == name)
+                span = found->span;
+        }
+        std::optional<std::uint64_t> above;
+        if (level > 0 && level <= levels_.size())
+            above = levels_[level - 1].dev;
+        for (std::size_t drop = level; drop < levels_.size(); ++drop)
+            Spare(std::move(levels_[drop].tree));
+        levels_.resize(level + 1);
+        Level& here = levels_[level];
+        here = Level{};
+        if (span == SnapshotEntry::kNone)
+            return std::make_unique<SnapshotScan>(s_, SnapshotEntry::kNone, std::nullopt);
+        if (!ReadFolder(span, here)) {
+            // The file changed since it was checked.
+            here = Level{};
+            return std::make_unique<SnapshotScan>(s_, SnapshotEntry::kNone, std::nullopt, nullptr,
+                                                  EIO);
+        }
+        const SnapshotEntry& folder = here.tree->Entries()[0];
+        if (folder.inodeKnown & platform::InodeFacts::Dev)
+            here.dev = folder.dev;
+        else
+            here.dev = above;
+        return std::make_unique<SnapshotScan>(*here.tree, 0, here.dev, here.tree);
+    }
+
+    bool FolderTime(const std::string&, int depth, platform::TimeKind kind,
+                    platform::FileTime& out) override {
+        const SnapshotEntry* e = FolderAt(depth);
+        if (!e || (s_.facts().folderTime != kind && !s_.facts().allTimes) ||
+            !e->Is(SnapshotEntry::HasTime))
+            return false;
+        out = TimeOf(*e, kind);
+        return true;
+    }
+
+    bool FolderInode(const std::string&, int depth, platform::InodeFacts& out) override {
+        const SnapshotEntry* e = FolderAt(depth);
+        return e && InodeOfEntry(*e, levels_[static_cast<std::size_t>(depth)].dev, out);
+    }
+
+  private:
+    struct Subfolder {
+        std::uint32_t entry;  // in the level's tree
+        std::uint32_t span;
+    };
+    struct Level {
+        std::shared_ptr<Snapshot> tree;  // the folder (entry 0) and its own entries
+        std::vector<Subfolder> subfolders;
+        std::optional<std::uint64_t> dev;
+        std::string_view NameOf(const Subfolder& sub) const {
+            return tree->Name(tree->Entries()[sub.entry]);
+        }
+    };
+
+    const SnapshotEntry* FolderAt(int depth) const {
+        const auto level = static_cast<std::size_t>(depth);
+        if (level >= levels_.size() || !levels_[level].tree)
+            return nullptr;
+        return &levels_[level].tree->Entries()[0];
+    }
+
+    bool ReadFolder(std::uint32_t index, Level& here) {
+        const std::vector<FolderSpan>& spans = file_->spans;
+        const FolderSpan& span = spans[index];
+        buffer_.assign("[1,0,{},");
+        std::vector<std::uint32_t> children;
+        std::uint64_t at = span.open;
+        for (std::uint32_t child = index + 1; child < span.after; child = spans[child].after) {
+            if (!ReadRange(file_->fd, at, spans[child].infoEnd, buffer_))
+                return false;
+            at = spans[child].close;
+            children.push_back(child);
+        }
+        if (!ReadRange(file_->fd, at, span.close + 1, buffer_))
+            return false;
+        buffer_ += ']';
+
+        here.tree = Tree(buffer_.size() / kBytesPerEntry);
+        SnapshotBuilder builder(*here.tree, nullptr, file_->limits);
+        // The parse ends at the first NUL; a NUL inside is refused as by Read. The vector scans
+        // read whole aligned 16-byte blocks, so NULs fill the block after the end.
+        buffer_.append(16, '\0');
+        rapidjson::StringStream in(buffer_.c_str());
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result =
+            reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(
+                in, builder);
+        if (result.IsError() || !builder.fault().empty() || !builder.Finish())
+            return false;
+        // The tree's subfolders are the arrays in file order, one to each span found above.
+        const auto& entries = here.tree->Entries();
+        std::size_t next = 0;
+        for (std::uint32_t e = entries[0].firstChild; e != SnapshotEntry::kNone;
+             e = entries[e].nextSibling) {
+            if (!entries[e].Is(SnapshotEntry::Folder))
+                continue;
+            if (next == children.size())
+                return false;
+            const std::uint32_t child = children[next++];
+            if (!entries[e].Is(SnapshotEntry::Excluded))
+                here.subfolders.push_back({e, child});
+        }
+        if (next != children.size())
+            return false;
+        std::stable_sort(here.subfolders.begin(), here.subfolders.end(),
+                         [&here](const Subfolder& a, const Subfolder& b) {
+                             return here.NameOf(a) < here.NameOf(b);
+                         });
+        return true;
+    }
+
+    // A tree to fill: one no longer held by a scan, so its room is not asked of the system
+    // again (each folder would otherwise grow a tree from nothing, faulting in fresh pages).
+    std::shared_ptr<Snapshot> Tree(std::size_t entries) {
+        std::shared_ptr<Snapshot> tree;
+        for (auto& spare : spare_) {
+            if (spare && spare.use_count() == 1) {
+                tree = std::move(spare);
+                break;
+            }
+        }
+        if (!tree)
+            tree = std::make_shared<Snapshot>();
+        SnapshotBuilder::Reuse(*tree, entries);
+        return tree;
+    }
+    void Spare(std::shared_ptr<Snapshot> tree) {
+        if (!tree)
+            return;
+        for (auto& spare : spare_) {
+            if (!spare || spare.use_count() > 1) {
+                spare = std::move(tree);
+                return;
+            }
+        }
+    }
+
+    // An ncdu export takes some 70 to 100 bytes an entry.
+    static constexpr std::size_t kBytesPerEntry = 64;
+    const Snapshot& s_;
+    std::shared_ptr<const FolderSpanFile> file_;
+    // A few trees kept for reuse, bounded so the widest folders' room is not all kept.
+    std::array<std::shared_ptr<Snapshot>, 1> spare_;
+    std::vector<Level> levels_;
+    std::string buffer_;
+};
+
 }  // namespace
 
 std::unique_ptr<platform::FolderSource> Snapshot::MakeSource() const {
+    if (streamed_)
+        return std::make_unique<StreamedFolderSource>(*this, streamed_);
     return std::make_unique<SnapshotFolderSource>(*this);
 }
 

@@ -78,6 +78,16 @@ class Snapshot {
     static std::unique_ptr<Snapshot> Read(const std::string& path, std::string& error,
                                           const SnapshotLimits& limits = {},
                                           const std::atomic<bool>* stop = nullptr);
+    // Reads and checks the file as Read does, but an uncompressed ncdu export is not kept: only
+    // where each folder lies in the file, and the source that MakeSource gives reads a folder's
+    // own entries from the file when the walk opens it (the file stays open meanwhile). Memory
+    // then grows with the number of folders and the widest folder, not with the entries, and
+    // Entries() holds the top folder alone. Any other file is read as Read reads it.
+    static std::unique_ptr<Snapshot> Open(const std::string& path, std::string& error,
+                                          const SnapshotLimits& limits = {},
+                                          const std::atomic<bool>* stop = nullptr);
+    // Whether the folders are read from the file as they are opened (made by Open).
+    bool Streamed() const { return streamed_ != nullptr; }
 
     SnapshotKind Kind() const { return kind_; }
     // The top folder's name as the snapshot gives it (ncdu: the scanned path).
@@ -115,7 +125,9 @@ class Snapshot {
 
   private:
     friend class SnapshotBuilder;
+    struct StreamedFile;
     SnapshotKind kind_ = SnapshotKind::Ncdu;
+    std::shared_ptr<const StreamedFile> streamed_;
     std::string arena_;
     std::vector<SnapshotEntry> entries_;
     Facts facts_;

@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Comparison benchmark: vellicor-cli --compare of two snapshots of the generated tree that differ
-# in scattered entries, against one warm --from listing of one of them; and the live tree against
-# its snapshot, against the warm listing of the tree alone.
+# in scattered entries (plain, so each folder is read from the file as the walk opens it, and
+# gzip'ed, so each is read whole into a tree), against one warm --from listing of one of them;
+# and the live tree against its snapshot, against the warm listing of the tree alone.
 #
 #   bench/listing/compare.sh [--reps N] [--entries N] [--changes N] [--no-build]
 #
@@ -15,8 +16,9 @@
 # (default 20240611), VELLICOR_BENCH_BUILD (default build-bench in the repository), as
 # bench/listing/snapshot.sh uses them; the tree and its ncdu export are made as that script makes
 # them. The second snapshot is the export with N sizes changed at random places (python3), so
-# the tree itself is never touched. Each run is timed with /usr/bin/time (wall time and peak
-# resident memory); the report gives the medians as a Markdown table on standard output.
+# the tree itself is never touched. Each run is timed with /usr/bin/time (wall time, processor
+# time in user and system mode, peak resident memory); the report gives the medians as a
+# Markdown table on standard output, and the ratios the goals are about.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -70,33 +72,39 @@ for i in chosen:
 out.append(text[last:])
 open(target, "wb").write(b"".join(out))
 PY
+    rm -f "$changed.gz"
     echo "$want" >"$changed.stamp"
 fi
+[ -s "$changed.gz" ] || gzip -k -f "$changed"
 
-contenders=(two-snapshots from folder-vs-snapshot live)
+contenders=(two-snapshots two-snapshots-gz from folder-vs-snapshot live)
 options="--include-hidden --include-system"
-declare -A wall rss
+declare -A wall cpu rss
 
-# run CONTENDER: one timed run; appends the wall time (ms) and the peak memory (KiB)
+# run CONTENDER: one timed run; appends the wall and processor times (ms) and the peak memory
+# (KiB)
 run() {
     local tf=$bench/out/compare-time
     local out=$bench/out/compare-$1.txt
     local status=0
     case "$1" in
         # shellcheck disable=SC2086
-        two-snapshots) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" --compare "$export_file" "$changed" || status=$? ;;
+        two-snapshots) /usr/bin/time -f "%e %U %S %M" -o "$tf" "$cli" -q $options -o "$out" --compare "$export_file" "$changed" || status=$? ;;
         # shellcheck disable=SC2086
-        from) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options --size -o "$out" --from "$export_file" || status=$? ;;
+        two-snapshots-gz) /usr/bin/time -f "%e %U %S %M" -o "$tf" "$cli" -q $options -o "$out" --compare "$export_file.gz" "$changed.gz" || status=$? ;;
         # shellcheck disable=SC2086
-        folder-vs-snapshot) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options -o "$out" --compare "$export_file" "$tree" || status=$? ;;
+        from) /usr/bin/time -f "%e %U %S %M" -o "$tf" "$cli" -q $options --size -o "$out" --from "$export_file" || status=$? ;;
         # shellcheck disable=SC2086
-        live) /usr/bin/time -f "%e %M" -o "$tf" "$cli" -q $options --size -o "$out" "$tree" || status=$? ;;
+        folder-vs-snapshot) /usr/bin/time -f "%e %U %S %M" -o "$tf" "$cli" -q $options -o "$out" --compare "$export_file" "$tree" || status=$? ;;
+        # shellcheck disable=SC2086
+        live) /usr/bin/time -f "%e %U %S %M" -o "$tf" "$cli" -q $options --size -o "$out" "$tree" || status=$? ;;
     esac
     # A comparison that finds changes ends with status 4.
     [ "$status" = 0 ] || [ "$status" = 4 ] || { echo "compare.sh: $1 ended with status $status" >&2; exit 1; }
-    local w r
-    read -r w r < <(tail -n 1 "$tf")
+    local w u s r
+    read -r w u s r < <(tail -n 1 "$tf")
     wall[$1]+="$(awk -v s="$w" 'BEGIN {printf "%d", s * 1000}') "
+    cpu[$1]+="$(awk -v u="$u" -v s="$s" 'BEGIN {printf "%d", (u + s) * 1000}') "
     rss[$1]+="$r "
 }
 
@@ -107,7 +115,7 @@ median() {
 
 say "warm-up"
 for c in "${contenders[@]}"; do run "$c"; done
-for c in "${contenders[@]}"; do wall[$c]=""; rss[$c]=""; done
+for c in "${contenders[@]}"; do wall[$c]=""; cpu[$c]=""; rss[$c]=""; done
 for ((i = 1; i <= reps; i++)); do
     say "run $i of $reps"
     for ((k = 0; k < ${#contenders[@]}; k++)); do
@@ -118,21 +126,43 @@ done
 echo "Comparison on $tree ($entries entries; $changes sizes changed in the second snapshot)," \
     "$reps runs each, medians; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "| contender | command | wall s | peak RSS MB |"
-echo "|---|---|---|---|"
+echo "| contender | command | wall s | cpu s | peak RSS MB |"
+echo "|---|---|---|---|---|"
 declare -A command=(
     [two-snapshots]="vellicor-cli $options --compare FILE CHANGED"
+    [two-snapshots-gz]="vellicor-cli $options --compare FILE.gz CHANGED.gz"
     [from]="vellicor-cli $options --size --from FILE"
     [folder-vs-snapshot]="vellicor-cli $options --compare FILE TREE"
     [live]="vellicor-cli $options --size TREE")
+declare -A mw mc mr
 for c in "${contenders[@]}"; do
     # shellcheck disable=SC2086
-    w=$(median ${wall[$c]})
+    mw[$c]=$(median ${wall[$c]})
     # shellcheck disable=SC2086
-    r=$(median ${rss[$c]})
-    awk -v c="$c" -v cmd="${command[$c]}" -v w="$w" -v r="$r" \
-        'BEGIN {printf "| %s | `%s` | %.2f | %.1f |\n", c, cmd, w / 1000, r / 1024}'
+    mc[$c]=$(median ${cpu[$c]})
+    # shellcheck disable=SC2086
+    mr[$c]=$(median ${rss[$c]})
+    awk -v c="$c" -v cmd="${command[$c]}" -v w="${mw[$c]}" -v p="${mc[$c]}" -v r="${mr[$c]}" \
+        'BEGIN {printf "| %s | `%s` | %.2f | %.2f | %.1f |\n", c, cmd, w / 1000, p / 1000, r / 1024}'
 done
 echo
+# goal TEXT MEASURED LIMIT: one line of the goals, met or missed.
+goal() {
+    awk -v n="$1" -v m="$2" -v l="$3" \
+        'BEGIN {printf "- %s: %.2f (goal: at most %s): %s\n", n, m, l, m <= l ? "met" : "missed"}'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {print a / b}'; }
+goal "two snapshots, wall time / from's" "$(ratio "${mw[two-snapshots]}" "${mw[from]}")" 1
+goal "two snapshots, processor time / from's" "$(ratio "${mc[two-snapshots]}" "${mc[from]}")" 1
+goal "two snapshots, peak MB" "$(ratio "${mr[two-snapshots]}" 1024)" 50
+goal "folder against its snapshot, wall time / the folder's" \
+    "$(ratio "${mw[folder-vs-snapshot]}" "${mw[live]}")" 1.2
+echo
+if cmp -s <(tail -n +3 "$bench/out/compare-two-snapshots.txt") \
+    <(tail -n +3 "$bench/out/compare-two-snapshots-gz.txt"); then
+    echo "The reports of the plain and the gzip'ed snapshots are the same after the header lines (time, sides)."
+else
+    echo "The reports of the plain and the gzip'ed snapshots DIFFER after the header lines."
+fi
 echo "Changed entries in the report of the two snapshots: $(grep -c '^ .*- ~ ' "$bench/out/compare-two-snapshots.txt" || true)"
 echo "Lines of the report of the folder against its snapshot: $(wc -l <"$bench/out/compare-folder-vs-snapshot.txt")"

@@ -7,11 +7,14 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -822,6 +825,294 @@ TEST(SnapshotReader, RefusesEndlessAndHugeInputs) {
                          "unpacked content"),
               std::string::npos)
         << error;
+}
+
+// Everything a walk can ask of a source, from the top folder down: each folder's entries in
+// byte order with their facts, the folder's own time and inode facts and read error, then its
+// subfolders in that order; and a name that no folder holds.
+void Describe(platform::FolderSource& source, const std::string& path, std::string_view name,
+              int depth, std::string& out) {
+    auto scan = source.OpenFolder(path, name, depth);
+    std::vector<std::string> lines;
+    std::vector<std::string> subfolders;
+    while (scan->Next()) {
+        std::string line(scan->Name());
+        line += " folder=" + std::to_string(scan->IsFolder()) +
+                " hidden=" + std::to_string(scan->IsHidden()) +
+                " ro=" + std::to_string(scan->IsReadOnly()) +
+                " system=" + std::to_string(scan->IsSystem()) +
+                " known=" + std::to_string(scan->DetailsKnown()) +
+                " size=" + std::to_string(scan->Size());
+        for (auto kind : {platform::TimeKind::Creation, platform::TimeKind::LastAccess,
+                          platform::TimeKind::LastWrite})
+            line += " t=" + std::to_string(scan->Time(kind).seconds);
+        platform::InodeFacts facts;
+        if (scan->Inode(facts))
+            line += " inode=" + std::to_string(facts.known) + "," + std::to_string(facts.dev) +
+                    "," + std::to_string(facts.ino) + "," + std::to_string(facts.nlink) + "," +
+                    std::to_string(facts.uid) + "," + std::to_string(facts.gid) + "," +
+                    std::to_string(facts.mode) + "," + std::to_string(facts.diskBytes);
+        lines.push_back(line);
+        if (scan->IsFolder())
+            subfolders.emplace_back(scan->Name());
+    }
+    std::sort(lines.begin(), lines.end());
+    std::sort(subfolders.begin(), subfolders.end());
+    out += "[" + path + "] error=" + std::to_string(scan->ReadError() != 0);
+    platform::FileTime time;
+    for (auto kind : {platform::TimeKind::Creation, platform::TimeKind::LastAccess,
+                      platform::TimeKind::LastWrite})
+        out += source.FolderTime(path, depth, kind, time) ? " t=" + std::to_string(time.seconds)
+                                                          : std::string(" t=none");
+    platform::InodeFacts facts;
+    if (source.FolderInode(path, depth, facts))
+        out += " inode=" + std::to_string(facts.known) + "," + std::to_string(facts.dev) + "," +
+               std::to_string(facts.diskBytes) + "," + std::to_string(facts.bytes);
+    out += "\n";
+    for (const std::string& line : lines)
+        out += "  " + line + "\n";
+    for (const std::string& sub : subfolders)
+        Describe(source, path + "/" + sub, sub, depth + 1, out);
+    auto missing = source.OpenFolder(path + "/\x01none", "\x01none", depth + 1);
+    if (missing->Next())
+        out += "found a folder that is not there in " + path + "\n";
+}
+
+std::string Describe(const Snapshot& s) {
+    auto source = s.MakeSource();
+    std::string out;
+    Describe(*source, std::string(s.RootName()), s.RootName(), 0, out);
+    return out;
+}
+
+// A snapshot read folder by folder from its file gives the walk what the whole tree gives:
+// hand-made exports with what a folder's array may hold (excluded and unreadable folders, a
+// device change, twin names, brackets and quotes in names, blanks anywhere), and the exports of
+// random trees on disk (ncdu's and gdu's in the order the file system gave, Vellicor's own).
+TEST(SnapshotReader, OpenReadsEachFolderFromTheFileAsTheTreeGivesIt) {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"flat", "[1,2,{\"progname\":\"ncdu\"},[{\"name\":\"/t\"},{\"name\":\"f\",\"asize\":5}]]"},
+        {"empty top", "[1,0,{},[{\"name\":\"/t\",\"mtime\":4}]]"},
+        {"nested",
+         " [ 1 , 2 , { \"progname\" : \"ncdu\" } ,\n [ {\"name\":\"/top\",\"dev\":9,"
+         "\"mtime\":1,\"mode\":16877} ,\n"
+         "{\"name\":\"z\",\"asize\":3,\"mtime\":2,\"mode\":33060},\n"
+         "[ {\"name\":\"b\",\"dev\":12,\"mtime\":3,\"mode\":16877}, {\"name\":\"in b\",\"asize\":1,"
+         "\"mtime\":4,\"mode\":33188},[{\"name\":\"deep\",\"mtime\":5,\"mode\":16877}, "
+         "[{\"name\":\"deeper\",\"mtime\":6,\"mode\":16877},{\"name\":\"x\",\"mtime\":7,"
+         "\"mode\":33188}]],{\"name\":\"after deep\",\"mtime\":8,\"mode\":33188} ] ,\n"
+         "[{\"name\":\"a]\\\"[{\",\"mtime\":9,\"mode\":16877},{\"name\":\"}]\",\"mtime\":10,"
+         "\"mode\":33188}],\n"
+         "[{\"name\":\"gone\",\"mtime\":11,\"mode\":16877,\"excluded\":\"pattern\"},"
+         "{\"name\":\"hidden inside\",\"mtime\":12,\"mode\":33188}],\n"
+         "[{\"name\":\"locked\",\"read_error\":true,\"mtime\":13,\"mode\":16877}],\n"
+         "{\"name\":\"skipped\",\"excluded\":\"pattern\",\"mtime\":14,\"mode\":33188},\n"
+         "{\"name\":\"fifo\",\"notreg\":true,\"mtime\":15,\"mode\":4516},\n"
+         "{\"name\":\"unread\",\"read_error\":true,\"mtime\":16,\"mode\":33188},\n"
+         "[{\"name\":\".a\",\"mtime\":17,\"mode\":16877}],\n"
+         "{\"name\":\"A\",\"asize\":7,\"mtime\":18,\"mode\":33188,\"ino\":5,\"nlink\":2,"
+         "\"uid\":3,\"gid\":4,\"dsize\":4096},\n"
+         "{\"name\":\"unknown fields\",\"x\":[[1,[2]],{\"y\":[\"]\"]}],\"mtime\":19,"
+         "\"mode\":33188}\n] ]\n"},
+        // Two folders of one name: the walk finds the first, from either source.
+        {"twins",
+         "[1,2,{},[{\"name\":\"/t\"},[{\"name\":\"d\"},{\"name\":\"one\"}],"
+         "[{\"name\":\"d\"},{\"name\":\"two\"}],[{\"name\":\"c\"},[{\"name\":\"d\"},"
+         "{\"name\":\"three\"}]]]]"},
+        {"every time",
+         "[1,2,{\"progname\":\"vellicor\"},[{\"name\":\"/t\",\"mtime\":30,"
+         "\"vellicor_btime\":10,\"vellicor_atime\":20},[{\"name\":\"d\",\"mtime\":3,"
+         "\"vellicor_btime\":1,\"vellicor_atime\":2},{\"name\":\"f\",\"mtime\":6,"
+         "\"vellicor_btime\":4,\"vellicor_atime\":5}]]]"},
+    };
+    for (auto& [label, text] : files) {
+        test::WriteFile(dir / (label + ".json"), text);
+        label = dir / (label + ".json");
+    }
+    const Producer producers[] = {
+        {"ncdu", "ncdu", true, false},
+        {"gdu", "gdu", false, false},
+        {"vellicor ncdu", nullptr, true, false},
+    };
+    for (const Producer& producer : producers) {
+        if (producer.program && !Installed(producer.program)) {
+            std::printf("%s is not installed: its exports are not read here\n", producer.program);
+            continue;
+        }
+        const std::string top = dir / (std::string("tree of ") + producer.label);
+        ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
+        GrowHostileTree(top, 29, producer.rawBytes);
+        const std::string file = dir / (std::string(producer.label) + ".json");
+        const Outcome made = producer.program
+                                 ? Produce(producer, top, file)
+                                 : Cli({"--format=ncdu", "--include-hidden", "--include-system",
+                                        "--size", "-o", file, top});
+        ASSERT_EQ(made.status, 0) << made.err;
+        files.emplace_back(file, "");
+    }
+    for (const auto& [file, text] : files) {
+        SCOPED_TRACE(file);
+        std::string readError, openError;
+        const auto read = Snapshot::Read(file, readError);
+        ASSERT_TRUE(read) << readError;
+        const auto open = Snapshot::Open(file, openError);
+        ASSERT_TRUE(open) << openError;
+        EXPECT_TRUE(open->Streamed());
+        EXPECT_FALSE(read->Streamed());
+        EXPECT_EQ(open->RootName(), read->RootName());
+        EXPECT_EQ(open->Entries().size(), 1u);
+        EXPECT_EQ(Describe(*open), Describe(*read));
+        const Snapshot::Facts& a = open->facts();
+        const Snapshot::Facts& b = read->facts();
+        EXPECT_EQ(a.sizes, b.sizes);
+        EXPECT_EQ(a.fileTime, b.fileTime);
+        EXPECT_EQ(a.folderTime, b.folderTime);
+        EXPECT_EQ(a.allTimes, b.allTimes);
+        EXPECT_EQ(a.modes, b.modes);
+        EXPECT_EQ(a.systemMarked, b.systemMarked);
+        EXPECT_EQ(a.writer, b.writer);
+    }
+    // The source's own reading is checked as well: the nested export read both ways differs
+    // from the flat one.
+    std::string error;
+    EXPECT_NE(Describe(*Snapshot::Open(files[2].first, error)),
+              Describe(*Snapshot::Read(files[0].first, error)));
+}
+
+// Open refuses what Read refuses, with the same message, and honours a stop; what it cannot
+// read folder by folder (gzip'ed content, a Vellicor listing) it reads whole.
+TEST(SnapshotReader, OpenRefusesWhatReadRefusesAndReadsTheRestWhole) {
+    TempDir dir;
+    const std::string good = "[1,2,{},[{\"name\":\"/t\"},[{\"name\":\"d\"},{\"name\":\"f\"}]]]";
+    SnapshotLimits small;
+    small.depth = 50;
+    small.input = 1000;
+    small.name = 8;
+    struct Case {
+        std::string label;
+        std::string text;
+        SnapshotLimits limits = {};
+    };
+    const std::vector<Case> refused = {
+        {"empty", ""},
+        {"truncated", good.substr(0, 30)},
+        {"truncated in a subfolder", good.substr(0, good.size() - 3)},
+        {"trailing", good + " x"},
+        {"two documents", good + good},
+        {"major 2", "[2,0,{},[{\"name\":\"/t\"}]]"},
+        {"no metadata", "[1,2,[{\"name\":\"/t\"}]]"},
+        {"no root", "[1,2,{}]"},
+        {"root a file", "[1,2,{},{\"name\":\"/t\"}]"},
+        {"folder without info", "[1,2,{},[[{\"name\":\"x\"}]]]"},
+        {"empty folder array", "[1,2,{},[{\"name\":\"/t\"},[]]]"},
+        {"nameless folder", "[1,2,{},[{\"name\":\"/t\"},[{\"asize\":1}]]]"},
+        {"slash", "[1,2,{},[{\"name\":\"/t\"},[{\"name\":\"a/b\"}]]]"},
+        {"nul", "[1,2,{},[{\"name\":\"/t\"},{\"name\":\"a\\u0000\"}]]"},
+        {"negative size", "[1,2,{},[{\"name\":\"/t\"},[{\"name\":\"d\",\"asize\":-1}]]]"},
+        {"a bare value in a subfolder", "[1,2,{},[{\"name\":\"/t\"},[{\"name\":\"d\"},7]]]"},
+        {"two tops", "[1,2,{},[{\"name\":\"/t\"}],[{\"name\":\"/u\"}]]"},
+        {"excluded top", "[1,2,{},[{\"name\":\"/t\",\"excluded\":\"x\"}]]"},
+        {"deep",
+         "[1,2,{},[{\"name\":\"/t\"}" + std::string(100, '[') + std::string(100, ']') + "]]",
+         small},
+        {"long", "[1,2,{},[{\"name\":\"/t\"}" + std::string(2000, ' ') + "]]", small},
+        {"long name", "[1,2,{},[{\"name\":\"/t\"},[{\"name\":\"123456789\"}]]]", small},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.label);
+        const std::string file = dir / "s.json";
+        test::WriteFile(file, c.text);
+        std::string readError, openError;
+        EXPECT_FALSE(Snapshot::Read(file, readError, c.limits));
+        EXPECT_FALSE(Snapshot::Open(file, openError, c.limits));
+        EXPECT_FALSE(readError.empty());
+        EXPECT_EQ(openError, readError);
+    }
+
+    const std::string file = dir / "good.json";
+    test::WriteFile(file, good);
+    std::atomic<bool> stop{true};
+    std::string error;
+    EXPECT_FALSE(Snapshot::Open(file, error, {}, &stop));
+    EXPECT_EQ(error, file + ": The reading was stopped at byte 0");
+    EXPECT_FALSE(Snapshot::Open(dir / "missing.json", error));
+    EXPECT_NE(error.find(dir / "missing.json: "), std::string::npos) << error;
+
+    const std::string own = dir / "own.json";
+    test::WriteFile(own,
+                    "{\"format\": \"vellicor-listing\", \"version\": 1, \"tree\": {\"name\": "
+                    "\"/t\", \"type\": \"folder\", \"children\": [{\"name\": \"d\", \"type\": "
+                    "\"folder\", \"children\": [{\"name\": \"f\", \"type\": \"file\"}]}]}}");
+    Gzip(file, dir / "good.json.gz");
+    for (const std::string& whole : {own, dir / "good.json.gz"}) {
+        SCOPED_TRACE(whole);
+        const auto read = Snapshot::Read(whole, error);
+        ASSERT_TRUE(read) << error;
+        const auto open = Snapshot::Open(whole, error);
+        ASSERT_TRUE(open) << error;
+        EXPECT_FALSE(open->Streamed());
+        EXPECT_EQ(Names(*open), Names(*read));
+        EXPECT_EQ(Names(*open), (std::vector<std::string>{"/t", "d", "f"}));
+        EXPECT_EQ(Describe(*open), Describe(*read));
+    }
+}
+
+// A file changed after it was opened gives the folders that no longer read as they did as
+// unreadable and empty, never another folder's entries.
+TEST(SnapshotReader, OpenGivesAFolderChangedSinceAsUnreadable) {
+    TempDir dir;
+    const std::string file = dir / "s.json";
+    const std::string text =
+        "[1,2,{},[{\"name\":\"/t\"},{\"name\":\"f\"},[{\"name\":\"d\"},{\"name\":\"g\"}],"
+        "[{\"name\":\"e\"},{\"name\":\"h\"}]]]";
+    struct Change {
+        const char* label;
+        std::string text;                   // written over the file in place
+        std::vector<std::string> readable;  // folders still read
+    };
+    // Each folder is read again from its own place in the file.
+    std::string garbled = text;
+    garbled.replace(text.find("\"h\"}"), 4, "\"h\"]");
+    std::string renamed = text;
+    renamed.replace(text.find("\"g\""), 3, "\"G\"");
+    const Change changes[] = {
+        {"unchanged", text, {"/t", "d", "e"}},
+        {"cut short", text.substr(0, 40), {}},
+        {"garbled in e", garbled, {"/t", "d"}},
+        {"renamed in d", renamed, {"/t", "d", "e"}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.label);
+        test::WriteFile(file, text);
+        std::string error;
+        const auto s = Snapshot::Open(file, error);
+        ASSERT_TRUE(s) << error;
+        const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+        ::close(fd);
+        auto source = s->MakeSource();
+        std::vector<std::string> readable;
+        for (const auto& [path, name, depth] :
+             {std::tuple<std::string, std::string, int>{"/t", "/t", 0},
+              {"/t/d", "d", 1},
+              {"/t/e", "e", 1}}) {
+            if (depth == 0 || (!readable.empty() && readable[0] == "/t")) {
+                auto scan = source->OpenFolder(path, name, depth);
+                std::size_t entries = 0;
+                while (scan->Next())
+                    ++entries;
+                if (scan->ReadError() == 0) {
+                    readable.push_back(depth == 0 ? path : name);
+                    EXPECT_EQ(entries, depth == 0 ? 3u : 1u);
+                } else {
+                    EXPECT_EQ(entries, 0u);
+                }
+            }
+        }
+        EXPECT_EQ(readable, c.readable);
+    }
 }
 
 }  // namespace
