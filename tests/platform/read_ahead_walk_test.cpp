@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -172,6 +173,15 @@ TEST(ReadAheadWalk, DigestsOnTheReadersGiveTheOneThreadLines) {
         TempTree dir;
         ASSERT_FALSE(dir.path().empty());
         GrowTree(dir.path(), rng);
+        // The drawn sizes reach gigabytes (sparse); every file is read here, so keep them small.
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 dir.path(), std::filesystem::directory_options::skip_permission_denied, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_regular_file(error) && !it->is_symlink(error) &&
+                it->file_size(error) > 65536)
+                std::filesystem::resize_file(it->path(), 65536, error);
+        }
         // A file whose digest is known, to hold the column to.
         test::WriteFile(dir / "known", "abc");
         for (int round = 0; round <= 8; ++round) {
