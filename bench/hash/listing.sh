@@ -77,7 +77,7 @@ ours=("$cli" -q --format=csv --hash=sha256 ${threads:+--threads=$threads} "$tree
 peer() { cd "$tree" && find . -type f ! -name .complete -print0 | xargs -0 sha256sum; }
 
 # Both give the same digest for every file.
-a=$("${ours[@]}" | awk -F, 'NR > 1 && $2 == "file" {print $3 "  ./" $1}' | sort)
+a=$("${ours[@]}" | tr -d '\r' | awk -F, 'NR > 1 && $2 == "file" {print $3 "  ./" $1}' | sort)
 b=$(peer | sort)
 [ "$a" = "$b" ] || { echo "listing.sh: the digests differ from sha256sum's" >&2; exit 1; }
 
