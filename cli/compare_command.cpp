@@ -15,6 +15,7 @@
 #include "cli/terminal.h"
 #include "compare/compare.h"
 #include "compare/compare_report.h"
+#include "hash/file_hash.h"
 #include "listing/git_ignore.h"
 #include "platform/folder_source.h"
 #include "run/input_checks.h"
@@ -133,6 +134,15 @@ bool PrepareSide(const std::string& given, const CliRequest& request, OpenedSide
         platform::FolderSourceOptions reading;
         reading.threads = request.threads;
         reading.entryFacts = true;
+        // With --hash both sides hold digests of one kind, and content that differs is a change.
+        if (request.options.Hash > 0) {
+            const std::string unavailable = hash::Unavailable(request.hash);
+            if (!unavailable.empty()) {
+                Complain(unavailable);
+                return false;
+            }
+            reading.digests = hash::ListingDigests(request.hash);
+        }
         opened.source = platform::MakePosixFolderSource(reading);
         opened.side.path = given;
         opened.side.source = opened.source.get();

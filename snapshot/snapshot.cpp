@@ -29,9 +29,13 @@
 
 #include "platform/file_read.h"
 #include "platform/paths.h"
+#include "run/option_table.h"
 
 namespace vellicor::snapshot {
 namespace {
+
+// Vellicor's own fields in ncdu's export start with this.
+constexpr std::string_view kDigestPrefix = "vellicor_";
 
 using platform::TimeKind;
 
@@ -452,10 +456,14 @@ class SnapshotBuilder {
     const std::string& fault() const { return fault_; }
 
     // Empties `snapshot` to be filled again, keeping its room, with room for `entries` more.
-    static void Reuse(Snapshot& snapshot, std::size_t entries) {
+    // `hash` is the digest kind the whole file keeps, so a folder keeps the same kind.
+    static void Reuse(Snapshot& snapshot, std::size_t entries, std::string_view hash) {
         snapshot.entries_.clear();
         snapshot.arena_.clear();
+        snapshot.digests_.clear();
+        snapshot.digestAt_.clear();
         snapshot.facts_ = {};
+        snapshot.facts_.hash = hash;
         snapshot.kind_ = SnapshotKind::Ncdu;
         snapshot.entries_.reserve(entries);
     }
@@ -538,6 +546,7 @@ class SnapshotBuilder {
         Size,
         Time,
         Children,
+        Digest,  // a file's content digest: "sha256" ..., or "vellicor_sha256" ... in ncdu's
     };
     struct Context {
         Place place = Place::Skip;
@@ -573,7 +582,7 @@ class SnapshotBuilder {
                        : is("ino") ? FieldKey::Ino
                        : is("uid") ? FieldKey::Uid
                        : is("gid") ? FieldKey::Gid
-                                   : FieldKey::Other;
+                                   : DigestKeyOr(k);
             case 4:
                 return is("name")   ? FieldKey::Name
                        : is("mode") ? FieldKey::Mode
@@ -581,38 +590,55 @@ class SnapshotBuilder {
                        : is("time") ? FieldKey::Time
                        : is("type") ? FieldKey::Type
                        : is("tree") ? FieldKey::Tree
-                                    : FieldKey::Other;
+                                    : DigestKeyOr(k);
             case 5:
                 return is("asize")   ? FieldKey::Asize
                        : is("mtime") ? FieldKey::Mtime
                        : is("dsize") ? FieldKey::Dsize
                        : is("nlink") ? FieldKey::Nlink
-                                     : FieldKey::Other;
+                                     : DigestKeyOr(k);
             case 6:
                 return is("notreg")   ? FieldKey::Notreg
                        : is("format") ? FieldKey::Format
-                                      : FieldKey::Other;
+                                      : DigestKeyOr(k);
             case 7:
                 return is("version")   ? FieldKey::Version
                        : is("options") ? FieldKey::Options
                        : is("stopped") ? FieldKey::Stopped
-                                       : FieldKey::Other;
+                                       : DigestKeyOr(k);
             case 8:
                 return is("excluded")   ? FieldKey::Excluded
                        : is("progname") ? FieldKey::Progname
                        : is("children") ? FieldKey::Children
-                                        : FieldKey::Other;
+                                        : DigestKeyOr(k);
             case 10:
                 return is("name_bytes")   ? FieldKey::NameBytes
                        : is("read_error") ? FieldKey::ReadError
-                                          : FieldKey::Other;
+                                          : DigestKeyOr(k);
             case 14:
                 return is("vellicor_btime")   ? FieldKey::Btime
                        : is("vellicor_atime") ? FieldKey::Atime
-                                              : FieldKey::Other;
+                                              : DigestKeyOr(k);
             default:
-                return FieldKey::Other;
+                return DigestKeyOr(k);
         }
+    }
+
+    // The digest fields are named after their kind, with ncdu's export's prefix there.
+    FieldKey DigestKeyOr(std::string_view k) {
+        const bool ncduPlace = !stack_.empty() && stack_.back().place == Place::NcduInfo;
+        std::string_view kind = k;
+        if (ncduPlace && kind.substr(0, kDigestPrefix.size()) == kDigestPrefix)
+            kind.remove_prefix(kDigestPrefix.size());
+        if (ncduPlace == (kind.size() != k.size())) {
+            for (std::size_t i = 1; i < std::size(option_rows::kHashWords); ++i) {
+                if (kind == option_rows::kHashWords[i]) {
+                    digestKind_ = static_cast<int>(i);
+                    return FieldKey::Digest;
+                }
+            }
+        }
+        return FieldKey::Other;
     }
 
     bool Fail(std::string message) {
@@ -988,6 +1014,8 @@ class SnapshotBuilder {
                 if (value != Value::Bool || flag_)
                     e.flags |= SnapshotEntry::System;
                 return true;
+            case FieldKey::Digest:
+                return SetDigest(top.entry, value);
             case FieldKey::Excluded:
                 if (value != Value::Bool || flag_) {
                     if (top.entry == 0)
@@ -998,6 +1026,27 @@ class SnapshotBuilder {
             default:
                 return true;
         }
+    }
+
+    // A file's digest (of the kind its field named, digestKind_): lower-case hex of the kind's
+    // length. The snapshot keeps one kind, the first it meets; digests of another are passed over.
+    bool SetDigest(std::uint32_t entry, Value value) {
+        const char* word = option_rows::kHashWords[digestKind_];
+        const std::size_t length = digestKind_ == 1 ? 64 : 32;
+        const bool hex = value == Value::Text && text_.size() == length &&
+                         text_.find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!hex)
+            return Fail(std::string("The field \"") + word + "\" is not a " + word + " digest");
+        std::string& kept = s_.facts_.hash;
+        if (kept.empty())
+            kept = word;
+        if (kept != word || spans_)
+            return true;  // another kind, or checked only (each folder is read again when listed)
+        if (s_.digestAt_.size() <= entry)
+            s_.digestAt_.resize(std::max<std::size_t>(entry + 1, s_.entries_.size()), 0);
+        s_.digestAt_[entry] = static_cast<std::uint32_t>(s_.digests_.size() / length) + 1;
+        s_.digests_ += text_;
+        return true;
     }
 
     bool VellicorTop(Context& top, Value value) {
@@ -1088,6 +1137,8 @@ class SnapshotBuilder {
                 e.flags |= SnapshotEntry::HasTime;
                 return true;
             }
+            case FieldKey::Digest:
+                return SetDigest(top.entry, value);
             default:
                 return true;
         }
@@ -1106,6 +1157,7 @@ class SnapshotBuilder {
     std::int64_t signed_ = 0;
     std::string_view text_;
     std::optional<TimeKind> dateKind_;
+    int digestKind_ = 1;  // the kHashWords item the digest field met last names
     std::uint64_t files_ = 0, folders_ = 0, filesWithTime_ = 0, foldersWithTime_ = 0,
                   filesWithSize_ = 0, withMode_ = 0, withAllTimes_ = 0;
     std::string fault_;
@@ -1233,6 +1285,14 @@ const char* TimeWord(TimeKind kind) {
 
 }  // namespace
 
+std::string_view Snapshot::Digest(const SnapshotEntry& entry) const {
+    const auto index = static_cast<std::size_t>(&entry - entries_.data());
+    if (index >= digestAt_.size() || digestAt_[index] == 0)
+        return {};
+    const std::size_t length = facts_.hash == "sha256" ? 64 : 32;
+    return std::string_view(digests_).substr((digestAt_[index] - 1) * length, length);
+}
+
 std::string Snapshot::MissingFor(const RunOptionValues& options) const {
     const Facts& f = facts_;
     const bool ncdu = kind_ == SnapshotKind::Ncdu;
@@ -1245,6 +1305,14 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
             names += (names.empty() ? "--" : ", --") + name;
         return what + " was made with " + names +
                ", so it lacks the entries left out by it; make it again without";
+    }
+    if (options.Hash > 0 &&
+        static_cast<std::size_t>(options.Hash) < std::size(option_rows::kHashWords) &&
+        f.hash != option_rows::kHashWords[options.Hash]) {
+        const std::string word = option_rows::kHashWords[options.Hash];
+        return "--hash=" + word + ": " + what + " has no " + word + " digests of its files" +
+               (f.hash.empty() ? std::string(" (make it again with --hash=" + word + ")")
+                               : " (it holds " + f.hash + " digests)");
     }
     if (options.Gitignore)
         return "--gitignore: the .gitignore files are not kept in a snapshot; list the folder "
@@ -1340,6 +1408,17 @@ platform::FileTime TimeOf(const SnapshotEntry& e, platform::TimeKind kind) {
     return {e.time};
 }
 
+// A digest the file recorded, copied: the scan, and the folder's snapshot read for it, may be
+// gone when the walk takes it.
+class RecordedDigest final : public platform::PendingDigest {
+  public:
+    explicit RecordedDigest(std::string_view hex) : hex_(hex) {}
+    platform::FileDigest Take() override { return {true, hex_, {}}; }
+
+  private:
+    std::string hex_;
+};
+
 // One folder's entries, excluded ones left out. `held` keeps the snapshot alive when it is one
 // folder's, read for the scan.
 class SnapshotScan final : public platform::FolderScan {
@@ -1378,6 +1457,13 @@ class SnapshotScan final : public platform::FolderScan {
     std::int64_t Size() override { return current_->size; }
     platform::FileTime Time(platform::TimeKind kind) override { return TimeOf(*current_, kind); }
     bool Inode(platform::InodeFacts& out) override { return InodeOfEntry(*current_, dev_, out); }
+    // The recorded digest (a snapshot holds one kind, which MissingFor has held the run to).
+    std::unique_ptr<platform::PendingDigest> AskDigest() override {
+        const std::string_view hex = s_.Digest(*current_);
+        if (hex.empty())
+            return nullptr;
+        return std::make_unique<RecordedDigest>(hex);
+    }
     // The snapshot does not keep why a folder could not be read.
     int ReadError() const override {
         if (error_ != 0)
@@ -1636,7 +1722,7 @@ class StreamedFolderSource final : public platform::FolderSource {
         }
         if (!tree)
             tree = std::make_shared<Snapshot>();
-        SnapshotBuilder::Reuse(*tree, entries);
+        SnapshotBuilder::Reuse(*tree, entries, s_.facts().hash);
         return tree;
     }
     void Spare(std::shared_ptr<Snapshot> tree) {

@@ -118,10 +118,17 @@ class Snapshot {
         bool readOnlyPresent = true;  // read-only entries were kept
         // The options of a Vellicor listing that left entries out (as the CLI names them).
         std::vector<std::string> leftOutBy;
+        // The kind of the files' content digests (sha256, md5, xxh128: the --hash word), empty
+        // when it holds none.
+        std::string hash;
         std::string writer;  // ncdu's progname
         bool stopped = false;
     };
     const Facts& facts() const { return facts_; }
+
+    // A file's content digest in lower-case hex, of the kind facts().hash names; empty when the
+    // snapshot records none for it.
+    std::string_view Digest(const SnapshotEntry& entry) const;
 
   private:
     friend class SnapshotBuilder;
@@ -131,6 +138,10 @@ class Snapshot {
     std::string arena_;
     std::vector<SnapshotEntry> entries_;
     Facts facts_;
+    // Digests, all of one length, back to back; per entry its digest's number plus one (0:
+    // none), for the entries up to the last with one.
+    std::string digests_;
+    std::vector<std::uint32_t> digestAt_;
 };
 
 // Whether the text of a run's folder names a snapshot file rather than a folder: something that

@@ -237,6 +237,9 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     TCompareWindow* compareWindow_ = nullptr;  // made the first time it is asked for
     std::function<void()> quitAction_;
     FolderSourceFactory sourceFactory_;
+    // Whether the next source hashes files for the listing's digest column: not for the
+    // duplicates report, which hashes only the files whose sizes collide, itself.
+    bool listingDigests_ = true;
     QString startFolder_;
     bool closeRequested_ = false;
     bool placed_ = false;

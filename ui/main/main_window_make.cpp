@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "duplicates/duplicates_writer.h"
+#include "hash/file_hash.h"
 #include "listing/format_writers.h"
 #include "listing/git_ignore.h"
 #include "listing/run_frame.h"
@@ -150,8 +151,19 @@ class TForm1::MakeHost : public RunHost {
     void NoticeMessage(const platform::Message& message) override {
         notices.push_back(Translated(message));
     }
+    // The first files listed without their digest are named, the rest counted.
+    void FileNotHashed(const std::string& path, const std::string& reason) override {
+        if (++unhashed_ <= kUnhashedNamed) {
+            notices.push_back(TForm1::tr("Cannot hash file \"%1\": %2")
+                                  .arg(FromBytes(path), PlatformText(reason)));
+        } else if (unhashed_ == kUnhashedNamed + 1) {
+            notices.push_back(TForm1::tr("More files could not be hashed."));
+        }
+    }
 
     std::string resultsPath;
+    static constexpr int kUnhashedNamed = 20;
+    int unhashed_ = 0;
     // What the engine told during the run (a .gitignore it skipped, and why), shown after it.
     QStringList notices;
 
@@ -300,6 +312,16 @@ void TForm1::MakeReport(Report report) {
         check = CheckExcludeInput(Exclude());
     if (check.ok())
         check = CheckGitignoreInput(Gitignore());
+    // The digests of a live folder need their library (a snapshot gives the ones it holds).
+    if (const char* word = HashWord(); check.ok() && word && !fromSnapshot) {
+        const std::optional<hash::HashKind> kind = hash::HashKindFromWord(word);
+        const std::string unavailable = kind ? hash::Unavailable(*kind) : std::string();
+        if (!unavailable.empty()) {
+            Inform(FromBytes(unavailable));
+            Button3->setFocus();  // the More options dialog holds the choice
+            return;
+        }
+    }
     if (!check.ok()) {
         Inform(Translated(check.translatable));
         QWidget* box = optionControls_[static_cast<std::size_t>(check.option)];
@@ -323,6 +345,7 @@ void TForm1::MakeReport(Report report) {
             snapshotOptions =
                 std::make_unique<SnapshotRunOptions>(*this, values, std::string(saved->RootName()));
         }
+        listingDigests_ = !duplicates;
         std::unique_ptr<platform::FolderSource> source =
             saved ? saved->MakeSource() : sourceFactory_();
         // The window keeps the whole document in the list, one line of it a line.
@@ -330,6 +353,11 @@ void TForm1::MakeReport(Report report) {
         ResultListLines lines(state.Results);
         if (duplicates) {
             DuplicateChoices choices;
+            // The Hash choice names the kind the contents are compared by, as for vellicor-cli.
+            if (const char* word = HashWord()) {
+                if (const std::optional<hash::HashKind> kind = hash::HashKindFromWord(word))
+                    choices.kind = *kind;
+            }
             choices.runSearch = [&host](const std::function<void()>& search) {
                 host.Search(search);
             };
