@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogue/sqlite_store.h"
+
 namespace vellicor::catalogue {
 
 namespace {
@@ -196,6 +198,38 @@ std::string VolumeMissingFor(const VolumeTree& tree, const RunOptionValues& opti
                " does not tell system entries (devices, FIFOs, sockets) from files, so they "
                "cannot be left out as usual: give --include-system";
     return {};
+}
+
+bool NamesCatalogueVolume(const std::string& text) {
+    return text.rfind(kVolumePrefix, 0) == 0;
+}
+
+std::string VolumeSpelling(const std::string& label) {
+    return std::string(kVolumePrefix) + label;
+}
+
+std::unique_ptr<VolumeTree> ReadVolumeFor(const std::string& cataloguePath,
+                                          const std::string& spelling,
+                                          const RunOptionValues& options, std::string& error) {
+    const std::string label = spelling.substr(std::min(spelling.size(), kVolumePrefix.size()));
+    try {
+        std::unique_ptr<CatalogueStore> store = OpenSqliteCatalogue(cataloguePath, OpenMode::Read);
+        std::unique_ptr<VolumeTree> tree = store->LoadVolume(label);
+        if (!tree) {
+            error = "no volume is labelled \"" + label + "\" in the catalogue \"" + cataloguePath +
+                    "\"";
+            return nullptr;
+        }
+        const std::string missing = VolumeMissingFor(*tree, options);
+        if (!missing.empty()) {
+            error = spelling + ": " + missing;
+            return nullptr;
+        }
+        return tree;
+    } catch (const CatalogueError& e) {
+        error = e.what();
+        return nullptr;
+    }
 }
 
 }  // namespace vellicor::catalogue
