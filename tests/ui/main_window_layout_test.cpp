@@ -33,6 +33,8 @@ const ControlCase kControls[] = {
     {"Label1", "The target folder: ", "", -1, 18, 8, "Panel1"},
     {"CheckBox8", "Include all subfolders", "", 1, 161, 10, "Panel1"},
     {"CheckBox14", "Only extract subfolders name", "", 0, 352, 10, "Panel1"},
+    {"SpeedButton6", "Catalogue", "Search and list the catalogued drives (Alt+C)", -1, 557, 0,
+     "Panel1"},
     {"Edit2", "", "", -1, 18, 33, "Panel1"},
     {"BitBtn1", "", "Select a folder", -1, 596, 26, "Panel1"},
     {"Label5", "The file for save results: ", "", -1, 18, 63, "Panel1"},

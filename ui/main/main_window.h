@@ -31,9 +31,13 @@ class QToolButton;
 namespace vellicor::snapshot {
 class Snapshot;
 }
+namespace vellicor::catalogue {
+struct VolumeTree;
+}
 
 namespace vellicor::ui {
 
+class CatalogueWindow;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -113,6 +117,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     void SpeedButton3Click();  // Open folder
     void SpeedButton4Click();  // Export as pic
     void SpeedButton5Click();  // Website
+    void SpeedButton6Click();  // the Catalogue window
     void BitBtn1Click();       // choose the target folder
     void BitBtn2Click();       // choose the results file
     void Button1Click();       // About
@@ -157,6 +162,10 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     // (none after a stop), the window idle again.
     std::unique_ptr<snapshot::Snapshot> ReadSnapshot(MakeHost& host, const std::string& path,
                                                      const RunOptionValues& options);
+    // The same for a catalogued volume the folder box names (catalogue:LABEL), read from the
+    // Catalogue window's catalogue file.
+    std::unique_ptr<catalogue::VolumeTree> ReadVolume(MakeHost& host, const std::string& spelling,
+                                                      const RunOptionValues& options);
     // A changed format puts its extension on the results file's name, when the name has
     // another format's extension.
     void FollowFormatInFileName(ListingFormat format);
@@ -175,6 +184,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     QCheckBox* CheckBox9 = nullptr;        // Openwhendone: open the results file when finished
     QToolButton* SpeedButton4 = nullptr;   // Export as pic
     QToolButton* SpeedButton3 = nullptr;   // Open the results file's folder
+    QToolButton* SpeedButton6 = nullptr;   // Catalogue: opens the Catalogue window
     QLineEdit* Edit1 = nullptr;            // File: the results file (read-only, set by the dialog)
     QPushButton* BitBtn2 = nullptr;        // choose the results file
     QGroupBox* GroupBox1 = nullptr;        // "Only extract special file": the file filters
@@ -220,6 +230,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     TForm2* aboutWindow_ = nullptr;
     TForm3* helpWindow_ = nullptr;
     TForm4* resultsViewer_ = nullptr;
+    CatalogueWindow* catalogueWindow_ = nullptr;  // made when first opened
     std::function<void()> quitAction_;
     FolderSourceFactory sourceFactory_;
     QString startFolder_;

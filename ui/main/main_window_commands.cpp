@@ -9,6 +9,7 @@
 #include "picture/picture_export.h"
 #include "platform/paths.h"
 #include "run/run_state.h"
+#include "ui/catalogue/catalogue_window.h"
 #include "ui/common/form_scale.h"
 #include "ui/common/wait_cursor.h"
 #include "ui/main/main_window.h"
@@ -202,6 +203,23 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::SpeedButton5Click() {
     Modal().OpenUrl(QUrl(QStringLiteral(VELLICOR_WEBSITE)));
+}
+
+void TForm1::SpeedButton6Click() {
+    if (!catalogueWindow_) {
+        catalogueWindow_ = new CatalogueWindow(this);
+        catalogueWindow_->SetCurrentFolder([this] { return Edit2->text(); });
+        // The volume goes into the folder box, so Make lists it as it lists a folder.
+        catalogueWindow_->SetListAction([this](const QString& spelling) {
+            Edit2->setText(spelling);
+            activateWindow();
+            raise();
+            Edit2->setFocus();
+        });
+    }
+    catalogueWindow_->show();
+    catalogueWindow_->raise();
+    catalogueWindow_->activateWindow();
 }
 
 void TForm1::Button1Click() {

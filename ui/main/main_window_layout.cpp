@@ -158,6 +158,10 @@ void TForm1::BuildControls() {
                       10, 152, 16);
     CheckBox14 = check(Panel1, "CheckBox14", QT_TR_NOOP("Only extract subfolders name"), small,
                        false, 352, 10, 201, 17);
+    // In the room right of the folder's choices: the catalogue lists a drive that is not there.
+    SpeedButton6 = flat("SpeedButton6", QT_TR_NOOP("Catalogue"), small, 557, 0, 84, 22);
+    SpeedButton6->setToolTip(
+        HintWithKeys(tr("Search and list the catalogued drives"), KeyCommand::Catalogue));
     Edit2 = edit(Panel1, "Edit2", small, 18, 33, 567, 24);
     BitBtn1 =
         picture("BitBtn1", QT_TR_NOOP("Select a folder"),
@@ -316,7 +320,7 @@ void TForm1::BuildControls() {
     const std::pair<QToolButton*, KeyCommand> keyed[] = {
         {SpeedButton1, KeyCommand::Make},       {SpeedButton4, KeyCommand::ExportPicture},
         {SpeedButton3, KeyCommand::OpenFolder}, {SpeedButton5, KeyCommand::Website},
-        {SpeedButton2, KeyCommand::Exit},
+        {SpeedButton2, KeyCommand::Exit},       {SpeedButton6, KeyCommand::Catalogue},
     };
     for (const auto& [button, command] : keyed) {
         for (const QKeySequence& keys : CommandKeys(command)) {
@@ -333,6 +337,7 @@ void TForm1::BuildControls() {
     connect(SpeedButton3, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton4Click));
     connect(SpeedButton5, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton5Click));
+    connect(SpeedButton6, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton6Click));
     connect(BitBtn1, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn2Click));
     connect(Button1, &QPushButton::clicked, this, Command(this, &TForm1::Button1Click));

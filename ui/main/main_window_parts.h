@@ -21,7 +21,7 @@ inline QString SansSerif() {
 }
 
 // The commands of the flat buttons, which take no focus: each is run by its keys instead.
-enum class KeyCommand { Make, ExportPicture, OpenFolder, Website, Exit };
+enum class KeyCommand { Make, ExportPicture, OpenFolder, Website, Exit, Catalogue };
 
 inline QList<QKeySequence> CommandKeys(KeyCommand command) {
     switch (command) {
@@ -36,6 +36,8 @@ inline QList<QKeySequence> CommandKeys(KeyCommand command) {
             return {QKeySequence(Qt::ALT | Qt::Key_W)};
         case KeyCommand::Exit:
             return {QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)};
+        case KeyCommand::Catalogue:
+            return {QKeySequence(Qt::ALT | Qt::Key_C)};
     }
     return {};
 }
