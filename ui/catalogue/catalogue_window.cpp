@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/catalogue/catalogue_window.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -359,13 +358,6 @@ bool CatalogueWindow::Searching() const {
 void CatalogueWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     RunCommand([this] { Refresh(); });
-}
-
-void CatalogueWindow::closeEvent(QCloseEvent* event) {
-    // A window closed while adding would leave the addition with nobody to stop it.
-    if (adding_)
-        stopAdding_ = true;
-    QWidget::closeEvent(event);
 }
 
 void CatalogueWindow::UpdateLook() {

@@ -31,6 +31,8 @@ class CatalogueWindow : public QWidget {
     Q_OBJECT
   public:
     explicit CatalogueWindow(QWidget* parent = nullptr);
+    // An addition under way is stopped (nothing of it is kept); closing the window does not
+    // stop it: it shows again with the window.
     ~CatalogueWindow() override;
 
     // What "List this volume" does with the volume's spelling (the main window's folder box).
@@ -63,7 +65,6 @@ class CatalogueWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
   private:
     struct VolumeRow;
