@@ -491,7 +491,10 @@ class SqliteStore final : public CatalogueStore {
                     db_, "SELECT " + columns + " FROM entry AS e WHERE e.id BETWEEN ? AND ?");
                 rows->Bind(1, v.first).Bind(2, v.last);
             }
+            std::uint64_t looked = 0;
             while (rows->Step()) {
+                if (query.stop && (++looked & 4095) == 0 && query.stop())
+                    return {};
                 const std::optional<std::int64_t> parent = rows->MaybeInt(1);
                 if (!parent)
                     continue;  // the top is the volume itself

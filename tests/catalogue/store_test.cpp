@@ -454,5 +454,24 @@ TEST(CatalogueStore, AnOlderFileIsBroughtToGiveSpaceBack) {
     EXPECT_EQ(store->LoadVolume("small")->entries.size(), 201u);
 }
 
+// A search whose caller no longer wants it ends early with nothing; one not stopped finds all.
+TEST(CatalogueStore, AStoppedSearchEndsWithNothing) {
+    TempDir dir;
+    const std::string file = dir / "c.sqlite";
+    auto store = OpenSqliteCatalogue(file, OpenMode::Create);
+    AddWideVolume(*store, "big", 20000);
+    for (const char* patterns : {"*", "file-name"}) {
+        SCOPED_TRACE(patterns);
+        FindQuery query;
+        query.patterns = patterns;
+        int asked = 0;
+        query.stop = [&asked] { return ++asked > 0; };
+        EXPECT_TRUE(store->Find(query).empty());
+        EXPECT_GT(asked, 0);
+        query.stop = [] { return false; };
+        EXPECT_EQ(store->Find(query).size(), 20000u);
+    }
+}
+
 }  // namespace
 }  // namespace vellicor::catalogue

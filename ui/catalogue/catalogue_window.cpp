@@ -701,6 +701,9 @@ void CatalogueWindow::StartSearch() {
     catalogue::FindQuery query;
     query.patterns = ToBytes(text);
     query.volume = ToBytes(volumeFilter_->currentData().toString());
+    // A search still running when a newer one comes (or the window goes) ends early: one-letter
+    // patterns look at every name and would hold the newer search back for seconds.
+    query.stop = [this, generation] { return latestSearch_ != generation; };
     const std::string path = CataloguePath();
     searchWorker_->Post(
         [this, generation, query, path] {
