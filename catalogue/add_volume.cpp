@@ -217,7 +217,9 @@ AddOutcome AddVolume(CatalogueStore& store, const AddRequest& request) {
         std::make_unique<BackgroundWriter>(store.BeginVolume(info.label));
     const ReadOutcome read = ReadVolume(*source, info.top, *writer, choices, info);
     outcome.foldersNotRead = read.foldersNotRead;
-    if (read.stopped) {
+    // The reading asks after a stop only now and then; one that came since is still a stop,
+    // as long as nothing has been made visible.
+    if (read.stopped || (request.stop && request.stop())) {
         outcome.stopped = true;
         return outcome;  // the writer goes without a commit: nothing changes
     }

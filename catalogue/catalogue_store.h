@@ -5,6 +5,7 @@
 // know only this interface; the SQLite store (sqlite_store.h) is the one kept on disk now, and a
 // shared server store could stand beside it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -82,6 +83,9 @@ struct FindQuery {
     std::optional<std::int64_t> larger, smaller;  // bytes: above, below
     std::optional<std::int64_t> newer, older;     // seconds: after, before
     std::string volume;                           // only this volume's entries; empty: all
+    // Asked now and then during the search; true ends it with nothing found (a caller that no
+    // longer wants the answer, such as a search box typed on).
+    std::function<bool()> stop;
 };
 
 struct FoundEntry {

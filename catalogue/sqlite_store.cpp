@@ -21,6 +21,8 @@ namespace {
 
 // "Velc": tells a catalogue from another program's SQLite file.
 constexpr int kApplicationId = 0x56656C63;
+// PRAGMA auto_vacuum's number for INCREMENTAL.
+constexpr std::int64_t kIncrementalVacuum = 2;
 
 // The steps from one schema to the next: kMigrations[n] brings version n to n + 1. A new schema
 // adds a step; a file is never rewritten from scratch.
@@ -330,6 +332,14 @@ class SqliteVolumeWriter final : public VolumeWriter {
             .Bind(17, last)
             .Run();
         transaction_.Commit();
+        ReclaimSpace(db_);
+    }
+
+    // Gives the pages a replaced or removed volume left free back to the file system, so the
+    // file shrinks as a catalogue that lost volumes should. The change is committed by then:
+    // pages not given back now are given back after the next change.
+    static void ReclaimSpace(Database& db) {
+        sqlite3_exec(db.get(), "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
     }
 
     static void DropVolume(Database& db, std::int64_t id, std::int64_t from, std::int64_t to) {
@@ -368,8 +378,16 @@ class SqliteStore final : public CatalogueStore {
                                             : "an older catalogue; add or remove a volume once "
                                               "to bring it up to date"));
         } else {
+            // Free pages are given back after each removal or replacement (ReclaimSpace), which
+            // needs the incremental auto-vacuum: set before the first table of a new file, and
+            // made once (one VACUUM) in a file written before it was. A reader needs nothing
+            // of it, so older builds read the file as before.
+            if (empty)
+                db_.Exec("PRAGMA auto_vacuum=INCREMENTAL");
             db_.Exec("PRAGMA journal_mode=WAL");
             Migrate();
+            if (db_.Number("PRAGMA auto_vacuum") != kIncrementalVacuum)
+                db_.Exec("PRAGMA auto_vacuum=INCREMENTAL; VACUUM");
         }
         // Pages are read through a memory map rather than copied into the page cache.
         db_.Exec(
@@ -395,6 +413,7 @@ class SqliteStore final : public CatalogueStore {
             return false;
         SqliteVolumeWriter::DropVolume(db_, v->id, v->first, v->last);
         transaction.Commit();
+        SqliteVolumeWriter::ReclaimSpace(db_);
         return true;
     }
 
@@ -472,7 +491,10 @@ class SqliteStore final : public CatalogueStore {
                     db_, "SELECT " + columns + " FROM entry AS e WHERE e.id BETWEEN ? AND ?");
                 rows->Bind(1, v.first).Bind(2, v.last);
             }
+            std::uint64_t looked = 0;
             while (rows->Step()) {
+                if (query.stop && (++looked & 4095) == 0 && query.stop())
+                    return {};
                 const std::optional<std::int64_t> parent = rows->MaybeInt(1);
                 if (!parent)
                     continue;  // the top is the volume itself

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogue/sqlite_store.h"
+
 namespace vellicor::catalogue {
 
 namespace {
@@ -171,6 +173,8 @@ std::string VolumeMissingFor(const VolumeTree& tree, const RunOptionValues& opti
     const std::string what = "the catalogued volume \"" + info.label + "\"";
     if (options.Gitignore)
         return "--gitignore: the .gitignore files are not kept in the catalogue";
+    if (options.Hash > 0)
+        return "--hash: " + what + " keeps no digests of its files; list the folder itself";
     const TimeKind chosen = options.Filedatetype == 0   ? TimeKind::Creation
                             : options.Filedatetype == 1 ? TimeKind::LastAccess
                                                         : TimeKind::LastWrite;
@@ -196,6 +200,38 @@ std::string VolumeMissingFor(const VolumeTree& tree, const RunOptionValues& opti
                " does not tell system entries (devices, FIFOs, sockets) from files, so they "
                "cannot be left out as usual: give --include-system";
     return {};
+}
+
+bool NamesCatalogueVolume(const std::string& text) {
+    return text.rfind(kVolumePrefix, 0) == 0;
+}
+
+std::string VolumeSpelling(const std::string& label) {
+    return std::string(kVolumePrefix) + label;
+}
+
+std::unique_ptr<VolumeTree> ReadVolumeFor(const std::string& cataloguePath,
+                                          const std::string& spelling,
+                                          const RunOptionValues& options, std::string& error) {
+    const std::string label = spelling.substr(std::min(spelling.size(), kVolumePrefix.size()));
+    try {
+        std::unique_ptr<CatalogueStore> store = OpenSqliteCatalogue(cataloguePath, OpenMode::Read);
+        std::unique_ptr<VolumeTree> tree = store->LoadVolume(label);
+        if (!tree) {
+            error = "no volume is labelled \"" + label + "\" in the catalogue \"" + cataloguePath +
+                    "\"";
+            return nullptr;
+        }
+        const std::string missing = VolumeMissingFor(*tree, options);
+        if (!missing.empty()) {
+            error = spelling + ": " + missing;
+            return nullptr;
+        }
+        return tree;
+    } catch (const CatalogueError& e) {
+        error = e.what();
+        return nullptr;
+    }
 }
 
 }  // namespace vellicor::catalogue

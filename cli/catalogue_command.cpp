@@ -26,8 +26,6 @@ namespace {
 using catalogue::CatalogueError;
 using catalogue::EntryKind;
 
-constexpr std::string_view kCataloguePrefix = "catalogue:";
-
 void Complain(const std::string& message) {
     static const bool terminal = ::isatty(STDERR_FILENO) == 1;
     std::string text = "vellicor-cli: ";
@@ -404,32 +402,17 @@ std::optional<std::int64_t> ParseLocalDate(const std::string& text) {
 }
 
 bool IsCatalogueSource(const std::string& from) {
-    return from.rfind(kCataloguePrefix, 0) == 0;
+    return catalogue::NamesCatalogueVolume(from);
 }
 
 std::unique_ptr<CatalogueListing> CatalogueListing::Open(const CliRequest& request,
                                                          std::string& error) {
-    const std::string label = request.from.substr(kCataloguePrefix.size());
-    try {
-        std::unique_ptr<catalogue::CatalogueStore> store =
-            catalogue::OpenSqliteCatalogue(CataloguePath(request), catalogue::OpenMode::Read);
-        auto listing = std::unique_ptr<CatalogueListing>(new CatalogueListing);
-        listing->tree_ = store->LoadVolume(label);
-        if (!listing->tree_) {
-            error = "no volume is labelled \"" + label + "\" in the catalogue \"" +
-                    CataloguePath(request) + "\"";
-            return nullptr;
-        }
-        const std::string missing = catalogue::VolumeMissingFor(*listing->tree_, request.options);
-        if (!missing.empty()) {
-            error = request.from + ": " + missing;
-            return nullptr;
-        }
-        return listing;
-    } catch (const CatalogueError& e) {
-        error = e.what();
+    auto listing = std::unique_ptr<CatalogueListing>(new CatalogueListing);
+    listing->tree_ =
+        catalogue::ReadVolumeFor(CataloguePath(request), request.from, request.options, error);
+    if (!listing->tree_)
         return nullptr;
-    }
+    return listing;
 }
 
 std::unique_ptr<platform::FolderSource> CatalogueListing::MakeSource() const {

@@ -329,13 +329,7 @@ int RunListing(CliRequest request) {
     }
     // The digest column: hashed on the reading threads (a snapshot gives the digests it holds).
     const bool listingDigests = request.options.Hash > 0 && !request.duplicates && !snapshot;
-    if (listingDigests) {
-        if (catalogued) {
-            Complain(
-                "--hash: a catalogued volume keeps no digests of its files; list the folder "
-                "itself");
-            return 1;
-        }
+    if (listingDigests && !catalogued) {  // a catalogued volume refused --hash when it was read
         const std::string unavailable = vellicor::hash::Unavailable(request.hash);
         if (!unavailable.empty()) {
             Complain(unavailable);

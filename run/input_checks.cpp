@@ -20,7 +20,7 @@ InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFi
         return Problem(InputProblem::FolderVoid,
                        VELLICOR_TRANSLATE_NOOP("InputCheck", "The target folder is void!"),
                        Option::Folder);
-    if (!platform::DirectoryExists(folder) &&
+    if (accepted != FolderInput::Catalogued && !platform::DirectoryExists(folder) &&
         !(accepted == FolderInput::FolderOrFile && platform::FileExists(folder)))
         return Problem(InputProblem::FolderMissing,
                        VELLICOR_TRANSLATE_NOOP("InputCheck", "The target folder does not exist!"),

@@ -31,8 +31,9 @@ struct InputCheck {
 };
 
 // What the folder text may name: a folder, or also a file (a snapshot of a folder tree, which
-// its reader checks).
-enum class FolderInput { FolderOnly, FolderOrFile };
+// its reader checks), or a catalogued volume (which the catalogue's reader checks: only that it
+// is named is checked here).
+enum class FolderInput { FolderOnly, FolderOrFile, Catalogued };
 
 // The folder must be named (not only blanks) and exist; then the results file must be named,
 // unless the results go elsewhere (the command-line tool's standard output), when

@@ -15,6 +15,8 @@ namespace vellicor {
 namespace {
 
 constexpr const char* kSettingsKey = "Software\\Brackmoor\\Vellicor";
+// Not an option of the table: the Catalogue window keeps it on its own.
+constexpr const char* kCatalogueFileValue = "CatalogueFile";
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -136,6 +138,25 @@ void SaveSettings(const SettingsControls& controls, const std::string& rootFolde
         }
         SaveValue(reg, controls, row);
     }
+    reg.CloseKey();
+}
+
+std::string LoadCatalogueFile(const std::string& registryPath) {
+    Registry reg(registryPath);
+    reg.OpenKey(kSettingsKey, true);
+    try {
+        if (reg.ValueExists(kCatalogueFileValue))
+            return reg.ReadString(kCatalogueFileValue);
+    } catch (const RegistryError&) {
+        // A value of another kind counts as none: the default catalogue.
+    }
+    return {};
+}
+
+void SaveCatalogueFile(const std::string& file, const std::string& registryPath) {
+    Registry reg(registryPath);
+    reg.OpenKey(kSettingsKey, true);
+    reg.WriteString(kCatalogueFileValue, file);
     reg.CloseKey();
 }
 

@@ -59,4 +59,11 @@ void SaveSettings(const SettingsControls& controls, const std::string& rootFolde
                   const std::string& resultsPath,
                   const std::string& registryPath = DefaultRegistryPath());
 
+// The catalogue file the Catalogue window uses, when the user chose one; empty for the default.
+std::string LoadCatalogueFile(const std::string& registryPath = DefaultRegistryPath());
+// Keeps `file` as the Catalogue window's catalogue (empty: the default again). Throws
+// RegistryError when the write is refused.
+void SaveCatalogueFile(const std::string& file,
+                       const std::string& registryPath = DefaultRegistryPath());
+
 }  // namespace vellicor

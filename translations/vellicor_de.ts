@@ -219,6 +219,241 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
     </message>
 </context>
 <context>
+    <name>vellicor::ui::CatalogueWindow</name>
+    <message>
+        <source>Catalogue</source>
+        <translation>Katalog</translation>
+    </message>
+    <message>
+        <source>Catalogue file:</source>
+        <translation>Katalogdatei:</translation>
+    </message>
+    <message>
+        <source>Catalogue file</source>
+        <translation>Katalogdatei</translation>
+    </message>
+    <message>
+        <source>Catalogue &amp;file...</source>
+        <translation>Katalog&amp;datei...</translation>
+    </message>
+    <message>
+        <source>&amp;Volumes:</source>
+        <translation>&amp;Datenträger:</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Gelesen</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Einträge</translation>
+    </message>
+    <message>
+        <source>Total size</source>
+        <translation>Gesamtgröße</translation>
+    </message>
+    <message>
+        <source>Free space</source>
+        <translation>Freier Platz</translation>
+    </message>
+    <message>
+        <source>Volumes</source>
+        <translation>Datenträger</translation>
+    </message>
+    <message>
+        <source>Add f&amp;older...</source>
+        <translation>&amp;Ordner hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add &amp;snapshot...</source>
+        <translation>&amp;Momentaufnahme hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Re&amp;name...</source>
+        <translation>&amp;Umbenennen...</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;List this volume</source>
+        <translation>Diesen Datenträger &amp;auflisten</translation>
+    </message>
+    <message>
+        <source>Puts the volume in the main window&apos;s folder box, for Make</source>
+        <translation>Setzt den Datenträger in das Ordnerfeld des Hauptfensters, für Erstellen</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>An&amp;halten</translation>
+    </message>
+    <message>
+        <source>S&amp;earch:</source>
+        <translation>&amp;Suchen:</translation>
+    </message>
+    <message>
+        <source>Name patterns, such as report;*.pdf</source>
+        <translation>Namensmuster, z. B. bericht;*.pdf</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>I&amp;n:</source>
+        <translation>&amp;In:</translation>
+    </message>
+    <message>
+        <source>Volume to search</source>
+        <translation>Zu durchsuchender Datenträger</translation>
+    </message>
+    <message>
+        <source>All volumes</source>
+        <translation>Alle Datenträger</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Datenträger</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Search results</source>
+        <translation>Suchergebnisse</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Entries read: %1</source>
+        <translation>Gelesene Einträge: %1</translation>
+    </message>
+    <message>
+        <source>The catalogue cannot be used:</source>
+        <translation>Der Katalog kann nicht verwendet werden:</translation>
+    </message>
+    <message>
+        <source>Choose a snapshot or a folder</source>
+        <translation>Momentaufnahme oder Ordner wählen</translation>
+    </message>
+    <message>
+        <source>Snapshots (*.json *.json.gz *.gz)</source>
+        <translation>Momentaufnahmen (*.json *.json.gz *.gz)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Add a snapshot</source>
+        <translation>Momentaufnahme hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add a folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Snapshot or folder:</source>
+        <translation>&amp;Momentaufnahme oder Ordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Folder:</source>
+        <translation>&amp;Ordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Label:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>The top folder&apos;s name</source>
+        <translation>Der Name des obersten Ordners</translation>
+    </message>
+    <message>
+        <source>Choose a folder</source>
+        <translation>Ordner wählen</translation>
+    </message>
+    <message>
+        <source>No folder or snapshot is named.</source>
+        <translation>Es ist kein Ordner und keine Momentaufnahme angegeben.</translation>
+    </message>
+    <message>
+        <source>Adding &quot;%1&quot;...</source>
+        <translation>„%1“ wird hinzugefügt...</translation>
+    </message>
+    <message>
+        <source>Added &quot;%1&quot;: %2 entries</source>
+        <translation>„%1“ hinzugefügt: %2 Einträge</translation>
+    </message>
+    <message>
+        <source>(%1 folders could not be read)</source>
+        <translation>(%1 Ordner konnten nicht gelesen werden)</translation>
+    </message>
+    <message>
+        <source>Stopped: nothing was added.</source>
+        <translation>Angehalten: Es wurde nichts hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Rename a volume</source>
+        <translation>Datenträger umbenennen</translation>
+    </message>
+    <message>
+        <source>No volume is labelled &quot;%1&quot;.</source>
+        <translation>Kein Datenträger heißt „%1“.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>Remove the volume &quot;%1&quot; from the catalogue?</source>
+        <translation>Den Datenträger „%1“ aus dem Katalog entfernen?</translation>
+    </message>
+    <message>
+        <source>Catalogues (*.sqlite)</source>
+        <translation>Kataloge (*.sqlite)</translation>
+    </message>
+    <message>
+        <source>The search failed: %1</source>
+        <translation>Die Suche ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>%1 found, the first %2 shown</source>
+        <translation>%1 gefunden, die ersten %2 angezeigt</translation>
+    </message>
+    <message>
+        <source>%1 found</source>
+        <translation>%1 gefunden</translation>
+    </message>
+</context>
+<context>
     <name>vellicor::ui::TCompareWindow</name>
     <message>
         <source>added</source>
@@ -734,6 +969,22 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
     <message>
         <source>More files could not be hashed.</source>
         <translation>Weitere Dateien konnten nicht gehasht werden.</translation>
+    </message>
+    <message>
+        <source>Catalogue</source>
+        <translation>Katalog</translation>
+    </message>
+    <message>
+        <source>Search and list the catalogued drives</source>
+        <translation>Katalogisierte Laufwerke durchsuchen und auflisten</translation>
+    </message>
+    <message>
+        <source>Reading the catalogue</source>
+        <translation>Katalog wird gelesen</translation>
+    </message>
+    <message>
+        <source>The catalogued volume cannot be listed:</source>
+        <translation>Der katalogisierte Datenträger kann nicht aufgelistet werden:</translation>
     </message>
 </context>
 <context>

@@ -219,6 +219,241 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
     </message>
 </context>
 <context>
+    <name>vellicor::ui::CatalogueWindow</name>
+    <message>
+        <source>Catalogue</source>
+        <translation>Catalogue</translation>
+    </message>
+    <message>
+        <source>Catalogue file:</source>
+        <translation>Fichier du catalogue :</translation>
+    </message>
+    <message>
+        <source>Catalogue file</source>
+        <translation>Fichier du catalogue</translation>
+    </message>
+    <message>
+        <source>Catalogue &amp;file...</source>
+        <translation>&amp;Fichier du catalogue...</translation>
+    </message>
+    <message>
+        <source>&amp;Volumes:</source>
+        <translation>&amp;Volumes :</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Lu le</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Entrées</translation>
+    </message>
+    <message>
+        <source>Total size</source>
+        <translation>Taille totale</translation>
+    </message>
+    <message>
+        <source>Free space</source>
+        <translation>Espace libre</translation>
+    </message>
+    <message>
+        <source>Volumes</source>
+        <translation>Volumes</translation>
+    </message>
+    <message>
+        <source>Add f&amp;older...</source>
+        <translation>Ajouter un d&amp;ossier...</translation>
+    </message>
+    <message>
+        <source>Add &amp;snapshot...</source>
+        <translation>Ajouter un &amp;instantané...</translation>
+    </message>
+    <message>
+        <source>Re&amp;name...</source>
+        <translation>Re&amp;nommer...</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Retirer</translation>
+    </message>
+    <message>
+        <source>&amp;List this volume</source>
+        <translation>&amp;Lister ce volume</translation>
+    </message>
+    <message>
+        <source>Puts the volume in the main window&apos;s folder box, for Make</source>
+        <translation>Place le volume dans la zone du dossier de la fenêtre principale, pour Créer</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progression</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>&amp;Arrêter</translation>
+    </message>
+    <message>
+        <source>S&amp;earch:</source>
+        <translation>Rech&amp;ercher :</translation>
+    </message>
+    <message>
+        <source>Name patterns, such as report;*.pdf</source>
+        <translation>Motifs de nom, par exemple rapport;*.pdf</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>I&amp;n:</source>
+        <translation>&amp;Dans :</translation>
+    </message>
+    <message>
+        <source>Volume to search</source>
+        <translation>Volume à parcourir</translation>
+    </message>
+    <message>
+        <source>All volumes</source>
+        <translation>Tous les volumes</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Chemin</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Heure</translation>
+    </message>
+    <message>
+        <source>Search results</source>
+        <translation>Résultats de la recherche</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Entries read: %1</source>
+        <translation>Entrées lues : %1</translation>
+    </message>
+    <message>
+        <source>The catalogue cannot be used:</source>
+        <translation>Le catalogue ne peut pas être utilisé :</translation>
+    </message>
+    <message>
+        <source>Choose a snapshot or a folder</source>
+        <translation>Choisir un instantané ou un dossier</translation>
+    </message>
+    <message>
+        <source>Snapshots (*.json *.json.gz *.gz)</source>
+        <translation>Instantanés (*.json *.json.gz *.gz)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Add a snapshot</source>
+        <translation>Ajouter un instantané</translation>
+    </message>
+    <message>
+        <source>Add a folder</source>
+        <translation>Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>&amp;Snapshot or folder:</source>
+        <translation>&amp;Instantané ou dossier :</translation>
+    </message>
+    <message>
+        <source>&amp;Folder:</source>
+        <translation>&amp;Dossier :</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Parcourir...</translation>
+    </message>
+    <message>
+        <source>&amp;Label:</source>
+        <translation>&amp;Nom :</translation>
+    </message>
+    <message>
+        <source>The top folder&apos;s name</source>
+        <translation>Le nom du dossier de tête</translation>
+    </message>
+    <message>
+        <source>Choose a folder</source>
+        <translation>Choisir un dossier</translation>
+    </message>
+    <message>
+        <source>No folder or snapshot is named.</source>
+        <translation>Aucun dossier ni instantané n&apos;est indiqué.</translation>
+    </message>
+    <message>
+        <source>Adding &quot;%1&quot;...</source>
+        <translation>Ajout de « %1 »...</translation>
+    </message>
+    <message>
+        <source>Added &quot;%1&quot;: %2 entries</source>
+        <translation>« %1 » ajouté : %2 entrées</translation>
+    </message>
+    <message>
+        <source>(%1 folders could not be read)</source>
+        <translation>(%1 dossiers n&apos;ont pas pu être lus)</translation>
+    </message>
+    <message>
+        <source>Stopped: nothing was added.</source>
+        <translation>Arrêté : rien n&apos;a été ajouté.</translation>
+    </message>
+    <message>
+        <source>Rename a volume</source>
+        <translation>Renommer un volume</translation>
+    </message>
+    <message>
+        <source>No volume is labelled &quot;%1&quot;.</source>
+        <translation>Aucun volume ne s&apos;appelle « %1 ».</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Remove the volume &quot;%1&quot; from the catalogue?</source>
+        <translation>Retirer le volume « %1 » du catalogue ?</translation>
+    </message>
+    <message>
+        <source>Catalogues (*.sqlite)</source>
+        <translation>Catalogues (*.sqlite)</translation>
+    </message>
+    <message>
+        <source>The search failed: %1</source>
+        <translation>La recherche a échoué : %1</translation>
+    </message>
+    <message>
+        <source>%1 found, the first %2 shown</source>
+        <translation>%1 trouvés, les %2 premiers affichés</translation>
+    </message>
+    <message>
+        <source>%1 found</source>
+        <translation>%1 trouvés</translation>
+    </message>
+</context>
+<context>
     <name>vellicor::ui::TCompareWindow</name>
     <message>
         <source>added</source>
@@ -734,6 +969,22 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
     <message>
         <source>More files could not be hashed.</source>
         <translation>D&apos;autres fichiers n&apos;ont pas pu être lus pour leur empreinte.</translation>
+    </message>
+    <message>
+        <source>Catalogue</source>
+        <translation>Catalogue</translation>
+    </message>
+    <message>
+        <source>Search and list the catalogued drives</source>
+        <translation>Rechercher et lister les disques catalogués</translation>
+    </message>
+    <message>
+        <source>Reading the catalogue</source>
+        <translation>Lecture du catalogue</translation>
+    </message>
+    <message>
+        <source>The catalogued volume cannot be listed:</source>
+        <translation>Le volume catalogué ne peut pas être listé :</translation>
     </message>
 </context>
 <context>

@@ -3,8 +3,11 @@
 // matcher and the bounds want (the trigram index only narrows the candidates), volumes are
 // replaced, renamed and removed whole, and an addition that is not committed leaves nothing.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -338,6 +341,136 @@ TEST(CatalogueStore, SchemaIsVersionedAndInWalMode) {
     sqlite3_close(db);
     // Made but still empty, it opens for reading and holds no volume.
     EXPECT_TRUE(OpenSqliteCatalogue(file, OpenMode::Read)->Volumes().empty());
+}
+
+// A volume of `count` files with long names in one folder, so its pages are many.
+void AddWideVolume(CatalogueStore& store, const std::string& label, int count) {
+    std::unique_ptr<VolumeWriter> writer = store.BeginVolume(label);
+    NewEntry top;
+    top.kind = EntryKind::Folder;
+    top.name = "/media/" + label;
+    const std::uint64_t parent = writer->Add(top);
+    for (int i = 0; i < count; ++i) {
+        const std::string name =
+            "a-rather-long-file-name-" + label + "-" + std::to_string(i) + ".txt";
+        NewEntry e;
+        e.parent = parent;
+        e.name = name;
+        e.size = i;
+        e.write = 1000 + i;
+        writer->Add(e);
+    }
+    VolumeInfo info;
+    info.top = "/media/" + label;
+    info.source = info.top;
+    info.files = static_cast<std::uint64_t>(count);
+    writer->Commit(info);
+}
+
+std::int64_t FileSize(const std::string& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+void SetNoAutoVacuum(const std::string& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA auto_vacuum=NONE; VACUUM", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A removed or replaced volume's pages go back to the file system with the change: the file
+// comes back to the size of one that never held the volume, with no free page left inside.
+TEST(CatalogueStore, RemovedAndReplacedVolumesGiveTheirSpaceBack) {
+    TempDir dir;
+    const std::string file = dir / "c.sqlite";
+    const std::string plain = dir / "plain.sqlite";
+    {
+        auto store = OpenSqliteCatalogue(plain, OpenMode::Create);
+        AddWideVolume(*store, "small", 200);
+    }
+    const std::int64_t small = FileSize(plain);
+    ASSERT_GT(small, 0);
+    EXPECT_EQ(Rows(plain, "PRAGMA auto_vacuum"), 2);
+
+    struct Step {
+        const char* what;
+        std::function<void(CatalogueStore&)> change;
+    };
+    const Step steps[] = {
+        {"removed", [](CatalogueStore& s) { EXPECT_TRUE(s.RemoveVolume("big")); }},
+        {"replaced by a small one", [](CatalogueStore& s) { AddWideVolume(s, "big", 10); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::remove(file.c_str());
+        {
+            auto store = OpenSqliteCatalogue(file, OpenMode::Create);
+            AddWideVolume(*store, "small", 200);
+            AddWideVolume(*store, "big", 20000);
+        }
+        const std::int64_t full = FileSize(file);
+        EXPECT_GT(full, small * 5);
+        {
+            auto store = OpenSqliteCatalogue(file, OpenMode::Change);
+            step.change(*store);
+        }
+        EXPECT_EQ(Rows(file, "PRAGMA freelist_count"), 0);
+        EXPECT_LT(FileSize(file), small * 2) << "of " << full;
+        auto store = OpenSqliteCatalogue(file, OpenMode::Read);
+        FindQuery query;
+        query.patterns = "*-small-199.txt";
+        EXPECT_EQ(store->Find(query).size(), 1u);
+    }
+}
+
+// A file made before free pages were given back reads as it was, is brought to the incremental
+// auto-vacuum once when opened for a change, keeps its volumes, and shrinks from then on.
+TEST(CatalogueStore, AnOlderFileIsBroughtToGiveSpaceBack) {
+    TempDir dir;
+    const std::string file = dir / "old.sqlite";
+    {
+        auto store = OpenSqliteCatalogue(file, OpenMode::Create);
+        AddWideVolume(*store, "small", 200);
+        AddWideVolume(*store, "big", 20000);
+    }
+    SetNoAutoVacuum(file);
+    ASSERT_EQ(Rows(file, "PRAGMA auto_vacuum"), 0);
+    EXPECT_EQ(OpenSqliteCatalogue(file, OpenMode::Read)->Volumes().size(), 2u);
+    EXPECT_EQ(Rows(file, "PRAGMA auto_vacuum"), 0) << "a reader changes nothing";
+
+    const std::int64_t full = FileSize(file);
+    {
+        auto store = OpenSqliteCatalogue(file, OpenMode::Change);
+        EXPECT_EQ(store->Volumes().size(), 2u);
+        EXPECT_TRUE(store->RemoveVolume("big"));
+    }
+    EXPECT_EQ(Rows(file, "PRAGMA auto_vacuum"), 2);
+    EXPECT_EQ(Rows(file, "PRAGMA user_version"), kSchemaVersion);
+    EXPECT_LT(FileSize(file), full / 5);
+    auto store = OpenSqliteCatalogue(file, OpenMode::Read);
+    ASSERT_EQ(store->Volumes().size(), 1u);
+    EXPECT_EQ(store->LoadVolume("small")->entries.size(), 201u);
+}
+
+// A search whose caller no longer wants it ends early with nothing; one not stopped finds all.
+TEST(CatalogueStore, AStoppedSearchEndsWithNothing) {
+    TempDir dir;
+    const std::string file = dir / "c.sqlite";
+    auto store = OpenSqliteCatalogue(file, OpenMode::Create);
+    AddWideVolume(*store, "big", 20000);
+    for (const char* patterns : {"*", "file-name"}) {
+        SCOPED_TRACE(patterns);
+        FindQuery query;
+        query.patterns = patterns;
+        int asked = 0;
+        query.stop = [&asked] { return ++asked > 0; };
+        EXPECT_TRUE(store->Find(query).empty());
+        EXPECT_GT(asked, 0);
+        query.stop = [] { return false; };
+        EXPECT_EQ(store->Find(query).size(), 20000u);
+    }
 }
 
 }  // namespace

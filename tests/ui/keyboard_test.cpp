@@ -62,6 +62,8 @@ TEST_F(Keyboard, EachFlatButtonsCommandHasItsKeys) {
         {"SpeedButton2", Qt::Key_Q, Qt::ControlModifier, "Exit program (Alt+X, Ctrl+Q)"},
         {"SpeedButton6", Qt::Key_C, Qt::AltModifier,
          "Compare two listings of a folder tree (Alt+C)"},
+        {"SpeedButton7", Qt::Key_G, Qt::AltModifier,
+         "Search and list the catalogued drives (Alt+G)"},
     };
     // From a box of the first group and from a list of the second.
     const char* focusFrom[] = {"Edit3", "ComboBox2"};
@@ -134,7 +136,7 @@ TEST_F(Keyboard, OtherKeysRunNoCommand) {
     };
     int clicks = 0;
     for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
-                             "SpeedButton5", "SpeedButton6"})
+                             "SpeedButton5", "SpeedButton6", "SpeedButton7"})
         QObject::connect(Get<QToolButton>(name), &QToolButton::clicked, [&clicks] { ++clicks; });
     Get<QWidget>("CheckBox4")->setFocus();
     for (const auto& [key, modifiers] : keys)

@@ -35,6 +35,8 @@ const ControlCase kControls[] = {
     {"CheckBox14", "Only extract subfolders name", "", 0, 352, 10, "Panel1"},
     {"SpeedButton6", "Compare...", "Compare two listings of a folder tree (Alt+C)", -1, 560, 4,
      "Panel1"},
+    {"SpeedButton7", "Catalogue", "Search and list the catalogued drives (Alt+G)", -1, 18, 440,
+     "Panel1"},
     {"Edit2", "", "", -1, 18, 33, "Panel1"},
     {"BitBtn1", "", "Select a folder", -1, 596, 26, "Panel1"},
     {"Label5", "The file for save results: ", "", -1, 18, 63, "Panel1"},
@@ -197,6 +199,7 @@ TEST_F(MainWindowLayout, FontsAndBoldCaptions) {
         {"SpeedButton3", 8, false},
         {"SpeedButton4", 8, false},
         {"SpeedButton6", 8, false},
+        {"SpeedButton7", 8, false},
         {"Edit3", 9, false},
         {"Edit4", 9, false},
         {"CheckBox9", 9, false},
@@ -270,7 +273,7 @@ TEST_F(MainWindowLayout, ListsEditBoxesAndButtonsBehaveAsDesigned) {
         EXPECT_TRUE(Get<QPushButton>(name)->text().isEmpty()) << name;
     }
     for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
-                             "SpeedButton5", "SpeedButton6"})
+                             "SpeedButton5", "SpeedButton6", "SpeedButton7"})
         EXPECT_EQ(Get<QWidget>(name)->focusPolicy(), Qt::NoFocus) << name;
 }
 

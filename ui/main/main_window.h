@@ -33,9 +33,13 @@ class QToolButton;
 namespace vellicor::snapshot {
 class Snapshot;
 }
+namespace vellicor::catalogue {
+struct VolumeTree;
+}
 
 namespace vellicor::ui {
 
+class CatalogueWindow;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -120,6 +124,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     void SpeedButton4Click();  // Export as pic
     void SpeedButton5Click();  // Website
     void SpeedButton6Click();  // Compare...: opens the Compare window
+    void SpeedButton7Click();  // Catalogue: opens the Catalogue window
     void BitBtn1Click();       // choose the target folder
     void BitBtn2Click();       // choose the results file
     void Button1Click();       // About
@@ -168,6 +173,10 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     // (none after a stop), the window idle again.
     std::unique_ptr<snapshot::Snapshot> ReadSnapshot(MakeHost& host, const std::string& path,
                                                      const RunOptionValues& options);
+    // The same for a catalogued volume the folder box names (catalogue:LABEL), read from the
+    // Catalogue window's catalogue file.
+    std::unique_ptr<catalogue::VolumeTree> ReadVolume(MakeHost& host, const std::string& spelling,
+                                                      const RunOptionValues& options);
     // A changed format puts its extension on the results file's name, when the name has
     // another format's extension.
     void FollowFormatInFileName(ListingFormat format);
@@ -226,6 +235,7 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     QToolButton* SpeedButton5 = nullptr;   // Website
     QToolButton* SpeedButton2 = nullptr;   // Exit, or Stop while busy
     QToolButton* SpeedButton6 = nullptr;   // Compare...: two listings of a tree compared
+    QToolButton* SpeedButton7 = nullptr;   // Catalogue: opens the Catalogue window
     QPushButton* Button3 = nullptr;        // More options...: opens MoreOptions1
     TMoreOptionsDialog* MoreOptions1 = nullptr;  // the choices beyond the classic listing
     QTimer* Timer1 = nullptr;                    // loads the stored settings once, just after start
@@ -234,7 +244,8 @@ class TForm1 : public QWidget, public RunOptions, public SettingsControls {
     TForm2* aboutWindow_ = nullptr;
     TForm3* helpWindow_ = nullptr;
     TForm4* resultsViewer_ = nullptr;
-    TCompareWindow* compareWindow_ = nullptr;  // made the first time it is asked for
+    TCompareWindow* compareWindow_ = nullptr;     // made the first time it is asked for
+    CatalogueWindow* catalogueWindow_ = nullptr;  // made when first opened
     std::function<void()> quitAction_;
     FolderSourceFactory sourceFactory_;
     // Whether the next source hashes files for the listing's digest column: not for the

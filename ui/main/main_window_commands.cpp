@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "run/run_state.h"
 #include "snapshot/snapshot.h"
+#include "ui/catalogue/catalogue_window.h"
 #include "ui/common/form_scale.h"
 #include "ui/common/wait_cursor.h"
 #include "ui/compare/compare_window.h"
@@ -219,6 +220,23 @@ void TForm1::SpeedButton6Click() {
     compareWindow_->show();
     compareWindow_->raise();
     compareWindow_->activateWindow();
+}
+
+void TForm1::SpeedButton7Click() {
+    if (!catalogueWindow_) {
+        catalogueWindow_ = new CatalogueWindow(this);
+        catalogueWindow_->SetCurrentFolder([this] { return Edit2->text(); });
+        // The volume goes into the folder box, so Make lists it as it lists a folder.
+        catalogueWindow_->SetListAction([this](const QString& spelling) {
+            Edit2->setText(spelling);
+            activateWindow();
+            raise();
+            Edit2->setFocus();
+        });
+    }
+    catalogueWindow_->show();
+    catalogueWindow_->raise();
+    catalogueWindow_->activateWindow();
 }
 
 void TForm1::Button1Click() {

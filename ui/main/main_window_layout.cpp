@@ -293,6 +293,12 @@ void TForm1::BuildControls() {
         return false;
     });
 
+    // Below the options, left of Make: the catalogue lists and searches drives that are not
+    // plugged in.
+    SpeedButton7 = flat("SpeedButton7", QT_TR_NOOP("Catalogue"), small, 18, 440, 90, 22);
+    SpeedButton7->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton7->setToolTip(
+        HintWithKeys(tr("Search and list the catalogued drives"), KeyCommand::Catalogue));
     SpeedButton1 =
         large("SpeedButton1", QT_TR_NOOP("Make"),
               ThemeIcon("system-run", QStyle::SP_MediaPlay, this, Scaled(s, 48)), 336, 428);
@@ -345,6 +351,7 @@ void TForm1::BuildControls() {
         {SpeedButton1, KeyCommand::Make},       {SpeedButton4, KeyCommand::ExportPicture},
         {SpeedButton3, KeyCommand::OpenFolder}, {SpeedButton5, KeyCommand::Website},
         {SpeedButton2, KeyCommand::Exit},       {SpeedButton6, KeyCommand::Compare},
+        {SpeedButton7, KeyCommand::Catalogue},
     };
     for (const auto& [button, command] : keyed) {
         for (const QKeySequence& keys : CommandKeys(command)) {
@@ -364,6 +371,7 @@ void TForm1::BuildControls() {
     connect(SpeedButton4, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton4Click));
     connect(SpeedButton5, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton5Click));
     connect(SpeedButton6, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton6Click));
+    connect(SpeedButton7, &QToolButton::clicked, this, Command(this, &TForm1::SpeedButton7Click));
     connect(BitBtn1, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn2Click));
     connect(Button1, &QPushButton::clicked, this, Command(this, &TForm1::Button1Click));

@@ -12,6 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include "catalogue/catalogue_store.h"
+#include "catalogue/volume_source.h"
 #include "duplicates/duplicates_writer.h"
 #include "hash/file_hash.h"
 #include "listing/format_writers.h"
@@ -22,6 +24,7 @@
 #include "run/results_file.h"
 #include "run/run_state.h"
 #include "snapshot/snapshot.h"
+#include "ui/catalogue/catalogue_window.h"
 #include "ui/common/translations.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_parts.h"
@@ -91,11 +94,12 @@ class TForm1::MakeHost : public RunHost {
         StopLook();
         resultsPath = form_.File();
     }
-    // Before a snapshot's run: the window is busy while the file is read, and Stop ends it.
-    void ReadingStarting() {
+    // Before a snapshot's or a catalogued volume's run: the window is busy while it is read,
+    // and Stop ends it.
+    void ReadingStarting(const QString& what) {
         StopLook();
         form_.ProgressBar1->setMaximum(0);  // no measure of how far: the bar only moves
-        form_.ProgressBar1->setFormat(TForm1::tr("Reading the snapshot"));
+        form_.ProgressBar1->setFormat(what);
         form_.ProgressBar1->setTextVisible(true);
         form_.ProgressBar1->setVisible(true);
     }
@@ -243,7 +247,7 @@ std::unique_ptr<snapshot::Snapshot> TForm1::ReadSnapshot(MakeHost& host, const s
                                                          const RunOptionValues& options) {
     RunState& state = TheRunState();
     state.StopRequested = false;
-    host.ReadingStarting();
+    host.ReadingStarting(tr("Reading the snapshot"));
     // The reader runs on a thread of its own, so the window is drawn and answers meanwhile (a
     // large snapshot takes seconds); Stop sets the flag the reader asks after every buffer.
     std::unique_ptr<snapshot::Snapshot> read;
@@ -276,6 +280,44 @@ std::unique_ptr<snapshot::Snapshot> TForm1::ReadSnapshot(MakeHost& host, const s
     return nullptr;
 }
 
+std::unique_ptr<catalogue::VolumeTree> TForm1::ReadVolume(MakeHost& host,
+                                                          const std::string& spelling,
+                                                          const RunOptionValues& options) {
+    RunState& state = TheRunState();
+    state.StopRequested = false;
+    host.ReadingStarting(tr("Reading the catalogue"));
+    // As a snapshot is read: on a thread of its own, the window answering meanwhile. The
+    // catalogue's read cannot be broken off; a stop throws its answer away.
+    const std::string path = ChosenCataloguePath();
+    std::unique_ptr<catalogue::VolumeTree> read;
+    std::string error;
+    std::exception_ptr failure;
+    QEventLoop waiting;
+    std::thread reader([&] {
+        try {
+            read = catalogue::ReadVolumeFor(path, spelling, options, error);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    reader.join();
+    if (failure)
+        std::rethrow_exception(failure);  // shown by the Make command's own handler
+    const bool stopped = state.StopRequested;
+    if (read && !stopped)
+        return read;
+    IdleLook();
+    if (!stopped) {
+        Inform(tr("The catalogued volume cannot be listed:") + QLatin1Char('\n') +
+               FromBytes(error));
+        Edit2->setFocus();
+    }
+    EndIfCloseRequested();
+    return nullptr;
+}
+
 void TForm1::SpeedButton1Click() {
     MakeReport(Report::Listing);
 }
@@ -288,11 +330,12 @@ void TForm1::MakeReport(Report report) {
     if (Busy())
         return;
     const bool duplicates = report == Report::Duplicates;
-    // The folder box names a folder, or a snapshot file that stands for one (a drive that is
-    // not plugged in).
+    // The folder box names a folder, or a snapshot file or a catalogued volume that stands for
+    // one (a drive that is not plugged in).
     const std::string folder = Folder();
-    const bool fromSnapshot = snapshot::NamesSnapshotFile(folder);
-    if (duplicates && fromSnapshot) {
+    const bool fromCatalogue = catalogue::NamesCatalogueVolume(folder);
+    const bool fromSnapshot = !fromCatalogue && snapshot::NamesSnapshotFile(folder);
+    if (duplicates && (fromSnapshot || fromCatalogue)) {
         Inform(tr("%1: Find duplicates reads the files' content, which a snapshot does not hold.")
                    .arg(FromBytes(folder)));
         Edit2->setFocus();
@@ -306,14 +349,16 @@ void TForm1::MakeReport(Report report) {
         Button3->setFocus();
         return;
     }
-    InputCheck check = CheckRunInput(
-        folder, File(), true, fromSnapshot ? FolderInput::FolderOrFile : FolderInput::FolderOnly);
+    InputCheck check = CheckRunInput(folder, File(), true,
+                                     fromCatalogue  ? FolderInput::Catalogued
+                                     : fromSnapshot ? FolderInput::FolderOrFile
+                                                    : FolderInput::FolderOnly);
     if (check.ok())
         check = CheckExcludeInput(Exclude());
     if (check.ok())
         check = CheckGitignoreInput(Gitignore());
     // The digests of a live folder need their library (a snapshot gives the ones it holds).
-    if (const char* word = HashWord(); check.ok() && word && !fromSnapshot) {
+    if (const char* word = HashWord(); check.ok() && word && !fromSnapshot && !fromCatalogue) {
         const std::optional<hash::HashKind> kind = hash::HashKindFromWord(word);
         const std::string unavailable = kind ? hash::Unavailable(*kind) : std::string();
         if (!unavailable.empty()) {
@@ -336,6 +381,7 @@ void TForm1::MakeReport(Report report) {
     // would refuse every later run.
     try {
         std::unique_ptr<snapshot::Snapshot> saved;
+        std::unique_ptr<catalogue::VolumeTree> volume;
         std::unique_ptr<RunOptions> snapshotOptions;
         if (fromSnapshot) {
             const RunOptionValues values = ValuesOf(*this);
@@ -344,10 +390,18 @@ void TForm1::MakeReport(Report report) {
                 return;
             snapshotOptions =
                 std::make_unique<SnapshotRunOptions>(*this, values, std::string(saved->RootName()));
+        } else if (fromCatalogue) {
+            const RunOptionValues values = ValuesOf(*this);
+            volume = ReadVolume(host, folder, values);
+            if (!volume)
+                return;
+            snapshotOptions = std::make_unique<SnapshotRunOptions>(*this, values, volume->info.top);
         }
         listingDigests_ = !duplicates;
-        std::unique_ptr<platform::FolderSource> source =
-            saved ? saved->MakeSource() : sourceFactory_();
+        std::unique_ptr<platform::FolderSource> source = saved ? saved->MakeSource()
+                                                         : volume
+                                                             ? catalogue::MakeVolumeSource(*volume)
+                                                             : sourceFactory_();
         // The window keeps the whole document in the list, one line of it a line.
         const ListingFormat format = Format();
         ResultListLines lines(state.Results);
@@ -380,8 +434,10 @@ void TForm1::MakeReport(Report report) {
     IdleLook();
     QCoreApplication::processEvents();
     try {
-        // A snapshot's run keeps its file, not the top folder it names.
-        SaveSettings(*this, fromSnapshot ? folder : state.RootFolder, host.resultsPath);
+        // A snapshot's run keeps its file, a catalogued volume's its spelling, not the top
+        // folder they name.
+        SaveSettings(*this, fromSnapshot || fromCatalogue ? folder : state.RootFolder,
+                     host.resultsPath);
     } catch (const RegistryError& error) {
         // The store's own text, and the system's reason on a line of its own.
         QString text = ErrorText(error);

@@ -21,7 +21,16 @@ inline QString SansSerif() {
 }
 
 // The commands of the flat buttons, which take no focus: each is run by its keys instead.
-enum class KeyCommand { Make, ExportPicture, OpenFolder, Website, Exit, Compare, FindDuplicates };
+enum class KeyCommand {
+    Make,
+    ExportPicture,
+    OpenFolder,
+    Website,
+    Exit,
+    Compare,
+    FindDuplicates,
+    Catalogue,
+};
 
 inline QList<QKeySequence> CommandKeys(KeyCommand command) {
     switch (command) {
@@ -40,6 +49,8 @@ inline QList<QKeySequence> CommandKeys(KeyCommand command) {
             return {QKeySequence(Qt::ALT | Qt::Key_C)};
         case KeyCommand::FindDuplicates:
             return {QKeySequence(Qt::ALT | Qt::Key_D)};
+        case KeyCommand::Catalogue:
+            return {QKeySequence(Qt::ALT | Qt::Key_G)};
     }
     return {};
 }
