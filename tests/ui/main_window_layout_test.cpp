@@ -35,7 +35,7 @@ const ControlCase kControls[] = {
     {"CheckBox14", "Only extract subfolders name", "", 0, 352, 10, "Panel1"},
     {"SpeedButton6", "Compare...", "Compare two listings of a folder tree (Alt+C)", -1, 560, 4,
      "Panel1"},
-    {"SpeedButton7", "Catalogue", "Search and list the catalogued drives (Alt+G)", -1, 18, 440,
+    {"SpeedButton7", "Catalogue", "Search and list the catalogued drives (Alt+G)", -1, 18, 418,
      "Panel1"},
     {"Edit2", "", "", -1, 18, 33, "Panel1"},
     {"BitBtn1", "", "Select a folder", -1, 596, 26, "Panel1"},

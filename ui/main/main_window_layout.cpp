@@ -295,7 +295,7 @@ void TForm1::BuildControls() {
 
     // Below the options, left of Make: the catalogue lists and searches drives that are not
     // plugged in.
-    SpeedButton7 = flat("SpeedButton7", QT_TR_NOOP("Catalogue"), small, 18, 440, 90, 22);
+    SpeedButton7 = flat("SpeedButton7", QT_TR_NOOP("Catalogue"), small, 18, 418, 90, 20);
     SpeedButton7->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton7->setToolTip(
         HintWithKeys(tr("Search and list the catalogued drives"), KeyCommand::Catalogue));
