@@ -694,6 +694,7 @@ std::string LineEndOf(const CliRequest& request) {
         case ListingFormat::Json:
         case ListingFormat::Markdown:
         case ListingFormat::Ncdu:
+        case ListingFormat::Mtree:
             break;
     }
     return "\n";

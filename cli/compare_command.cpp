@@ -166,9 +166,11 @@ bool PrepareSide(const std::string& given, const CliRequest& request, OpenedSide
 }  // namespace
 
 int RunCompare(const CliRequest& request) {
-    // A comparison is a report, not a tree: ncdu's export has no place for it.
-    if (ListingFormatOf(request.options.Format) == ListingFormat::Ncdu) {
-        Complain("--compare writes text, json, html, markdown or csv, not an ncdu snapshot");
+    // A comparison is a report, not a tree: ncdu's export and an mtree spec have no place for it.
+    const ListingFormat format = ListingFormatOf(request.options.Format);
+    if (format == ListingFormat::Ncdu || format == ListingFormat::Mtree) {
+        Complain(std::string("--compare writes text, json, html, markdown or csv, not ") +
+                 (format == ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree spec"));
         return 1;
     }
     OpenedSide oldSide, newSide;

@@ -306,9 +306,12 @@ int RunListing(CliRequest request) {
         request.options.Folder = snapshot->RootName();
     }
     if (request.duplicates) {
-        // A report, not a tree: ncdu's export has no place for it.
-        if (vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu) {
-            Complain("--duplicates writes text, json, html, markdown or csv, not an ncdu snapshot");
+        // A report, not a tree: ncdu's export and an mtree spec have no place for it.
+        const vellicor::ListingFormat format = vellicor::ListingFormatOf(request.options.Format);
+        if (format == vellicor::ListingFormat::Ncdu || format == vellicor::ListingFormat::Mtree) {
+            Complain(
+                std::string("--duplicates writes text, json, html, markdown or csv, not ") +
+                (format == vellicor::ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree spec"));
             return 1;
         }
         const std::string unavailable = vellicor::hash::Unavailable(request.hash);
@@ -374,7 +377,8 @@ int RunListing(CliRequest request) {
     reading.entryFacts =
         request.options.Filesize || request.options.Folderinfo || request.options.Diskusage ||
         request.options.Filedate || request.options.Readonlyfile ||
-        vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu;
+        vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu ||
+        vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Mtree;
     std::unique_ptr<vellicor::platform::FolderSource> posix =
         snapshot     ? snapshot->MakeSource()
         : catalogued ? catalogued->MakeSource()

@@ -150,6 +150,14 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <source>ncdu snapshot(*.json)</source>
         <translation>ncdu-Schnappschuss(*.json)</translation>
     </message>
+    <message>
+        <source>mtree spec</source>
+        <translation>mtree-Spezifikation</translation>
+    </message>
+    <message>
+        <source>mtree spec (*.mtree)</source>
+        <translation>mtree-Spezifikation (*.mtree)</translation>
+    </message>
 </context>
 <context>
     <name>PictureExport</name>

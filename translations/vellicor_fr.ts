@@ -150,6 +150,14 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <source>ncdu snapshot(*.json)</source>
         <translation>Instantané ncdu(*.json)</translation>
     </message>
+    <message>
+        <source>mtree spec</source>
+        <translation>Spécification mtree</translation>
+    </message>
+    <message>
+        <source>mtree spec (*.mtree)</source>
+        <translation>Spécification mtree (*.mtree)</translation>
+    </message>
 </context>
 <context>
     <name>PictureExport</name>

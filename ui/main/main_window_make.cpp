@@ -182,7 +182,8 @@ void TForm1::OpenResults(const QString& path) {
 void TForm1::SaveLoop(std::string& resultsPath, ListingFormat format) {
     RunState& state = TheRunState();
     for (;;) {
-        const SaveOutcome outcome = SaveResultsFile(state.Results, resultsPath);
+        const SaveOutcome outcome =
+            SaveResultsFile(state.Results, resultsPath, EndsLinesWithLf(format) ? "\n" : "\r\n");
         if (outcome.ok && platform::FileExists(resultsPath)) {
             if (Openwhendone())
                 OpenResults(FromBytes(resultsPath));
