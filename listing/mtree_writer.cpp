@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "listing/entry_stream.h"
@@ -62,8 +63,16 @@ class MtreeWriter final : public ListingWriter, private EntryStream {
     void Begin(const RunOptions& options, RunState&, bool, std::int64_t madeSeconds) override {
         held_.emplace(static_cast<EntryStream&>(*this), options);
         Put("#mtree v2.0");
+        // The folder as an absolute path, so a later check finds it from any working folder.
+        std::error_code error;
+        std::filesystem::path tree = std::filesystem::absolute(options.Folder(), error);
+        if (error)
+            tree = options.Folder();
+        std::string treeText = tree.lexically_normal().string();
+        if (treeText.size() > 1 && treeText.back() == '/')
+            treeText.pop_back();
         line_ = "#\t   tree: ";
-        format_text::AppendMtreeName(line_, options.Folder());
+        format_text::AppendMtreeName(line_, treeText);
         Flush();
         line_ = "#\t   date: ";
         times_.AppendIso(line_, madeSeconds);

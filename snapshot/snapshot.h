@@ -2,8 +2,9 @@
 #pragma once
 // A folder tree saved earlier, read back so the walker can list it as it lists a live folder:
 // an ncdu JSON export (from ncdu, gdu or another writer of that format) or a Vellicor JSON
-// listing, either of them gzip-compressed or not. The file is parsed as a stream of events into
-// a compact tree (names in one arena, a few numbers per entry), never held whole.
+// listing, either of them gzip-compressed or not, or an mtree specification (mtree_reader.h). The
+// file is parsed as a stream of events into a compact tree (names in one arena, a few numbers per
+// entry), never held whole.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ struct SnapshotLimits {
     std::size_t text = 64 * 1024;
 };
 
-enum class SnapshotKind { Ncdu, Vellicor };
+enum class SnapshotKind { Ncdu, Vellicor, Mtree };
 
 // One entry: its name is in the arena; children are a chain through nextSibling.
 struct SnapshotEntry {
@@ -113,8 +114,22 @@ class Snapshot {
     };
     const Facts& facts() const { return facts_; }
 
+    // The content digest recorded for the entry at `index` (an mtree spec's sha256digest= or
+    // md5digest=), lower-case hex; empty when it has none.
+    std::string_view Digest(std::size_t index) const {
+        if (index >= digests_.size() || digests_[index] == kNoDigest)
+            return {};
+        return std::string_view(arena_).substr(digests_[index], digestKind_ == "sha256" ? 64 : 32);
+    }
+    // The hash the digests were made with ("sha256", "md5"), empty when there are none.
+    const std::string& DigestKind() const { return digestKind_; }
+
   private:
     friend class SnapshotBuilder;
+    friend class MtreeParser;
+    static constexpr std::uint64_t kNoDigest = UINT64_MAX;
+    std::vector<std::uint64_t> digests_;  // arena offsets by entry, where any was recorded
+    std::string digestKind_;
     SnapshotKind kind_ = SnapshotKind::Ncdu;
     std::string arena_;
     std::vector<SnapshotEntry> entries_;
@@ -123,8 +138,9 @@ class Snapshot {
 
 // Whether the text of a run's folder names a snapshot file rather than a folder: something that
 // exists and is not a folder (links followed), unless it is a readable file that starts with
-// neither JSON's '[' or '{' nor gzip's magic bytes (a text file named by mistake, which is no
-// folder). What cannot be opened, or is no regular file, is left to the reader to tell.
+// neither JSON's '[' or '{', gzip's magic bytes nor an mtree spec's '#' (a text file named by
+// mistake, which is no folder). What cannot be opened, or is no regular file, is left to the reader
+// to tell.
 bool NamesSnapshotFile(const std::string& path);
 
 // The snapshot a run lists, the one decision of the window and the command-line tool: the file
