@@ -473,6 +473,13 @@ int main(int argc, char** argv) {
             Complain(request.error);
             std::fprintf(stderr, "%s\nTry 'vellicor-cli --help' for more information.\n",
                          vellicor::cli::UsageLine().c_str());
+            // A verification's script tells a wrong command line from a difference.
+            for (const std::string& arg : args) {
+                if (arg == "--")
+                    break;
+                if (arg == "--verify" || arg.rfind("--verify=", 0) == 0)
+                    return vellicor::cli::kVerifyTrouble;
+            }
             return 1;
         case CliAction::Picture:
             return RunPictureHelper(argv);
@@ -481,6 +488,8 @@ int main(int argc, char** argv) {
         case CliAction::Run:
             break;
     }
+    if (!request.verify.empty())
+        return vellicor::cli::RunVerify(request);
     if (!request.compare.empty())
         return vellicor::cli::RunCompare(request);
     return RunListing(request);

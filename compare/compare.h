@@ -26,12 +26,13 @@ enum class Change : std::uint8_t {
     None,     // a folder on both sides that holds changes
     Added,    // only on the new side
     Removed,  // only on the old side
-    Changed,  // on both sides, with another size, time or type
+    Changed,  // on both sides, with another size, time, type or content digest
     Moved,    // a removed and an added file taken for one that moved (see ChangeNode::moved)
 };
 
 // What a changed entry changed in (bits).
-enum ChangedIn : std::uint8_t { kSize = 1, kTime = 2, kType = 4 };
+// kContent: both sides hold content digests of one kind (--hash), and they differ.
+enum ChangedIn : std::uint8_t { kSize = 1, kTime = 2, kType = 4, kContent = 8 };
 
 // Counts over a folder's whole tree, the folder itself included when it was added or removed.
 struct Deltas {

@@ -181,7 +181,7 @@ class MtreeParser {
             s_.entries_[0].nameLength = static_cast<std::uint32_t>(tree_.size());
         }
         if (digestKind_ != 0)
-            s_.digestKind_ = digestKind_ == Keywords::Sha256 ? "sha256" : "md5";
+            s_.facts_.hash = digestKind_ == Keywords::Sha256 ? "sha256" : "md5";
         return true;
     }
 
@@ -361,11 +361,11 @@ class MtreeParser {
                 digestKind_ = (k.has & Keywords::Sha256) ? Keywords::Sha256 : Keywords::Md5;
             const std::string& hex = digestKind_ == Keywords::Sha256 ? k.sha256 : k.md5;
             if ((k.has & digestKind_) != 0) {
-                if (s_.digests_.size() < s_.entries_.size())
-                    s_.digests_.resize(s_.entries_.size(), Snapshot::kNoDigest);
-                s_.digests_[index] = s_.arena_.size();
+                s_.digestAt_.resize(s_.entries_.size(), 0);
+                s_.digestAt_[index] =
+                    static_cast<std::uint32_t>(s_.digests_.size() / hex.size()) + 1;
                 for (const char c : hex)
-                    s_.arena_ += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+                    s_.digests_ += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
             }
         }
         if (folder) {

@@ -1088,6 +1088,14 @@ const char* TimeWord(TimeKind kind) {
 
 }  // namespace
 
+std::string_view Snapshot::Digest(const SnapshotEntry& entry) const {
+    const auto index = static_cast<std::size_t>(&entry - entries_.data());
+    if (index >= digestAt_.size() || digestAt_[index] == 0)
+        return {};
+    const std::size_t length = facts_.hash == "sha256" ? 64 : 32;
+    return std::string_view(digests_).substr((digestAt_[index] - 1) * length, length);
+}
+
 std::string Snapshot::MissingFor(const RunOptionValues& options) const {
     const Facts& f = facts_;
     const bool ncdu = kind_ == SnapshotKind::Ncdu;

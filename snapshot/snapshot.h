@@ -109,31 +109,29 @@ class Snapshot {
         bool readOnlyPresent = true;  // read-only entries were kept
         // The options of a Vellicor listing that left entries out (as the CLI names them).
         std::vector<std::string> leftOutBy;
+        // The kind of the files' content digests (sha256, md5, xxh128: the --hash word), empty
+        // when it holds none.
+        std::string hash;
         std::string writer;  // ncdu's progname
         bool stopped = false;
     };
     const Facts& facts() const { return facts_; }
 
-    // The content digest recorded for the entry at `index` (an mtree spec's sha256digest= or
-    // md5digest=), lower-case hex; empty when it has none.
-    std::string_view Digest(std::size_t index) const {
-        if (index >= digests_.size() || digests_[index] == kNoDigest)
-            return {};
-        return std::string_view(arena_).substr(digests_[index], digestKind_ == "sha256" ? 64 : 32);
-    }
-    // The hash the digests were made with ("sha256", "md5"), empty when there are none.
-    const std::string& DigestKind() const { return digestKind_; }
+    // A file's content digest in lower-case hex, of the kind facts().hash names; empty when the
+    // snapshot records none for it.
+    std::string_view Digest(const SnapshotEntry& entry) const;
 
   private:
     friend class SnapshotBuilder;
     friend class MtreeParser;
-    static constexpr std::uint64_t kNoDigest = UINT64_MAX;
-    std::vector<std::uint64_t> digests_;  // arena offsets by entry, where any was recorded
-    std::string digestKind_;
     SnapshotKind kind_ = SnapshotKind::Ncdu;
     std::string arena_;
     std::vector<SnapshotEntry> entries_;
     Facts facts_;
+    // Digests, all of one length, back to back; per entry its digest's number plus one (0:
+    // none), for the entries up to the last with one.
+    std::string digests_;
+    std::vector<std::uint32_t> digestAt_;
 };
 
 // Whether the text of a run's folder names a snapshot file rather than a folder: something that
