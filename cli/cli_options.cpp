@@ -33,7 +33,6 @@ enum class Own {
     Older,
     Catalogue,
     Duplicates,
-    Hash,
     Picture,
     Dpi,
     Quiet,
@@ -47,10 +46,6 @@ enum class Place { First, After, Last };
 
 constexpr const char* kLineEndWords[] = {"lf", "crlf"};
 constexpr LineEnds kLineEndValues[] = {LineEnds::Lf, LineEnds::Crlf};
-
-// In the order of hash::kHashKinds.
-constexpr const char* kHashWords[] = {"sha256", "md5", "xxh128"};
-static_assert(std::size(kHashWords) == std::size(hash::kHashKinds));
 
 // The largest --depth: nine digits.
 constexpr int kMaxNumber = 999'999'999;
@@ -138,8 +133,6 @@ constexpr OwnOption kOwnOptions[] = {
      "the hash of the\nfirst 4 KB, then of the whole file; links to one file\nare one file, "
      "empty files are left out; the folders\nwhose whole content is duplicated are named too",
      Place::Last, Option::Folder},
-    {Own::Hash, "hash", '\0', CliForm::Choice, nullptr, kHashWords, std::size(kHashWords),
-     "the hash --duplicates compares and shows (xxh128 by\ndefault)", Place::Last, Option::Folder},
     {Own::Picture, "picture", '\0', CliForm::Value, "FILE", nullptr, 0,
      "draw the text file FILE into FILE.jpg instead", Place::Last, Option::Folder},
     {Own::Dpi, "dpi", '\0', CliForm::Value, "N", nullptr, 0,
@@ -587,9 +580,6 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
             case Own::Duplicates:
                 request.duplicates = true;
                 break;
-            case Own::Hash:
-                request.hash = hash::kHashKinds[*picked].kind;
-                break;
             case Own::Picture:
                 pictureGiven = true;
                 request.picture = value;
@@ -613,6 +603,15 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                 version = true;
                 break;
         }
+    }
+
+    // --hash is the run's option; --duplicates compares by it too, else by its own default.
+    // (The table of kinds is header-only: the picture helper, which parses the same options,
+    // links no hash library.)
+    for (const hash::HashKindInfo& info : hash::kHashKinds) {
+        if (options.Hash > 0 &&
+            option_rows::SameText(info.word, option_rows::kHashWords[options.Hash]))
+            request.hash = info.kind;
     }
 
     if (help) {

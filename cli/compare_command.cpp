@@ -136,6 +136,15 @@ bool PrepareSide(const std::string& given, const CliRequest& request, OpenedSide
         platform::FolderSourceOptions reading;
         reading.threads = request.threads;
         reading.entryFacts = true;
+        // With --hash both sides hold digests of one kind, and content that differs is a change.
+        if (request.options.Hash > 0) {
+            const std::string unavailable = hash::Unavailable(request.hash);
+            if (!unavailable.empty()) {
+                Complain(unavailable);
+                return false;
+            }
+            reading.digests = hash::ListingDigests(request.hash);
+        }
         opened.source = platform::MakePosixFolderSource(reading);
         opened.side.path = given;
         opened.side.source = opened.source.get();

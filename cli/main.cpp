@@ -173,6 +173,13 @@ class CliHost : public vellicor::RunHost {
         }
     }
     std::uint64_t FoldersNotRead() const { return unread_; }
+    // Files listed without their digest are named as unreadable folders are.
+    void FileNotHashed(const std::string& path, const std::string& reason) override {
+        if (++unhashed_ <= kUnreadNamed) {
+            Notice("Cannot hash file \"" + vellicor::platform::ListingSafeName(path) +
+                   "\": " + reason);
+        }
+    }
 
     // Erases the progress line while it is on the screen; it comes back with the next step.
     void Clear() {
@@ -186,6 +193,8 @@ class CliHost : public vellicor::RunHost {
         Clear();
         if (unread_ > kUnreadNamed && !quiet_)
             Complain(std::to_string(unread_) + " folders could not be read in all");
+        if (unhashed_ > kUnreadNamed && !quiet_)
+            Complain(std::to_string(unhashed_) + " files could not be hashed in all");
     }
 
   private:
@@ -224,6 +233,7 @@ class CliHost : public vellicor::RunHost {
     bool terminal_;
     bool quiet_;
     std::uint64_t unread_ = 0;
+    std::uint64_t unhashed_ = 0;
     std::uint64_t entries_ = 0;
     bool shown_ = false;    // shown at least once: later steps wait for lastShown_
     bool visible_ = false;  // on the screen now
@@ -320,6 +330,21 @@ int RunListing(CliRequest request) {
             return 1;
         }
     }
+    // The digest column: hashed on the reading threads (a snapshot gives the digests it holds).
+    const bool listingDigests = request.options.Hash > 0 && !request.duplicates && !snapshot;
+    if (listingDigests) {
+        if (catalogued) {
+            Complain(
+                "--hash: a catalogued volume keeps no digests of its files; list the folder "
+                "itself");
+            return 1;
+        }
+        const std::string unavailable = vellicor::hash::Unavailable(request.hash);
+        if (!unavailable.empty()) {
+            Complain(unavailable);
+            return 1;
+        }
+    }
     if (snapshot && request.duplicates) {
         Complain(request.from +
                  ": --duplicates reads the files' content, which a snapshot does not hold");
@@ -379,6 +404,8 @@ int RunListing(CliRequest request) {
         request.options.Filedate || request.options.Readonlyfile ||
         vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu ||
         vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Mtree;
+    if (listingDigests)
+        reading.digests = vellicor::hash::ListingDigests(request.hash);
     std::unique_ptr<vellicor::platform::FolderSource> posix =
         snapshot     ? snapshot->MakeSource()
         : catalogued ? catalogued->MakeSource()

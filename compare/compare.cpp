@@ -110,6 +110,7 @@ struct Event {
     enum class Kind : std::uint8_t { Begin, File, End } kind = Kind::End;
     bool hasSize = false;
     bool hasTime = false;
+    std::uint8_t digestLength = 0;  // the content digest's hex, after the name
     std::uint32_t nameLength = 0;
     std::size_t nameOffset = 0;
     std::int64_t size = 0;
@@ -162,6 +163,10 @@ class SideQueue final : public EntryStream {
     std::string_view Name(const Event& event) const {
         return std::string_view(current_->names).substr(event.nameOffset, event.nameLength);
     }
+    std::string_view Digest(const Event& event) const {
+        return std::string_view(current_->names)
+            .substr(event.nameOffset + event.nameLength, event.digestLength);
+    }
 
   private:
     void Put(Event::Kind kind, const ListedEntry* entry) {
@@ -171,6 +176,10 @@ class SideQueue final : public EntryStream {
             event.nameOffset = filling_.names.size();
             event.nameLength = static_cast<std::uint32_t>(entry->name.size());
             filling_.names.append(entry->name);
+            if (entry->digest.size() <= 0xFF) {
+                event.digestLength = static_cast<std::uint8_t>(entry->digest.size());
+                filling_.names.append(entry->digest);
+            }
             event.hasSize = entry->hasSize;
             event.size = entry->size;
             event.hasTime = entry->hasTime && times_;
@@ -342,6 +351,7 @@ class SideWalk {
 
 struct FileFact {
     std::string name;
+    std::string digest;  // the content digest, when the walk made one
     bool hasSize = false, hasTime = false;
     std::int64_t size = 0, time = 0;
 };
@@ -474,6 +484,7 @@ class Merge {
     static FileFact Fact(SideQueue& side, const Event& event) {
         FileFact fact;
         fact.name = std::string(side.Name(event));
+        fact.digest = std::string(side.Digest(event));
         fact.hasSize = event.hasSize;
         fact.size = event.hasSize ? event.size : 0;
         fact.hasTime = event.hasTime;
@@ -600,6 +611,9 @@ class Merge {
                     changedIn |= kSize;
                 if (compareTimes_ && a.hasTime && b.hasTime && a.time != b.time)
                     changedIn |= kTime;
+                // One run's options give both sides digests of one kind.
+                if (!a.digest.empty() && !b.digest.empty() && a.digest != b.digest)
+                    changedIn |= kContent;
                 if (changedIn == 0)
                     continue;
                 auto node = std::make_unique<ChangeNode>();

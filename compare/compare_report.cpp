@@ -230,6 +230,8 @@ class TextReport final : public ReportWriter {
             line_ += "  " + SizeText(node.oldSize) + " -> " + SizeText(node.newSize);
         if (node.changedIn & kTime)
             line_ += "  " + Time(node.oldTime) + " -> " + Time(node.newTime);
+        if (node.changedIn & kContent)
+            line_ += "  content";
     }
 
     std::string columns_;
@@ -288,7 +290,10 @@ class JsonReport final : public ReportWriter {
         if (node.change == Change::Changed) {
             line_ += ", \"changed\": [";
             const char* sep = "";
-            for (auto [bit, word] : {std::pair{kSize, "size"}, {kTime, "time"}, {kType, "type"}}) {
+            for (auto [bit, word] : {std::pair{kSize, "size"},
+                                     {kTime, "time"},
+                                     {kType, "type"},
+                                     {kContent, "content"}}) {
                 if (node.changedIn & bit) {
                     line_ += sep;
                     line_ += '"';
@@ -464,6 +469,8 @@ class HtmlReport final : public ReportWriter {
             detail = node.oldFolder ? "folder -> file" : "file -> folder";
         else if (node.change == Change::Changed && (node.changedIn & kSize))
             detail = SizeText(node.oldSize) + " -> " + SizeText(node.newSize);
+        else if (node.change == Change::Changed && !(node.changedIn & kTime))
+            detail = "content";
         else if (node.change == Change::Changed)
             detail = FileTimeText({node.oldTime}) + " -> " + FileTimeText({node.newTime});
         else if (!node.IsFolder() && node.change == Change::Added)
@@ -565,6 +572,8 @@ class MarkdownReport final : public ReportWriter {
                 line_ += " " + SizeText(node.oldSize) + " -> " + SizeText(node.newSize);
             if (node.changedIn & kTime)
                 line_ += " " + FileTimeText({node.oldTime}) + " -> " + FileTimeText({node.newTime});
+            if (node.changedIn & kContent)
+                line_ += " content";
         } else if (!folder && node.change == Change::Added) {
             line_ += " " + SizeText(node.newSize);
         } else if (!folder && node.change == Change::Removed) {

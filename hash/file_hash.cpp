@@ -164,6 +164,25 @@ std::unique_ptr<Hasher> MakeHasher(HashKind kind) {
     return nullptr;
 }
 
+namespace {
+
+class ListingDigester final : public platform::Digester {
+  public:
+    explicit ListingDigester(std::unique_ptr<Hasher> hasher) : hasher_(std::move(hasher)) {}
+    void Reset() override { hasher_->Reset(); }
+    void Update(const void* data, std::size_t size) override { hasher_->Update(data, size); }
+    std::string HexDigest() override { return hasher_->HexDigest(); }
+
+  private:
+    std::unique_ptr<Hasher> hasher_;
+};
+
+}  // namespace
+
+platform::DigesterFactory ListingDigests(HashKind kind) {
+    return [kind] { return std::make_unique<ListingDigester>(MakeHasher(kind)); };
+}
+
 FileHasher::FileHasher(HashKind kind, std::size_t blockSize)
     : hasher_(MakeHasher(kind)), buffer_(blockSize) {}
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_digest.h"
+
 namespace vellicor::hash {
 
 enum class HashKind { Sha256, Md5, Xxh128 };
@@ -47,6 +49,10 @@ class Hasher {
 std::string Unavailable(HashKind kind);
 // Throws std::runtime_error with that reason when they cannot.
 std::unique_ptr<Hasher> MakeHasher(HashKind kind);
+
+// Digesters of `kind` for the listing's digest column (the platform reads the files, on its
+// reading threads); each call makes one, throwing as MakeHasher does.
+platform::DigesterFactory ListingDigests(HashKind kind);
 
 // The outcome of hashing one file.
 struct FileHash {

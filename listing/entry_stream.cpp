@@ -95,6 +95,8 @@ void HeldEntries::Pass(HeldEvent::Kind kind, const ListedEntry* entry, const Fol
     if (entry) {
         heldNames_.append(entry->name);
         event.nameLength = entry->name.size();
+        heldNames_.append(entry->digest);
+        event.digestLength = entry->digest.size();
         event.depth = entry->depth;
         event.hasSize = entry->hasSize;
         event.size = entry->size;
@@ -134,6 +136,8 @@ void HeldEntries::Release() {
         }
         ListedEntry entry;
         entry.name = name;
+        entry.digest = std::string_view(heldNames_)
+                           .substr(event.nameOffset + event.nameLength, event.digestLength);
         entry.depth = event.depth;
         entry.readError = event.readError;
         entry.record = event.hasRecord ? &event.record : nullptr;

@@ -41,6 +41,9 @@ struct ListedEntry {
     platform::FileTime time;
     // The entry's record, when the events asked for records.
     const EntryRecord* record = nullptr;
+    // A file's content digest in lower-case hex, of the run's kind (RunOptions::HashWord), when
+    // the run shows digests and the file could be read; empty otherwise (and for folders).
+    std::string_view digest;
     // A folder's: the system's error number when it could not be opened or read to its end (as
     // told to RunHost::FolderNotRead), else 0.
     int readError = 0;
@@ -175,6 +178,7 @@ class HeldEntries final : public WalkEvents {
         EntryRecord record;
         std::size_t nameOffset;
         std::size_t nameLength;
+        std::size_t digestLength;  // follows the name
         std::int64_t size;
         std::int64_t time;
         FolderInfo info;

@@ -2,6 +2,7 @@
 #include "listing/folder_walker.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -38,6 +39,7 @@ struct FileFacts {
     std::int64_t size = 0;
     std::int64_t time = 0;
     std::uint32_t record = kNoRecord;  // into the level's fileRecords
+    std::uint32_t digest = kNoRecord;  // into the level's fileDigests
     static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
 };
 
@@ -63,6 +65,9 @@ struct Level {
     bool hasRecord = false;
     EntryRecord record;
     std::vector<EntryRecord> fileRecords;
+    // With digests shown: the listed files' digests, asked as the folder was read and taken as
+    // its files go out (the source makes them meanwhile).
+    std::vector<std::unique_ptr<platform::PendingDigest>> fileDigests;
     // Folder info: every subfolder, every file its attributes do not exclude, and those files'
     // bytes.
     std::int32_t subfolderCount = 0;
@@ -126,7 +131,8 @@ class Walker final : private FolderTimes {
           depth_(std::max(options.Depth(), 0)),
           diskUsage_(options.Diskusage()),
           sort_(options.Sortorder()),
-          reverse_(options.Reverse()) {
+          reverse_(options.Reverse()),
+          digests_(options.HashWord() != nullptr) {
         std::string error;  // the input checks have refused patterns that do not parse
         exclude_ = ExcludePatterns::Parse(options.Exclude(), options.Case(), error);
     }
@@ -640,6 +646,12 @@ class Walker final : private FolderTimes {
             facts.record = static_cast<std::uint32_t>(level.fileRecords.size());
             level.fileRecords.push_back(RecordOf(scan));
         }
+        if (digests_ && FilesShown(level.depth)) {
+            if (std::unique_ptr<platform::PendingDigest> digest = scan.AskDigest()) {
+                facts.digest = static_cast<std::uint32_t>(level.fileDigests.size());
+                level.fileDigests.push_back(std::move(digest));
+            }
+        }
         level.fileFacts.push_back(facts);
         if (sizeText || dateText) {
             level.files.Add(name, FileDetailText(sizeText, dateText));
@@ -696,13 +708,33 @@ class Walker final : private FolderTimes {
 
     // The level's files go out, then the level closes (the folder info with it).
     WalkResult Finish(Level& level) {
+        // The lines with digests, kept until the folder closes: the writers hold their views.
+        std::deque<std::string> lines;
         if (!options_.Onlyfolders() && FilesShown(level.depth)) {
             ListedEntry entry;
             entry.depth = level.depth + 1;
+            platform::FileDigest digest;
             for (std::size_t i = 0; i < level.files.size(); ++i) {
                 const FileFacts& facts = level.fileFacts[i];
                 entry.text = level.files[i];
                 entry.name = entry.text.substr(0, facts.nameLength);
+                entry.digest = {};
+                // A stopped run lists the rest without digests rather than read them now.
+                if (facts.digest != FileFacts::kNoRecord &&
+                    !state_.StopRequested.load(std::memory_order_relaxed)) {
+                    digest = level.fileDigests[facts.digest]->Take();
+                    level.fileDigests[facts.digest].reset();
+                    if (digest.ok) {
+                        // The digest closes the classic line, after the size and the time.
+                        const std::string& line =
+                            lines.emplace_back(std::string(entry.text) + "  " + digest.hex);
+                        entry.text = line;
+                        entry.name = entry.text.substr(0, facts.nameLength);
+                        entry.digest = entry.text.substr(line.size() - digest.hex.size());
+                    } else {
+                        host_.FileNotHashed(ChildPath(entry.name), digest.error);
+                    }
+                }
                 entry.hasSize = facts.hasSize;
                 entry.size = facts.size;
                 entry.hasTime = facts.hasTime;
@@ -740,6 +772,7 @@ class Walker final : private FolderTimes {
     const bool diskUsage_;
     const SortOrder sort_;
     const bool reverse_;
+    const bool digests_;  // listed files show their content digests
     ExcludePatterns exclude_;
     NamePatterns namePatterns_;  // made once when the options are fixed
     std::unique_ptr<GitIgnore> git_;

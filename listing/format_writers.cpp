@@ -431,6 +431,7 @@ class WriterBase : public ListingWriter, protected EntryStream {
 
     void Begin(const RunOptions& options, RunState&, bool, std::int64_t madeSeconds) final {
         options_ = &options;
+        hashWord_ = options.HashWord();
         held_.emplace(static_cast<EntryStream&>(*this), options);
         Start(options, madeSeconds);
     }
@@ -457,6 +458,8 @@ class WriterBase : public ListingWriter, protected EntryStream {
 
     LineSink& sink_;
     const RunOptions* options_ = nullptr;
+    // The digest files show (its word names the JSON field and the CSV column), or nullptr.
+    const char* hashWord_ = nullptr;
     std::string line_;
     format_text::LocalTimes times_;
     std::optional<HeldEntries> held_;
@@ -616,6 +619,13 @@ class JsonWriter final : public WriterBase {
             times_.AppendIso(line_, entry.time.seconds);
             line_ += '"';
         }
+        if (!entry.digest.empty()) {
+            line_ += ", \"";
+            line_ += hashWord_;
+            line_ += "\": \"";
+            line_ += entry.digest;
+            line_ += '"';
+        }
     }
 
     int depth_ = 0;
@@ -744,6 +754,13 @@ class NcduWriter final : public WriterBase {
             Number(",\"vellicor_btime\":", r->creation.seconds);
             Number(",\"vellicor_atime\":", r->access.seconds);
         }
+        if (!entry.digest.empty()) {
+            line_ += ",\"vellicor_";
+            line_ += hashWord_;
+            line_ += "\":\"";
+            line_ += entry.digest;
+            line_ += '"';
+        }
         line_ += '}';
         return dev;
     }
@@ -791,6 +808,7 @@ constexpr const char* kHtmlStyle[] = {
     ".name{flex:1;min-width:0;overflow-wrap:anywhere;white-space:pre-wrap}",
     ".size{width:6.5rem;text-align:right;font-variant-numeric:tabular-nums}",
     ".time{width:10.5rem;text-align:right;font-variant-numeric:tabular-nums;color:var(--muted)}",
+    ".hash{font-family:monospace;color:var(--muted);overflow-wrap:anywhere}",
     ".info{color:var(--muted);font-style:italic}",
     "details details,details>.file,details>.info{margin-left:1.25rem}",
     // An open section's rows are laid out only when they come near the screen.
@@ -928,6 +946,11 @@ class HtmlWriter final : public WriterBase {
             times_.AppendPlain(line_, entry.time.seconds);
             line_ += "</span>";
         }
+        if (!entry.digest.empty()) {
+            line_ += "<span class=\"hash\">";
+            line_ += entry.digest;
+            line_ += "</span>";
+        }
     }
 };
 
@@ -1020,6 +1043,11 @@ class MarkdownWriter final : public WriterBase {
             line_ += ' ';
             times_.AppendPlain(line_, entry.time.seconds);
         }
+        if (!entry.digest.empty()) {
+            line_ += " `";
+            line_ += entry.digest;
+            line_ += '`';
+        }
     }
 
     int depth_ = 0;
@@ -1047,6 +1075,10 @@ class CsvWriter final : public WriterBase {
             line_ += ",size";
         if (time_)
             line_ += ",time";
+        if (hashWord_) {
+            line_ += ',';
+            line_ += hashWord_;
+        }
         if (info_)
             line_ += ",folders,files,bytes";
         Flush();
@@ -1089,6 +1121,10 @@ class CsvWriter final : public WriterBase {
             if (file.hasTime)
                 times_.AppendIso(line_, file.time.seconds);
         }
+        if (hashWord_) {
+            line_ += ',';
+            line_ += file.digest;
+        }
         if (info_)
             line_ += ",,,";
         Flush();
@@ -1118,6 +1154,8 @@ class CsvWriter final : public WriterBase {
             line_ += ',';
         if (time_)
             line_ += ',';
+        if (hashWord_)
+            line_ += ',';
         if (info_)
             line_ += ",,,";
         Flush();
@@ -1132,6 +1170,8 @@ class CsvWriter final : public WriterBase {
         if (size_)
             line_ += ',';
         if (time_)
+            line_ += ',';
+        if (hashWord_)
             line_ += ',';
         line_ += ',';
         AppendDecimal(line_, folders);
@@ -1162,6 +1202,8 @@ class CsvWriter final : public WriterBase {
             if (folder.hasTime)
                 times_.AppendIso(line_, folder.time);
         }
+        if (hashWord_)
+            line_ += ',';
         if (info_) {
             line_ += ',';
             if (info) {

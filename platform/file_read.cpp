@@ -13,11 +13,15 @@
 namespace vellicor::platform {
 
 int OpenRegularFile(const std::string& path, std::string& reason, bool followLastLink) {
+    return OpenRegularFileAt(AT_FDCWD, path.c_str(), reason, followLastLink);
+}
+
+int OpenRegularFileAt(int folderFd, const char* name, std::string& reason, bool followLastLink) {
     int fd;
     const int openFlags =
         O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLastLink ? 0 : O_NOFOLLOW);
     do {
-        fd = ::open(path.c_str(), openFlags);
+        fd = ::openat(folderFd, name, openFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         reason = std::strerror(errno);

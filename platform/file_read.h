@@ -23,6 +23,9 @@ inline constexpr const char* kFileTooLong =
 // With `followLastLink` false a symbolic link as the last part of the path is refused (the
 // system's reason, ELOOP's).
 int OpenRegularFile(const std::string& path, std::string& reason, bool followLastLink = true);
+// The same for `name` in the folder open as `folderFd` (AT_FDCWD: relative to the working folder).
+int OpenRegularFileAt(int folderFd, const char* name, std::string& reason,
+                      bool followLastLink = true);
 
 enum class ReadOutcome { Read, Failed, Stopped };
 

@@ -112,6 +112,67 @@ Pool::~Pool() {
         t.join();
 }
 
+namespace {
+
+class QueuedDigest final : public PendingDigest {
+  public:
+    QueuedDigest(std::shared_ptr<DigestJob> job, DigestWorker& worker)
+        : job_(std::move(job)), worker_(worker) {}
+    FileDigest Take() override {
+        std::uint8_t value = DigestJob::kNone;
+        if (job_->state.compare_exchange_strong(value, DigestJob::kBusy,
+                                                std::memory_order_acquire)) {
+            job_->result = worker_.Digest(job_->folder->get(), job_->name.c_str());
+            job_->state.store(DigestJob::kDone, std::memory_order_release);
+        }
+        while (value == DigestJob::kBusy) {
+            job_->state.wait(DigestJob::kBusy, std::memory_order_acquire);
+            value = job_->state.load(std::memory_order_acquire);
+        }
+        return std::move(job_->result);
+    }
+
+  private:
+    std::shared_ptr<DigestJob> job_;
+    DigestWorker& worker_;
+};
+
+}  // namespace
+
+std::unique_ptr<PendingDigest> Pool::AskDigest(std::shared_ptr<SharedFd> folder, const char* name,
+                                               DigestWorker& worker) {
+    if (!options_.digests || !folder)
+        return nullptr;
+    auto job = std::make_shared<DigestJob>();
+    job->folder = std::move(folder);
+    job->name = name;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (cancel_.load(std::memory_order_relaxed))
+            return nullptr;
+        digestJobs_.push_back(job);
+        WakeLocked(1);
+    }
+    return std::make_unique<QueuedDigest>(std::move(job), worker);
+}
+
+// A reader makes a digest the walk has not begun.
+static void MakeDigest(DigestJob& job, std::unique_ptr<DigestWorker>& worker,
+                       const DigesterFactory& make) {
+    std::uint8_t expected = DigestJob::kNone;
+    if (!job.state.compare_exchange_strong(expected, DigestJob::kBusy, std::memory_order_acquire))
+        return;
+    try {
+        if (!worker)
+            worker = std::make_unique<DigestWorker>(make);
+        job.result = worker->Digest(job.folder->get(), job.name.c_str());
+    } catch (const std::exception& e) {
+        job.result = FileDigest{false, {}, e.what()};
+    }
+    job.state.store(DigestJob::kDone, std::memory_order_release);
+    job.state.notify_all();
+}
+
 std::shared_ptr<SharedFd> Pool::Adopt(int fd) {
     return std::make_shared<SharedFd>(fd, held_);
 }
@@ -489,6 +550,7 @@ std::shared_ptr<FolderData> Pool::Enter(const FolderData* parent, const std::str
 }
 
 void Pool::Work() {
+    std::unique_ptr<DigestWorker> digester;  // this reader's, made at its first digest
     std::unique_lock<std::mutex> lock(mutex_);
     while (!cancel_.load(std::memory_order_relaxed)) {
         auto stat = stats_.begin();
@@ -500,6 +562,17 @@ void Pool::Work() {
                 full_ = true;
         }
         bool takeRead = read != reads_.end() && (stat == stats_.end() || read->first < stat->first);
+        if (!takeRead && stat == stats_.end() && !digestJobs_.empty()) {
+            std::shared_ptr<DigestJob> job = digestJobs_.front().lock();
+            digestJobs_.pop_front();
+            if (!job)
+                continue;
+            lock.unlock();
+            MakeDigest(*job, digester, options_.digests);
+            job.reset();
+            lock.lock();
+            continue;
+        }
         if (!takeRead && stat == stats_.end()) {
             ++idle_;
             work_.wait(lock);

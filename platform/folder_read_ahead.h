@@ -32,6 +32,10 @@
 //   in the order the walk gave. Once the walk has passed a place, a later folder at the same
 //   place (a sibling subtree's, or a folder read again) gets the same key; nodes are told apart
 //   by identity, never by key.
+// - Digest jobs: the queue holds them weakly (a job the walk has taken and finished is gone); a
+//   DigestJob's state is claimed as an entry's facts are (none -> busy by whoever makes it, then
+//   done), and its result is written only by that maker before done. A job keeps its folder's
+//   descriptor (a SharedFd) open until the walk has taken the digest.
 // - Descriptors: SharedFd closes a folder's descriptor with its last holder; every pool counts
 //   its own held descriptors and holds fewer when they run short.
 #include <sys/stat.h>
@@ -40,6 +44,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +54,8 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/file_digest.h"
 
 namespace vellicor::platform::read_ahead {
 
@@ -151,6 +158,17 @@ struct Options {
     // Starts a reader; a thread that cannot start (std::system_error) leaves the work to the
     // walk's own thread. Tests put their own here.
     std::function<std::thread(std::function<void()>)> startThread;
+    // Content digests asked by the walk (AskDigest) are made by the readers; none when empty.
+    DigesterFactory digests;
+};
+
+// A file's digest asked by the walk: whoever moves `state` from none to busy makes it.
+struct DigestJob {
+    enum State : std::uint8_t { kNone = 0, kBusy = 1, kDone = 2 };
+    std::shared_ptr<SharedFd> folder;
+    std::string name;
+    std::atomic<std::uint8_t> state{kNone};
+    FileDigest result;  // written by the maker before kDone
 };
 
 class Pool {
@@ -190,6 +208,17 @@ class Pool {
     // The walk asks for entry facts after all: stat the entries of `data` and of every folder
     // read from now on ahead.
     void WantFacts(const std::shared_ptr<FolderData>& data, const std::shared_ptr<SharedFd>& fd);
+
+    // Queues the digest of file `name` in `folder` for the readers (after folder reads and
+    // facts, which the walk waits for sooner); the walk's `worker` makes it when no reader has
+    // begun it by the time it is taken. Null when the pool was made without digests or was
+    // cancelled.
+    std::unique_ptr<PendingDigest> AskDigest(std::shared_ptr<SharedFd> folder, const char* name,
+                                             DigestWorker& worker);
+    // The pool holds as many descriptors as it may: hold no more for digests.
+    bool DescriptorsShort() const {
+        return held_->load(std::memory_order_relaxed) >= heldLimit_.load(std::memory_order_relaxed);
+    }
 
     // Nothing more is read ahead: queued work goes and the readers end after what they are in
     // the middle of. The walk still gets every folder it enters, reading it itself.
@@ -240,6 +269,8 @@ class Pool {
     std::map<JobKey, Job> stats_;
     // Folders being read or read ahead that the walk has not taken yet.
     std::map<Key, std::shared_ptr<Node>> window_;
+    // Digests asked, in the walk's order; a job the walk took itself has gone.
+    std::deque<std::weak_ptr<DigestJob>> digestJobs_;
     std::size_t windowEntries_ = 0;
     int idle_ = 0;       // readers waiting for a job
     bool full_ = false;  // the window was full: no new reads until the walk has taken some

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_digest.h"
+
 namespace vellicor::platform {
 
 // A file time in whole seconds since the Unix epoch (UTC); sub-seconds are dropped.
@@ -84,6 +86,9 @@ class FolderScan {
     // (then known once Next() has returned false); 0 when it was read, and for a folder left
     // without content by the link rule.
     virtual int ReadError() const { return 0; }
+    // Asks for the current entry's content digest (links followed; only a regular file is ever
+    // read), to be taken when the file is listed; null when the source makes no digests.
+    virtual std::unique_ptr<PendingDigest> AskDigest() { return nullptr; }
 };
 
 // Opens folders for the walker. Scans are strictly nested the way a depth-first walk makes them:
@@ -127,6 +132,9 @@ struct FolderSourceOptions {
     // Starts a reading thread (std::thread's own when empty); one that throws
     // std::system_error leaves the reading to the threads already running and the walk's own.
     std::function<std::thread(std::function<void()>)> startThread;
+    // Makes the digester for listed files' content digests (AskDigest); none when empty. The
+    // reading threads hash ahead of the walk; with one thread the walk hashes.
+    DigesterFactory digests;
 };
 
 // The threads reading ahead when FolderSourceOptions::threads is 0.

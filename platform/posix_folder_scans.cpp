@@ -7,7 +7,9 @@
 #include <sys/sysmacros.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/file_read.h"
 #include "platform/folder_entries.h"
 
 namespace vellicor::platform::posix {
@@ -116,6 +118,54 @@ std::int64_t EntryScan::LinkDiskBytes() {
     return fd >= 0 && entries::StatAt(fd, cName_, AT_SYMLINK_NOFOLLOW, st) && S_ISLNK(st.stx_mode)
                ? static_cast<std::int64_t>(st.stx_blocks) * 512
                : 0;
+}
+
+namespace {
+
+class ReadyDigest final : public PendingDigest {
+  public:
+    explicit ReadyDigest(FileDigest digest) : digest_(std::move(digest)) {}
+    FileDigest Take() override { return std::move(digest_); }
+
+  private:
+    FileDigest digest_;
+};
+
+}  // namespace
+
+DigestWorker& DigestService::Worker() {
+    if (!worker_)
+        worker_ = std::make_unique<DigestWorker>(make_);
+    return *worker_;
+}
+
+std::unique_ptr<PendingDigest> DigestService::Ask(int folderFd, const char* name,
+                                                  std::shared_ptr<read_ahead::SharedFd> shared) {
+    if (pool_ && shared) {
+        if (std::unique_ptr<PendingDigest> pending =
+                pool_->AskDigest(std::move(shared), name, Worker()))
+            return pending;
+    }
+    if (folderFd < 0) {
+        FileDigest failed;
+        failed.error = std::strerror(EBADF);
+        return std::make_unique<ReadyDigest>(std::move(failed));
+    }
+    return std::make_unique<ReadyDigest>(Worker().Digest(folderFd, name));
+}
+
+std::unique_ptr<PendingDigest> EntryScan::AskDigest() {
+    if (!digests_ || !cName_)
+        return nullptr;
+    // Only what the directory or statx calls a regular file is opened: opening a device may
+    // act on it, and a FIFO could wait.
+    FactsWanted();
+    if (!Stat() || !S_ISREG(stat_.stx_mode)) {
+        FileDigest refused;
+        refused.error = Stat() ? kNotRegularFile : std::strerror(ENOENT);
+        return std::make_unique<ReadyDigest>(std::move(refused));
+    }
+    return digests_->Ask(FolderDescriptor(), cName_, SharedDescriptor());
 }
 
 bool EntryScan::Inode(InodeFacts& out) {
@@ -254,6 +304,20 @@ void ReadAheadScan::FactsWanted() {
         if (!data_->factsQueued)
             pool_->WantFacts(data_, nullptr);
     }
+}
+
+std::shared_ptr<read_ahead::SharedFd> ReadAheadScan::SharedDescriptor() {
+    if (!digestFd_)
+        digestFd_ = data_->fd.lock();
+    if (!digestFd_) {
+        // The pool let go of it: a copy of the walk's own, counted with the pool's.
+        const int fd = owner_->DescriptorFor(depth_, generation_);
+        const int copy =
+            fd >= 0 && !pool_->DescriptorsShort() ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+        if (copy >= 0)
+            digestFd_ = pool_->Adopt(copy);
+    }
+    return digestFd_;
 }
 
 bool ReadAheadScan::ReadFacts(struct statx& out) {

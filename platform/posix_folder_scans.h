@@ -32,6 +32,24 @@ class ScanOwner {
     ~ScanOwner() = default;
 };
 
+// Content digests for a source's scans: the walk's own digester, and the pool that hashes
+// ahead when there is one.
+class DigestService {
+  public:
+    DigestService(DigesterFactory make, read_ahead::Pool* pool)
+        : make_(std::move(make)), pool_(pool) {}
+    // Regular file `name` of the folder open as `folderFd`; `shared` is that folder's descriptor
+    // as the pool may hold it (null: the digest is made now, on the walk's thread).
+    std::unique_ptr<PendingDigest> Ask(int folderFd, const char* name,
+                                       std::shared_ptr<read_ahead::SharedFd> shared);
+    DigestWorker& Worker();
+
+  private:
+    DigesterFactory make_;
+    read_ahead::Pool* pool_;
+    std::unique_ptr<DigestWorker> worker_;
+};
+
 FileTime TimeOf(const struct statx& st, TimeKind kind);
 InodeFacts InodeOf(const struct statx& st);
 
@@ -52,6 +70,8 @@ class EntryScan : public FolderScan {
     int ReadError() const override { return error_; }
     bool IsLink() override;
     std::int64_t LinkDiskBytes() override;
+    std::unique_ptr<PendingDigest> AskDigest() override;
+    void SetDigests(DigestService* digests) { digests_ = digests; }
 
     // Reads the rest of the folder into memory, because its descriptor is about to be closed.
     virtual void Drain() {}
@@ -68,6 +88,8 @@ class EntryScan : public FolderScan {
     // The descriptor of the folder read, for a name whose type the directory does not tell; -1
     // when there is none.
     virtual int FolderDescriptor() { return -1; }
+    // The folder's descriptor as the read-ahead pool may share it; null when there is no pool.
+    virtual std::shared_ptr<read_ahead::SharedFd> SharedDescriptor() { return nullptr; }
 
     int error_ = 0;
     std::string_view name_;
@@ -75,6 +97,7 @@ class EntryScan : public FolderScan {
     unsigned char type_ = 0;
 
   private:
+    DigestService* digests_ = nullptr;
     int statState_ = 0;  // 0 not asked yet, 1 read, 2 failed
     struct statx stat_ {};
 };
@@ -135,9 +158,11 @@ class ReadAheadScan : public EntryScan {
     bool ReadFacts(struct statx& out) override;
     void FactsWanted() override;
     int FolderDescriptor() override { return owner_->DescriptorFor(depth_, generation_); }
+    std::shared_ptr<read_ahead::SharedFd> SharedDescriptor() override;
 
     ScanOwner* owner_;
     read_ahead::Pool* pool_;
+    std::shared_ptr<read_ahead::SharedFd> digestFd_;  // shared with the pool for digests
     int depth_;
     std::uint64_t generation_;
     bool done_ = false;

@@ -59,11 +59,14 @@ class PosixFolderSource : public FolderSource, public posix::ScanOwner {
         if (options.threads != 1) {
             read_ahead::Options pool;
             pool.threads = options.threads > 1 ? options.threads : DefaultReadThreads();
-            pool.entryFacts = options.entryFacts;
+            pool.entryFacts = options.entryFacts || static_cast<bool>(options.digests);
+            pool.digests = options.digests;
             pool.heldDescriptors = DescriptorShare(kMaxHeldDescriptors);
             pool.startThread = options.startThread;
             pool_ = std::make_unique<read_ahead::Pool>(pool);
         }
+        if (options.digests)
+            digests_ = std::make_unique<posix::DigestService>(options.digests, pool_.get());
     }
     ~PosixFolderSource() override { CloseFrom(0); }
     PosixFolderSource(const PosixFolderSource&) = delete;
@@ -147,6 +150,8 @@ class PosixFolderSource : public FolderSource, public posix::ScanOwner {
     std::uint64_t useClock_ = 0;
     // Destroyed first: its threads may still hold descriptors of the slots' folders.
     std::unique_ptr<read_ahead::Pool> pool_;
+    // The walk's digester; pending digests refer to it, so they end before the source.
+    std::unique_ptr<posix::DigestService> digests_;
 };
 
 std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& path,
@@ -209,6 +214,7 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenFolder(const std::string& pat
     if (!readable)
         return std::make_unique<EmptyScan>(loop ? 0 : error);
     auto scan = std::make_unique<StreamScan>(this, depth, generation);
+    scan->SetDigests(digests_.get());
     slots_[depth].scan = scan.get();
     return scan;
 }
@@ -247,6 +253,7 @@ std::unique_ptr<FolderScan> PosixFolderSource::OpenReadAhead(std::string name, i
         return std::make_unique<EmptyScan>(loop ? 0 : data->error);
     auto scan =
         std::make_unique<ReadAheadScan>(this, pool_.get(), depth, generation, std::move(data));
+    scan->SetDigests(digests_.get());
     slots_[depth].scan = scan.get();
     return scan;
 }

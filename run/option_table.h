@@ -46,6 +46,7 @@ enum class Option {
     Reverse,
     Format,
     Diskusage,
+    Hash,
     Allsubfolders,
     Onlyfolders,
     Openwhendone,
@@ -88,6 +89,9 @@ struct RunOptionValues {
     // Sizes and folder totals count the blocks on disk, each file once however many links it
     // has, and each folder's own blocks (as du counts).
     bool Diskusage = false;
+    // A file content digest shown beside each file: 0 none, else a kHashWords item (sha256,
+    // md5, xxh128).
+    int Hash = 0;
     bool Allsubfolders = true;
     bool Onlyfolders = false;
     bool Openwhendone = true;
@@ -223,6 +227,9 @@ constexpr OptionRow Number(Option option, const char* control, const char* store
 inline constexpr const char* kDateWords[] = {"creation", "access", "write"};
 inline constexpr const char* kMarkWords[] = {"brackets", "angle", "braces", "none"};
 inline constexpr const char* kSortWords[] = {"name", "size", "time", "extension"};
+// The digests a listing can show, by Hash's index; the words also name the JSON field and the
+// CSV column that hold them.
+inline constexpr const char* kHashWords[] = {"none", "sha256", "md5", "xxh128"};
 inline constexpr auto kFormatWords = [] {
     std::array<const char*, kListingFormatCount> words{};
     for (std::size_t i = 0; i < kListingFormatCount; ++i)
@@ -355,6 +362,13 @@ inline constexpr OptionRow kOptionTable[] = {
              "(blocks), a file with several hard links once, and\n"
              "each folder's own blocks: a total as du -sB1 gives it")
         .Document("disk-usage"),
+    option_rows::List(Option::Hash, "ComboBox5", "Hash", &RunOptionValues::Hash)
+        .Words(option_rows::kHashWords)
+        .Cli(CliForm::Choice, "hash",
+             "show each file's content digest (none by default);\n"
+             "only regular files are read, each once; with\n"
+             "--duplicates, the hash it compares (xxh128 by default)")
+        .Document("hash"),
     option_rows::CheckBox(Option::Allsubfolders, "CheckBox8", nullptr,
                           &RunOptionValues::Allsubfolders, Stored::Never)
         .Cli(CliForm::Flag, "top-level", "list the top folder's subfolders without their content")
@@ -383,7 +397,7 @@ inline constexpr Option kListedOrder[] = {
     Option::Iefolder,     Option::Emptyfolder,   Option::Readonlyfile, Option::Systemfile,
     Option::Hiddenfile,   Option::Allsubfolders, Option::Onlyfolders,  Option::Depth,
     Option::Exclude,      Option::Gitignore,     Option::Sortorder,    Option::Reverse,
-    Option::Format,       Option::Openwhendone,
+    Option::Format,       Option::Hash,          Option::Openwhendone,
 };
 
 namespace option_rows {

@@ -31,6 +31,12 @@ class RunHost {
         static_cast<void>(path);
         static_cast<void>(error);
     }
+    // A listed file whose content digest could not be made (`reason`: the system's text, or
+    // platform::kNotRegularFile for a device, FIFO or socket): it is listed without one.
+    virtual void FileNotHashed(const std::string& path, const std::string& reason) {
+        static_cast<void>(path);
+        static_cast<void>(reason);
+    }
     // The same with a text the window translates (the engine's notices come this way); by
     // default its English text goes to Notice.
     virtual void NoticeMessage(const platform::Message& message) { Notice(message.English()); }

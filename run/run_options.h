@@ -3,6 +3,7 @@
 // The user's choices for a run. RunOptions is a live view: each option is read at the moment it
 // is needed, so the window can implement it over its controls and a box ticked during a run
 // applies to what is examined afterwards.
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -90,6 +91,14 @@ class RunOptions {
     bool Reverse() const { return Flag(Option::Reverse); }
     // The classic text for an index outside the list.
     ListingFormat Format() const { return ListingFormatOf(Index(Option::Format)); }
+    // The digest shown beside each file: its word (sha256, md5, xxh128), or nullptr for none
+    // (also for an index outside the list).
+    const char* HashWord() const {
+        const int index = Index(Option::Hash);
+        return index >= 1 && index < static_cast<int>(std::size(option_rows::kHashWords))
+                   ? option_rows::kHashWords[index]
+                   : nullptr;
+    }
 
     bool Mediafile() const { return TypeBoxTicked(TypeBox::Media); }
     bool Imagefile() const { return TypeBoxTicked(TypeBox::Image); }

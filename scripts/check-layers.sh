@@ -29,7 +29,7 @@ wrong=$(
     check settings "settings run platform"
     check picture "picture platform"
     check cli "cli picture compare catalogue snapshot duplicates hash listing run platform"
-    check ui "ui settings picture compare catalogue snapshot listing run platform"
+    check ui "ui settings picture compare catalogue snapshot hash listing run platform"
 )
 if [ -n "$wrong" ]; then
     echo "Includes across the layers:"

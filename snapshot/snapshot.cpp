@@ -20,10 +20,14 @@
 
 #include "platform/file_read.h"
 #include "platform/paths.h"
+#include "run/option_table.h"
 #include "snapshot/mtree_reader.h"
 
 namespace vellicor::snapshot {
 namespace {
+
+// Vellicor's own fields in ncdu's export start with this.
+constexpr std::string_view kDigestPrefix = "vellicor_";
 
 using platform::TimeKind;
 
@@ -489,6 +493,7 @@ class SnapshotBuilder {
         Size,
         Time,
         Children,
+        Digest,  // a file's content digest: "sha256" ..., or "vellicor_sha256" ... in ncdu's
     };
     struct Context {
         Place place = Place::Skip;
@@ -539,6 +544,19 @@ class SnapshotBuilder {
         if (!stack_.empty() && stack_.back().place == Place::VOptions) {
             stack_.back().optionKey.assign(k);
             return FieldKey::Other;
+        }
+        // The digest fields are named after their kind, with ncdu's export's prefix there.
+        const bool ncduPlace = !stack_.empty() && stack_.back().place == Place::NcduInfo;
+        std::string_view kind = k;
+        if (ncduPlace && kind.substr(0, kDigestPrefix.size()) == kDigestPrefix)
+            kind.remove_prefix(kDigestPrefix.size());
+        if (ncduPlace == (kind.size() != k.size())) {
+            for (std::size_t i = 1; i < std::size(option_rows::kHashWords); ++i) {
+                if (kind == option_rows::kHashWords[i]) {
+                    digestKind_ = static_cast<int>(i);
+                    return FieldKey::Digest;
+                }
+            }
         }
         for (const auto& [word, key] : kKeys) {
             if (word == k)
@@ -877,6 +895,8 @@ class SnapshotBuilder {
                 if (value != Value::Bool || flag_)
                     e.flags |= SnapshotEntry::System;
                 return true;
+            case FieldKey::Digest:
+                return SetDigest(top.entry, value);
             case FieldKey::Excluded:
                 if (value != Value::Bool || flag_) {
                     if (top.entry == 0)
@@ -887,6 +907,27 @@ class SnapshotBuilder {
             default:
                 return true;
         }
+    }
+
+    // A file's digest (of the kind its field named, digestKind_): lower-case hex of the kind's
+    // length. The snapshot keeps one kind, the first it meets; digests of another are passed over.
+    bool SetDigest(std::uint32_t entry, Value value) {
+        const char* word = option_rows::kHashWords[digestKind_];
+        const std::size_t length = digestKind_ == 1 ? 64 : 32;
+        const bool hex = value == Value::Text && text_.size() == length &&
+                         text_.find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!hex)
+            return Fail(std::string("The field \"") + word + "\" is not a " + word + " digest");
+        std::string& kept = s_.facts_.hash;
+        if (kept.empty())
+            kept = word;
+        if (kept != word)
+            return true;
+        if (s_.digestAt_.size() <= entry)
+            s_.digestAt_.resize(std::max<std::size_t>(entry + 1, s_.entries_.size()), 0);
+        s_.digestAt_[entry] = static_cast<std::uint32_t>(s_.digests_.size() / length) + 1;
+        s_.digests_ += text_;
+        return true;
     }
 
     bool VellicorTop(Context& top, Value value) {
@@ -977,6 +1018,8 @@ class SnapshotBuilder {
                 e.flags |= SnapshotEntry::HasTime;
                 return true;
             }
+            case FieldKey::Digest:
+                return SetDigest(top.entry, value);
             default:
                 return true;
         }
@@ -993,6 +1036,7 @@ class SnapshotBuilder {
     std::int64_t signed_ = 0;
     std::string_view text_;
     std::optional<TimeKind> dateKind_;
+    int digestKind_ = 1;  // the kHashWords item the digest field met last names
     std::uint64_t files_ = 0, folders_ = 0, filesWithTime_ = 0, foldersWithTime_ = 0,
                   filesWithSize_ = 0, withMode_ = 0, withAllTimes_ = 0;
     std::string fault_;
@@ -1110,6 +1154,14 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
         return what + " was made with " + names +
                ", so it lacks the entries left out by it; make it again without";
     }
+    if (options.Hash > 0 &&
+        static_cast<std::size_t>(options.Hash) < std::size(option_rows::kHashWords) &&
+        f.hash != option_rows::kHashWords[options.Hash]) {
+        const std::string word = option_rows::kHashWords[options.Hash];
+        return "--hash=" + word + ": " + what + " has no " + word + " digests of its files" +
+               (f.hash.empty() ? std::string(" (make it again with --hash=" + word + ")")
+                               : " (it holds " + f.hash + " digests)");
+    }
     if (options.Gitignore)
         return "--gitignore: the .gitignore files are not kept in a snapshot; list the folder "
                "itself";
@@ -1204,6 +1256,15 @@ platform::FileTime TimeOf(const SnapshotEntry& e, platform::TimeKind kind) {
     return {e.time};
 }
 
+class RecordedDigest final : public platform::PendingDigest {
+  public:
+    explicit RecordedDigest(std::string_view hex) : hex_(hex) {}
+    platform::FileDigest Take() override { return {true, std::string(hex_), {}}; }
+
+  private:
+    std::string_view hex_;
+};
+
 // One folder's entries, excluded ones left out.
 class SnapshotScan final : public platform::FolderScan {
   public:
@@ -1238,6 +1299,13 @@ class SnapshotScan final : public platform::FolderScan {
     std::int64_t Size() override { return current_->size; }
     platform::FileTime Time(platform::TimeKind kind) override { return TimeOf(*current_, kind); }
     bool Inode(platform::InodeFacts& out) override { return InodeOfEntry(*current_, dev_, out); }
+    // The recorded digest (a snapshot holds one kind, which MissingFor has held the run to).
+    std::unique_ptr<platform::PendingDigest> AskDigest() override {
+        const std::string_view hex = s_.Digest(*current_);
+        if (hex.empty())
+            return nullptr;
+        return std::make_unique<RecordedDigest>(hex);
+    }
     // The snapshot does not keep why a folder could not be read.
     int ReadError() const override {
         return folder_ != SnapshotEntry::kNone && s_.Entries()[folder_].Is(SnapshotEntry::ReadError)

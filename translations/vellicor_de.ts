@@ -511,6 +511,14 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <source>The snapshot cannot be listed:</source>
         <translation>Die Momentaufnahme kann nicht aufgelistet werden:</translation>
     </message>
+    <message>
+        <source>Cannot hash file &quot;%1&quot;: %2</source>
+        <translation>Datei &quot;%1&quot; kann nicht gehasht werden: %2</translation>
+    </message>
+    <message>
+        <source>More files could not be hashed.</source>
+        <translation>Weitere Dateien konnten nicht gehasht werden.</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -743,6 +751,22 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
     <message>
         <source>Sizes and folder totals count the space used on disk, a file with several hard links once and each folder&apos;s own space, as du does</source>
         <translation>Größen und Ordnersummen zählen den belegten Platz auf der Platte, eine Datei mit mehreren harten Links einmal und den eigenen Platz jedes Ordners, wie du es tut</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Shows each file&apos;s content digest; every listed file is read once. Devices, FIFOs and sockets are never read.</source>
+        <translation>Zeigt die Prüfsumme des Inhalts jeder Datei; jede aufgeführte Datei wird einmal gelesen. Geräte, FIFOs und Sockets werden nie gelesen.</translation>
+    </message>
+    <message>
+        <source>Hash: </source>
+        <translation>Prüfsumme: </translation>
+    </message>
+    <message>
+        <source>Hash</source>
+        <translation>Prüfsumme</translation>
     </message>
 </context>
 <context>

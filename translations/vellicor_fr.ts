@@ -511,6 +511,14 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <source>The snapshot cannot be listed:</source>
         <translation>L’instantané ne peut pas être listé :</translation>
     </message>
+    <message>
+        <source>Cannot hash file &quot;%1&quot;: %2</source>
+        <translation>Impossible de calculer l&apos;empreinte du fichier &quot;%1&quot; : %2</translation>
+    </message>
+    <message>
+        <source>More files could not be hashed.</source>
+        <translation>D&apos;autres fichiers n&apos;ont pas pu être lus pour leur empreinte.</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TForm2</name>
@@ -743,6 +751,22 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
     <message>
         <source>Sizes and folder totals count the space used on disk, a file with several hard links once and each folder&apos;s own space, as du does</source>
         <translation>Les tailles et les totaux des dossiers comptent l&apos;espace occupé sur le disque, un fichier à plusieurs liens physiques une seule fois et l&apos;espace propre de chaque dossier, comme du</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>Shows each file&apos;s content digest; every listed file is read once. Devices, FIFOs and sockets are never read.</source>
+        <translation>Affiche l&apos;empreinte du contenu de chaque fichier ; chaque fichier listé est lu une fois. Les périphériques, FIFO et sockets ne sont jamais lus.</translation>
+    </message>
+    <message>
+        <source>Hash: </source>
+        <translation>Empreinte : </translation>
+    </message>
+    <message>
+        <source>Hash</source>
+        <translation>Empreinte</translation>
     </message>
 </context>
 <context>

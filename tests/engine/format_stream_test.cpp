@@ -325,6 +325,7 @@ TEST(JsonWriter, OptionsRecordedUnderTheirKeysAsTheCommandLineSaysThem) {
     changed.Depth = 3;
     changed.Filedatetype = 1;
     changed.Sortorder = 2;
+    changed.Hash = 2;
 
     for (bool change : {false, true}) {
         SCOPED_TRACE(change ? "changed" : "defaults");

@@ -162,6 +162,20 @@ def main():
                 fail("gdu %s: %r from the file, %r from the folder"
                      % (" ".join(flags), from_file, from_folder))
 
+        # With content digests (fields of Vellicor's own) ncdu and gdu read the file as without.
+        for kind in ["sha256", "md5", "xxh128"]:
+            hashed = os.path.join(out, "h-%s.json" % kind)
+            run([CLI, "-q", "--format=ncdu", "--hash=" + kind, "-o", hashed] + listing + [top])
+            if b'"vellicor_%s":"' % kind.encode() not in open(hashed, "rb").read():
+                fail("--hash=%s: no vellicor_%s field in the export" % (kind, kind))
+            again_hashed = os.path.join(out, "nh-%s.json" % kind)
+            run(["ncdu", "--ignore-config", "-e", "-f", hashed, "-o", again_hashed])
+            if os.path.exists(again_hashed) and flatten(load(again_hashed)) != flatten(load(again)):
+                fail("--hash=%s: ncdu reads the export otherwise than without digests" % kind)
+            base = ["gdu", "-n", "-p", "-s", "--no-prefix", "-l", os.path.join(out, "gdu.log")]
+            if run(base + ["-f", hashed]).stdout.split()[:1] != run(base + ["-f", ours]).stdout.split()[:1]:
+                fail("--hash=%s: gdu's total from the export differs from without digests" % kind)
+
         # The listing from the file is the listing of the folder.
         shown = ["--size", "--folder-info", "--date"] + listing
         direct = run([CLI, "-q"] + shown + [top])

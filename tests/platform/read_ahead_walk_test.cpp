@@ -144,6 +144,76 @@ TEST(ReadAheadWalk, SameLinesAsOneThreadOnRandomTrees) {
     }
 }
 
+// A small digest of the test's own (FNV-1a, 64 bits), so the engine's tests need no hash library.
+class FnvDigester final : public platform::Digester {
+  public:
+    void Reset() override { state_ = 14695981039346656037ULL; }
+    void Update(const void* data, std::size_t size) override {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            state_ = (state_ ^ bytes[i]) * 1099511628211ULL;
+    }
+    std::string HexDigest() override {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(state_));
+        return hex;
+    }
+
+  private:
+    std::uint64_t state_ = 14695981039346656037ULL;
+};
+
+// Digests made on the readers, by the walk, or both, give the lines of the walk hashing alone;
+// every listed file of the tree shows one, also when the run stops midway.
+TEST(ReadAheadWalk, DigestsOnTheReadersGiveTheOneThreadLines) {
+    std::mt19937 rng(20261218);
+    const platform::DigesterFactory fnv = [] { return std::make_unique<FnvDigester>(); };
+    for (int tree = 0; tree < 3; ++tree) {
+        TempTree dir;
+        ASSERT_FALSE(dir.path().empty());
+        GrowTree(dir.path(), rng);
+        // A file whose digest is known, to hold the column to.
+        test::WriteFile(dir / "known", "abc");
+        for (int round = 0; round <= 8; ++round) {
+            RunOptionValues values;
+            values.Openwhendone = false;
+            if (round > 0)
+                values = test::RandomRunOptions(rng);
+            values.Hash = 1 + static_cast<int>(rng() % 3);
+            const bool streaming = rng() % 2 == 0;
+            const int stopAfter = round % 3 == 2 ? 1 + static_cast<int>(rng() % 300) : 0;
+            platform::FolderSourceOptions alone;
+            alone.threads = 1;
+            alone.digests = fnv;
+            const std::vector<std::string> expected =
+                List(dir.path(), values, alone, streaming, stopAfter);
+            platform::FolderSourceOptions ahead;
+            ahead.threads = 2 + static_cast<int>(rng() % 7);
+            ahead.entryFacts = rng() % 2 == 0;
+            ahead.digests = fnv;
+            const std::vector<std::string> got =
+                List(dir.path(), values, ahead, streaming, stopAfter);
+            ASSERT_EQ(got, expected) << "tree " << tree << " round " << round << " threads "
+                                     << ahead.threads << "\nexpected:\n"
+                                     << Joined(expected) << "got:\n"
+                                     << Joined(got);
+            if (round == 0) {
+                FnvDigester digest;
+                digest.Reset();
+                digest.Update("abc", 3);
+                const std::string known = "known  " + digest.HexDigest();
+                EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                        [&](const std::string& line) {
+                                            return line.size() >= known.size() &&
+                                                   line.compare(line.size() - known.size(),
+                                                                known.size(), known) == 0;
+                                        }))
+                    << Joined(expected);
+            }
+        }
+    }
+}
+
 // Folders the walk may not read (no permission at all, read without search, search without read)
 // and files it may not stat. Root reads everything, so the listings are made by a child process
 // that has dropped root's rights.

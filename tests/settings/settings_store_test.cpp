@@ -40,7 +40,7 @@ const std::map<Option, std::string> kSampleTexts = {
 };
 const std::map<Option, int> kSampleIndices = {
     {Option::Filedatetype, 1}, {Option::Foldermark, 3}, {Option::Depth, 3},
-    {Option::Sortorder, 2},    {Option::Format, 2},
+    {Option::Sortorder, 2},    {Option::Format, 2},     {Option::Hash, 3},
 };
 
 template <typename Value>

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -218,6 +219,40 @@ TEST_F(MakeCommand, EngineNoticesAreShownAfterTheRun) {
         EXPECT_EQ(lines.last(), QStringLiteral("______  END  ______"));
         ExpectIdle();
     }
+}
+
+// The Hash choice of the More options dialog: each listed file's digest ends its line, a file
+// that cannot be read (a FIFO here) is named after the run, and the choice is stored.
+TEST_F(MakeCommand, HashChoiceShowsDigestsNamesWhatItSkipsAndIsStored) {
+    ASSERT_EQ(::mkfifo(PathBytes("tree/beta/pipe").c_str(), 0644), 0);
+    Get<QCheckBox>("CheckBox15")->setChecked(false);  // system files are listed
+    Get<QComboBox>("ComboBox5")->setCurrentIndex(1);  // SHA-256
+    Fill(Path("tree"), Path("out/list.txt"));
+    Make();
+    const QString text = Lines(Path("out/list.txt")).join('\n');
+    // sha256sum of "hello" and of "abc".
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "readme.txt  2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "notes.txt  ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("pipe")));
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].text,
+              "Cannot hash file \"" + Path("tree/beta/pipe") + "\": It is not a regular file.");
+    ExpectIdle();
+    const QByteArray stored = StoredSettings();
+    EXPECT_TRUE(stored.contains("Hash")) << stored.toStdString();
+
+    // None again: the lines are the plain ones.
+    modal.messages.clear();
+    QFile::remove(Path("out/list.txt"));
+    Get<QComboBox>("ComboBox5")->setCurrentIndex(0);
+    Make();
+    const QString plain = Lines(Path("out/list.txt")).join('\n');
+    EXPECT_FALSE(plain.contains(QStringLiteral("2cf24dba"))) << plain.toStdString();
+    EXPECT_TRUE(modal.messages.empty());
 }
 
 TEST_F(MakeCommand, UntickedOpenWhenFinishedOpensNothing) {

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "hash/file_hash.h"
+#include "platform/folder_source.h"
 #include "ui/common/app_icon.h"
 #include "ui/common/form_scale.h"
 #include "ui/main/main_window_parts.h"
@@ -34,7 +36,15 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       quitAction_([] { QCoreApplication::quit(); }),
-      sourceFactory_([] { return platform::MakePosixFolderSource(); }) {
+      // The digest column's files are hashed on the reading threads.
+      sourceFactory_([this] {
+          platform::FolderSourceOptions reading;
+          if (const char* word = HashWord()) {
+              if (const std::optional<hash::HashKind> kind = hash::HashKindFromWord(word))
+                  reading.digests = hash::ListingDigests(*kind);
+          }
+          return platform::MakePosixFolderSource(reading);
+      }) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Vellicor"));
     setWindowIcon(AppIcon());

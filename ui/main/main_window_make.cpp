@@ -11,6 +11,7 @@
 #include <exception>
 #include <thread>
 
+#include "hash/file_hash.h"
 #include "listing/format_writers.h"
 #include "listing/git_ignore.h"
 #include "listing/run_frame.h"
@@ -126,8 +127,19 @@ class TForm1::MakeHost : public RunHost {
     void NoticeMessage(const platform::Message& message) override {
         notices.push_back(Translated(message));
     }
+    // The first files listed without their digest are named, the rest counted.
+    void FileNotHashed(const std::string& path, const std::string& reason) override {
+        if (++unhashed_ <= kUnhashedNamed) {
+            notices.push_back(TForm1::tr("Cannot hash file \"%1\": %2")
+                                  .arg(FromBytes(path), PlatformText(reason)));
+        } else if (unhashed_ == kUnhashedNamed + 1) {
+            notices.push_back(TForm1::tr("More files could not be hashed."));
+        }
+    }
 
     std::string resultsPath;
+    static constexpr int kUnhashedNamed = 20;
+    int unhashed_ = 0;
     // What the engine told during the run (a .gitignore it skipped, and why), shown after it.
     QStringList notices;
 
@@ -254,6 +266,16 @@ void TForm1::SpeedButton1Click() {
         check = CheckExcludeInput(Exclude());
     if (check.ok())
         check = CheckGitignoreInput(Gitignore());
+    // The digests of a live folder need their library (a snapshot gives the ones it holds).
+    if (const char* word = HashWord(); check.ok() && word && !fromSnapshot) {
+        const std::optional<hash::HashKind> kind = hash::HashKindFromWord(word);
+        const std::string unavailable = kind ? hash::Unavailable(*kind) : std::string();
+        if (!unavailable.empty()) {
+            Inform(FromBytes(unavailable));
+            Button3->setFocus();  // the More options dialog holds the choice
+            return;
+        }
+    }
     if (!check.ok()) {
         Inform(Translated(check.translatable));
         QWidget* box = optionControls_[static_cast<std::size_t>(check.option)];

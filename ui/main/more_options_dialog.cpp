@@ -154,6 +154,16 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
         tr("Sizes and folder totals count the space used on disk, a file with several hard links "
            "once and each folder's own space, as du does"));
 
+    ComboBox5 = new QComboBox(this);
+    ComboBox5->setObjectName(QStringLiteral("ComboBox5"));
+    // In the order of the hash option's words: none, then the digests.
+    ComboBox5->addItems(
+        {tr("None"), QStringLiteral("SHA-256"), QStringLiteral("MD5"), QStringLiteral("XXH128")});
+    ComboBox5->setCurrentIndex(0);
+    ComboBox5->setToolTip(
+        tr("Shows each file's content digest; every listed file is read once. Devices, FIFOs and "
+           "sockets are never read."));
+
     auto* form = new QFormLayout;
     form->addRow(tr("Levels: "), SpinEdit1);
     form->addRow(tr("Leave out: "), Edit5);
@@ -162,12 +172,14 @@ TMoreOptionsDialog::TMoreOptionsDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QString(), CheckBox20);
     form->addRow(tr("Results format: "), ComboBox4);
     form->addRow(QString(), CheckBox21);
+    form->addRow(tr("Hash: "), ComboBox5);
 
     // The boxes are announced by their labels' captions.
     SpinEdit1->setAccessibleName(tr("Levels"));
     Edit5->setAccessibleName(tr("Leave out"));
     ComboBox3->setAccessibleName(tr("Sort by"));
     ComboBox4->setAccessibleName(tr("Results format"));
+    ComboBox5->setAccessibleName(tr("Hash"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

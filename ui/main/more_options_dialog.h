@@ -47,6 +47,7 @@ class TMoreOptionsDialog : public QDialog {
     QComboBox* ComboBox3 = nullptr;   // Sortorder: name, size, time, extension
     QCheckBox* CheckBox20 = nullptr;  // Reverse: the reverse order
     QComboBox* ComboBox4 = nullptr;   // Format: text, HTML, JSON, Markdown, CSV
+    QComboBox* ComboBox5 = nullptr;   // Hash: none, SHA-256, MD5, XXH128
     QCheckBox* CheckBox21 = nullptr;  // Diskusage: sizes and totals as disk usage
 
   protected:
