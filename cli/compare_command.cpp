@@ -235,7 +235,8 @@ struct ContentCheck {
 };
 
 ContentCheck CheckContent(const snapshot::Snapshot& recorded, const std::string& folder,
-                          compare::ChangeNode& root, const std::atomic<bool>& stop, bool quiet) {
+                          compare::ChangeNode& root, const RunOptionValues& options,
+                          const std::atomic<bool>& stop, bool quiet) {
     ContentCheck result;
     const std::optional<hash::HashKind> kind = hash::HashKindFromWord(recorded.facts().hash);
     if (!kind)
@@ -262,6 +263,9 @@ ContentCheck CheckContent(const snapshot::Snapshot& recorded, const std::string&
         const snapshot::SnapshotEntry& e = entries[at];
         levels.back().next = e.nextSibling;
         if (e.Is(snapshot::SnapshotEntry::Excluded))
+            continue;
+        // Hidden entries are left out as the comparison leaves them out.
+        if (options.Hiddenfile && e.nameLength > 0 && recorded.Name(e)[0] == '.')
             continue;
         if (e.Is(snapshot::SnapshotEntry::Folder)) {
             path.emplace_back(recorded.Name(e));
@@ -415,6 +419,9 @@ int RunVerify(const CliRequest& request) {
         return kVerifyTrouble;
     }
     CliRequest asked = request;
+    // The content is checked against the digests the file holds, of their own kind, and only
+    // for the files the comparison leaves unchanged: the comparison itself reads no content.
+    asked.options.Hash = 0;
     OpenedSide recorded;
     {
         std::string error;
@@ -482,8 +489,8 @@ int RunVerify(const CliRequest& request) {
     ContentCheck content;
     const bool digests = !recorded.snapshot->facts().hash.empty();
     if (!comparison.stopped) {
-        content = CheckContent(*recorded.snapshot, folder, *comparison.root, state.StopRequested,
-                               request.quiet);
+        content = CheckContent(*recorded.snapshot, folder, *comparison.root, asked.options,
+                               state.StopRequested, request.quiet);
         comparison.stopped = content.stopped;
     }
     if (!request.quiet) {

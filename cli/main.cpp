@@ -375,6 +375,12 @@ int RunListing(CliRequest request) {
         Complain(git.message);
         return 1;
     }
+    const vellicor::InputCheck digests =
+        vellicor::CheckFormatInput(request.options.Format, request.options.Hash);
+    if (!digests.ok()) {
+        Complain(digests.message);
+        return 1;
+    }
 
     vellicor::RunState state;
     vellicor::cli::StopSignals stopSignals(&state.StopRequested);

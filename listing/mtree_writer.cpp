@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "listing/entry_stream.h"
 
@@ -62,6 +63,13 @@ class MtreeWriter final : public ListingWriter, private EntryStream {
 
     void Begin(const RunOptions& options, RunState&, bool, std::int64_t madeSeconds) override {
         held_.emplace(static_cast<EntryStream&>(*this), options);
+        // mtree's keywords for the digests it knows; an XXH128 digest has none (the run's
+        // checks refuse the pair), so it is left out rather than misnamed.
+        const char* hash = options.HashWord();
+        digestKey_ = hash == nullptr                      ? nullptr
+                     : std::string_view(hash) == "sha256" ? " sha256digest="
+                     : std::string_view(hash) == "md5"    ? " md5digest="
+                                                          : nullptr;
         Put("#mtree v2.0");
         // The folder as an absolute path, so a later check finds it from any working folder.
         std::error_code error;
@@ -141,6 +149,10 @@ class MtreeWriter final : public ListingWriter, private EntryStream {
             }
             Mode(mode);
         }
+        if (digestKey_ && !file.digest.empty()) {
+            line_ += digestKey_;
+            line_ += file.digest;
+        }
         Flush();
     }
 
@@ -172,6 +184,7 @@ class MtreeWriter final : public ListingWriter, private EntryStream {
     std::string line_;
     format_text::LocalTimes times_;
     std::optional<HeldEntries> held_;
+    const char* digestKey_ = nullptr;
     bool treeSeen_ = false;
     int depth_ = 0;  // of the folder begun last and not ended
 };

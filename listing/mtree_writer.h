@@ -2,7 +2,8 @@
 #pragma once
 // The listing as an mtree(5) specification: what mtree(8) checks a tree against later ("mtree -f
 // FILE -p FOLDER"), and what vellicor-cli --verify and --from read back. Each listed entry gets
-// its type, a file its size, write time (to the nanosecond) and mode, a folder its type and mode;
+// its type, a file its size, write time (to the nanosecond), mode and, with --hash=sha256 or md5,
+// its digest; a folder its type and mode;
 // names are escaped as vis(3) does, so any byte survives. Lines end with LF alone: mtree reads a
 // CR as part of the last word.
 #include <memory>

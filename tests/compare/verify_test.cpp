@@ -215,6 +215,8 @@ struct SpecMaker {
 
 const SpecMaker kMakers[] = {
     {"vellicor, no digest", true, {}, false},
+    {"vellicor, sha256", true, {"--hash=sha256"}, true},
+    {"vellicor, md5", true, {"--hash=md5"}, true},
     {"mtree -c, sha256", false, {"-K", "type,size,time,mode,sha256digest"}, true},
     {"mtree -c, md5", false, {"-K", "type,size,time,mode,md5digest"}, true},
 };
@@ -423,6 +425,31 @@ TEST(VerifyCommand, ExitStatuses) {
         EXPECT_FALSE(outcome.err.empty());
     }
 
+    // mtree has no keyword for an XXH128 digest: the pair is refused before anything is written.
+    const test::Outcome xxh =
+        RunProgram({Cli(), "--format=mtree", "--hash=xxh128", "-o", temp / "xxh.mtree", top});
+    EXPECT_EQ(xxh.status, 1);
+    EXPECT_NE(xxh.err.find("XXH128"), std::string::npos) << xxh.err;
+    EXPECT_FALSE(fs::exists(temp / "xxh.mtree"));
+
+    // A snapshot with digests of any kind, XXH128 too, has its files' content checked.
+    const std::string hashed = temp / "hashed.json";
+    ASSERT_EQ(RunProgram({Cli(), "--quiet", "--format=json", "--size", "--date", "--hash=xxh128",
+                          "-o", hashed, top})
+                  .status,
+              0);
+    EXPECT_EQ(RunProgram({Cli(), "--quiet", "--verify", hashed}).status, 0);
+    struct stat before {};
+    ASSERT_EQ(::stat((top + "/a").c_str(), &before), 0);
+    test::WriteFile(top + "/a", "alphA");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (top + "/a").c_str(), times, 0), 0);
+    const test::Outcome rotted = RunProgram({Cli(), "--quiet", "--verify", hashed});
+    EXPECT_EQ(rotted.status, 1) << rotted.err;
+    EXPECT_NE(rotted.out.find("~ a"), std::string::npos) << rotted.out;
+    // The spec without digests cannot see it.
+    EXPECT_EQ(RunProgram({Cli(), "--quiet", "--verify", spec}).status, 0);
+
     test::WriteFile(top + "/sub/b", "beta, longer");
     for (const std::string& recorded : {spec, json}) {
         SCOPED_TRACE(recorded);
@@ -430,6 +457,39 @@ TEST(VerifyCommand, ExitStatuses) {
         EXPECT_EQ(changed.status, 1) << changed.err;
         EXPECT_NE(changed.out.find("~ b"), std::string::npos) << changed.out;
     }
+}
+
+// The content check takes the files the comparison takes: a hidden file's content is checked
+// only when hidden entries are.
+TEST(VerifyCommand, HiddenFilesAreCheckedOnlyWhenIncluded) {
+    if (Cli().empty())
+        GTEST_SKIP() << "the engine-only build has no vellicor-cli";
+    if (!Installed("mtree"))
+        GTEST_SKIP() << "mtree is not installed (Debian package mtree-netbsd)";
+    test::TempDir temp;
+    const std::string top = temp / "tree";
+    test::WriteFile(top + "/.hidden/inner", "secret one");
+    test::WriteFile(top + "/.dot", "secret two");
+    test::WriteFile(top + "/shown", "plain");
+    const std::string spec = temp / "tree.mtree";
+    ASSERT_EQ(RunBounded({"sh", "-c", "mtree -c -K type,size,time,md5digest -p \"$1\" > \"$2\"",
+                          "sh", top, spec})
+                  .status,
+              0);
+    for (const char* name : {"/.hidden/inner", "/.dot"}) {
+        struct stat before {};
+        ASSERT_EQ(::stat((top + name).c_str(), &before), 0);
+        std::string bytes = test::ReadFile(top + name);
+        bytes[0] = 'S';
+        test::WriteFile(top + name, bytes);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (top + name).c_str(), times, 0), 0);
+    }
+    const test::Outcome without = RunBounded({Cli(), "--quiet", "--verify", spec, top});
+    EXPECT_EQ(without.status, 0) << without.out << without.err;
+    const Verified with = Verify(spec, top);
+    EXPECT_EQ(with.outcome.status, 1) << with.outcome.err;
+    EXPECT_EQ(with.files, (std::set<std::string>{".dot", ".hidden/inner"}));
 }
 
 TEST(VerifyCommand, AFifoNeverHoldsTheCheck) {

@@ -266,6 +266,8 @@ void TForm1::SpeedButton1Click() {
         check = CheckExcludeInput(Exclude());
     if (check.ok())
         check = CheckGitignoreInput(Gitignore());
+    if (check.ok())
+        check = CheckFormatInput(static_cast<int>(Format()), Index(Option::Hash));
     // The digests of a live folder need their library (a snapshot gives the ones it holds).
     if (const char* word = HashWord(); check.ok() && word && !fromSnapshot) {
         const std::optional<hash::HashKind> kind = hash::HashKindFromWord(word);
