@@ -359,6 +359,16 @@ TEST(MtreeSpec, KeepsTheKeywordsItKnowsAndNamesTheLineOfAFault) {
     // g follows the subfolder in the top folder, not inside it.
     EXPECT_EQ(entries[2].nextSibling, 4u);
 
+    // A stopped run's spec reads, and says it was stopped.
+    const auto stopped =
+        ReadSpec(temp,
+                 "#mtree v2.0\n/set type=file\n. type=dir\n    a size=1\n..\n"
+                 "# stopped by the user: the entries above are all that was read\n",
+                 error);
+    ASSERT_TRUE(stopped) << error;
+    EXPECT_TRUE(stopped->facts().stopped);
+    EXPECT_FALSE(spec->facts().stopped);
+
     const struct {
         const char* text;
         const char* fault;
