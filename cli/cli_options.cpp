@@ -20,6 +20,7 @@ enum class Own {
     LineEnds,
     From,
     Compare,
+    Verify,
     CatalogueAdd,
     Label,
     CatalogueList,
@@ -87,6 +88,12 @@ constexpr OwnOption kOwnOptions[] = {
      "write what changed from OLD to NEW, each a folder or\na snapshot as --from takes it "
      "(NEW: by default the\nfolder the snapshot OLD was made from), both read\nwith the same "
      "options; status 4 when anything changed",
+     Place::Last, Option::Folder},
+    {Own::Verify, "verify", '\0', CliForm::Value, "FILE", nullptr, 0,
+     "check FOLDER (by default the folder FILE was made\nfrom) against the snapshot or mtree "
+     "spec FILE: what\n--compare reports, and every file whose content no\nlonger matches its "
+     "recorded digest (only files of the\nsame size are read); status 0 all match, 1 "
+     "differences,\n2 something could not be read (or a wrong command line)",
      Place::Last, Option::Folder},
     {Own::CatalogueAdd, "catalogue-add", '\0', CliForm::Flag, nullptr, nullptr, 0,
      "add FOLDER, or the snapshot FILE, to the catalogue as a\nvolume (replacing the volume of "
@@ -523,6 +530,11 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                     return UsageError("option '--compare' needs an OLD folder or snapshot");
                 request.compare = value;
                 break;
+            case Own::Verify:
+                if (value.empty())
+                    return UsageError("option '--verify' needs a snapshot or mtree spec FILE");
+                request.verify = value;
+                break;
             case Own::CatalogueAdd:
             case Own::CatalogueList:
                 catalogueCommands += option.own == Own::CatalogueAdd ? CatalogueCommand::Add
@@ -620,6 +632,16 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (dpiGiven)
         return UsageError("--dpi goes with --picture");
+    if (!request.verify.empty()) {
+        if (!request.compare.empty() || !request.from.empty())
+            return UsageError("--verify takes neither --compare nor --from");
+        if (folders.size() > 1)
+            return UsageError("--verify takes one FOLDER at most");
+        request.verifyFolder = folders.empty() ? std::string() : folders.front();
+        options.File = request.ToStandardOutput() ? std::string() : request.output;
+        request.action = CliAction::Run;
+        return request;
+    }
     if (!request.compare.empty()) {
         // NEW is the one FOLDER, or the snapshot's own folder when none is given.
         if (!request.from.empty())
@@ -694,6 +716,7 @@ std::string LineEndOf(const CliRequest& request) {
         case ListingFormat::Json:
         case ListingFormat::Markdown:
         case ListingFormat::Ncdu:
+        case ListingFormat::Mtree:
             break;
     }
     return "\n";
@@ -717,6 +740,7 @@ std::string UsageText() {
            "  or:  vellicor-cli [OPTIONS] --from FILE|catalogue:LABEL\n"
            "  or:  vellicor-cli [OPTIONS] --compare OLD [NEW]\n"
            "  or:  vellicor-cli [OPTIONS] --duplicates FOLDER...\n"
+           "  or:  vellicor-cli [OPTIONS] --verify SNAPSHOT|SPEC [FOLDER]\n"
            "  or:  vellicor-cli --catalogue-add [--label TEXT] FOLDER|FILE\n"
            "  or:  vellicor-cli --find PATTERN [--volume LABEL] [--format=json|csv]\n"
            "  or:  vellicor-cli --catalogue-list | --catalogue-remove LABEL\n"
@@ -732,7 +756,9 @@ std::string UsageText() {
            "  folders could not be read (each is named on standard error),\n"
            "  128 + the signal number when interrupted during the walk (the listing so far\n"
            "  is saved; an interrupted --catalogue-add leaves the catalogue as it was);\n"
-           "  with --compare 0 when nothing changed, 4 when anything did.\n";
+           "  with --compare 0 when nothing changed, 4 when anything did;\n"
+           "  with --verify 0 all match, 1 differences, 2 something could not be read or\n"
+           "  the command line is wrong.\n";
 }
 
 }  // namespace vellicor::cli

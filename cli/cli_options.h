@@ -34,6 +34,10 @@ struct CliRequest {
     // is FOLDER (empty: the folder the snapshot OLD was made from).
     std::string compare;
     std::string compareNew;
+    // The snapshot or mtree spec a folder is verified against (--verify FILE [FOLDER]), and the
+    // folder (empty: the one the file was made from).
+    std::string verify;
+    std::string verifyFolder;
     // The catalogue's command and its values, as typed (the command checks the numbers and
     // dates); `catalogue` is the catalogue file, empty for the default one.
     CatalogueCommand catalogueCommand = CatalogueCommand::None;

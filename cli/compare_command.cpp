@@ -10,6 +10,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
@@ -173,12 +175,152 @@ bool PrepareSide(const std::string& given, const CliRequest& request, OpenedSide
     return true;
 }
 
+// The report's node of `path` (names from the top folder), made with the folders above it as
+// folders that hold changes, each kept in the merge's order (subfolders first, then files in
+// byte order). Null when the path ends at an entry that is already a change of its own.
+compare::ChangeNode* NodeFor(compare::ChangeNode& root, const std::vector<std::string>& path) {
+    compare::ChangeNode* node = &root;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const bool folder = i + 1 < path.size();
+        auto& children = node->children;
+        auto at = children.begin();
+        for (; at != children.end(); ++at) {
+            const compare::ChangeNode& child = **at;
+            if (child.name == path[i] && child.IsFolder() == folder)
+                break;
+            const bool before = child.IsFolder() != folder
+                                    ? !child.IsFolder()
+                                    : (folder ? compare::ListedBefore(path[i], child.name, false)
+                                              : path[i] < child.name);
+            if (before) {
+                at = children.end();
+                break;
+            }
+        }
+        if (at != children.end()) {
+            if (!folder || (*at)->change != compare::Change::None)
+                return nullptr;
+            node = at->get();
+            continue;
+        }
+        // Not there: made in its place.
+        auto made = std::make_unique<compare::ChangeNode>();
+        made->name = path[i];
+        made->parent = node;
+        made->oldFolder = made->newFolder = folder;
+        auto place = children.begin();
+        while (place != children.end()) {
+            const compare::ChangeNode& child = **place;
+            const bool after = child.IsFolder() != folder
+                                   ? !child.IsFolder()
+                                   : (folder ? compare::ListedBefore(path[i], child.name, false)
+                                             : path[i] < child.name);
+            if (after)
+                break;
+            ++place;
+        }
+        node = children.insert(place, std::move(made))->get();
+    }
+    return node;
+}
+
+// The content check of a verification: every file of the snapshot with a recorded digest that
+// the comparison left unchanged, still there with its size, is hashed and held to its digest.
+// A file whose content differs joins the report as changed in content.
+struct ContentCheck {
+    std::uint64_t checked = 0;
+    std::uint64_t differ = 0;
+    std::uint64_t unreadable = 0;
+    bool stopped = false;
+};
+
+ContentCheck CheckContent(const snapshot::Snapshot& recorded, const std::string& folder,
+                          compare::ChangeNode& root, const RunOptionValues& options,
+                          const std::atomic<bool>& stop, bool quiet) {
+    ContentCheck result;
+    const std::optional<hash::HashKind> kind = hash::HashKindFromWord(recorded.facts().hash);
+    if (!kind)
+        return result;
+    hash::FileHasher hasher(*kind);
+    const auto& entries = recorded.Entries();
+    struct Level {
+        std::uint32_t next;
+    };
+    std::vector<Level> levels{{entries[0].firstChild}};
+    std::vector<std::string> path;
+    while (!levels.empty()) {
+        if (stop.load(std::memory_order_relaxed)) {
+            result.stopped = true;
+            return result;
+        }
+        const std::uint32_t at = levels.back().next;
+        if (at == snapshot::SnapshotEntry::kNone) {
+            levels.pop_back();
+            if (!path.empty())
+                path.pop_back();
+            continue;
+        }
+        const snapshot::SnapshotEntry& e = entries[at];
+        levels.back().next = e.nextSibling;
+        if (e.Is(snapshot::SnapshotEntry::Excluded))
+            continue;
+        // Hidden entries are left out as the comparison leaves them out.
+        if (options.Hiddenfile && e.nameLength > 0 && recorded.Name(e)[0] == '.')
+            continue;
+        if (e.Is(snapshot::SnapshotEntry::Folder)) {
+            path.emplace_back(recorded.Name(e));
+            levels.push_back({e.firstChild});
+            continue;
+        }
+        const std::string_view digest = recorded.Digest(e);
+        if (digest.empty())
+            continue;
+        std::string full = folder;
+        if (full.empty() || full.back() != '/')
+            full += '/';
+        for (const std::string& name : path)
+            full += name + '/';
+        full += recorded.Name(e);
+        // Only a file still there with the recorded size is read: a size change or a missing
+        // file is the comparison's, and an entry the run's options leave out is not looked at.
+        struct stat st {};
+        if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            (e.Is(snapshot::SnapshotEntry::HasSize) && st.st_size != e.size))
+            continue;
+        std::vector<std::string> names = path;
+        names.emplace_back(recorded.Name(e));
+        const hash::FileHash got = hasher.Hash(full);
+        ++result.checked;
+        if (!got.ok) {
+            ++result.unreadable;
+            if (!quiet)
+                Complain("Cannot read file \"" + platform::ListingSafeName(full) +
+                         "\": " + got.error);
+            continue;
+        }
+        if (got.hex == digest)
+            continue;
+        compare::ChangeNode* node = NodeFor(root, names);
+        if (!node)
+            continue;  // already a change of its own
+        ++result.differ;
+        node->change = compare::Change::Changed;
+        node->changedIn = compare::kContent;
+        node->oldFolder = node->newFolder = false;
+        node->hasOldSize = node->hasNewSize = true;
+        node->oldSize = node->newSize = st.st_size;
+    }
+    return result;
+}
+
 }  // namespace
 
 int RunCompare(const CliRequest& request) {
-    // A comparison is a report, not a tree: ncdu's export has no place for it.
-    if (ListingFormatOf(request.options.Format) == ListingFormat::Ncdu) {
-        Complain("--compare writes text, json, html, markdown or csv, not an ncdu snapshot");
+    // A comparison is a report, not a tree: ncdu's export and an mtree spec have no place for it.
+    const ListingFormat format = ListingFormatOf(request.options.Format);
+    if (format == ListingFormat::Ncdu || format == ListingFormat::Mtree) {
+        Complain(std::string("--compare writes text, json, html, markdown or csv, not ") +
+                 (format == ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree spec"));
         return 1;
     }
     OpenedSide oldSide, newSide;
@@ -258,6 +400,135 @@ int RunCompare(const CliRequest& request) {
     if (comparison.foldersNotRead > 0)
         return 3;
     return comparison.Same() ? 0 : kSomethingChanged;
+}
+
+}  // namespace vellicor::cli
+
+namespace vellicor::cli {
+
+int RunVerify(const CliRequest& request) {
+    const ListingFormat format = ListingFormatOf(request.options.Format);
+    if (format == ListingFormat::Ncdu || format == ListingFormat::Mtree) {
+        Complain(std::string("--verify writes text, json, html, markdown or csv, not ") +
+                 (format == ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree spec"));
+        return kVerifyTrouble;
+    }
+    if (IsFolder(request.verify)) {
+        Complain("--verify " + request.verify +
+                 ": a folder is verified against a snapshot or an mtree spec, not a folder");
+        return kVerifyTrouble;
+    }
+    CliRequest asked = request;
+    // The content is checked against the digests the file holds, of their own kind, and only
+    // for the files the comparison leaves unchanged: the comparison itself reads no content.
+    asked.options.Hash = 0;
+    OpenedSide recorded;
+    {
+        std::string error;
+        recorded.snapshot = snapshot::Snapshot::Read(request.verify, error);
+        if (!recorded.snapshot) {
+            Complain(error);
+            return kVerifyTrouble;
+        }
+        // The files' write times are held to the recorded ones when the file keeps them, as
+        // mtree holds them.
+        if (!asked.options.Filedate &&
+            recorded.snapshot->facts().fileTime == platform::TimeKind::LastWrite) {
+            asked.options.Filedate = true;
+            asked.options.Filedatetype = 2;
+        }
+        recorded.snapshot.reset();
+        if (!ReadSnapshot(request.verify, asked, recorded, error)) {
+            Complain(error);
+            return kVerifyTrouble;
+        }
+    }
+    const std::string folder =
+        request.verifyFolder.empty() ? recorded.side.path : request.verifyFolder;
+    if (!IsFolder(folder)) {
+        struct stat st {};
+        Complain("Cannot read folder \"" + platform::ListingSafeName(folder) + "\": " +
+                 (::stat(folder.c_str(), &st) != 0 ? std::strerror(errno) : "It is no folder."));
+        return kVerifyTrouble;
+    }
+    OpenedSide live;
+    if (!PrepareSide(folder, asked, live, true))
+        return kVerifyTrouble;
+    for (const InputCheck& check :
+         {CheckExcludeInput(asked.options.Exclude), CheckGitignoreInput(asked.options.Gitignore)}) {
+        if (!check.ok()) {
+            Complain(check.message);
+            return kVerifyTrouble;
+        }
+    }
+    const std::string lineEnd = LineEndOf(request);
+    std::unique_ptr<StreamingResultsFile> file;
+    if (!request.ToStandardOutput()) {
+        file = std::make_unique<StreamingResultsFile>(request.output, lineEnd);
+        if (!file->Ok()) {
+            Complain("Fail to save the results! " + file->Error());
+            return kVerifyTrouble;
+        }
+    }
+
+    RunState state;
+    StopSignals stopSignals(&state.StopRequested);
+    CompareHost host(request.quiet);
+    compare::CompareRun run;
+    run.options = asked.options;
+    run.stop = &state.StopRequested;
+    run.host = &host;
+    compare::Comparison comparison = compare::Compare(recorded.side, live.side, run);
+    if (!comparison.error.empty()) {
+        Complain(comparison.error);
+        return kVerifyTrouble;
+    }
+    live.source.reset();
+    recorded.source.reset();
+
+    ContentCheck content;
+    const bool digests = !recorded.snapshot->facts().hash.empty();
+    if (!comparison.stopped) {
+        content = CheckContent(*recorded.snapshot, folder, *comparison.root, asked.options,
+                               state.StopRequested, request.quiet);
+        comparison.stopped = content.stopped;
+    }
+    if (!request.quiet) {
+        if (!digests)
+            Complain(request.verify +
+                     " records no content digests: sizes, times and types were checked, "
+                     "the files' content was not");
+    }
+
+    compare::ReportFacts facts;
+    facts.oldName = request.verify;
+    facts.newName = folder;
+    facts.madeSeconds = static_cast<std::int64_t>(std::time(nullptr));
+    facts.foldermark = request.options.Foldermark;
+    facts.csvRaw = request.csvRaw;
+    StdoutLines out(lineEnd);
+    if (file) {
+        StopSignals::SetAbortCleanup(file->TempPath());
+        compare::WriteReport(comparison, format, *file, facts);
+        const SaveOutcome outcome = file->Commit();
+        StopSignals::SetAbortCleanup({});
+        if (!outcome.ok) {
+            Complain("Fail to save the results! " + outcome.error);
+            return kVerifyTrouble;
+        }
+    } else {
+        compare::WriteReport(comparison, format, out, facts);
+        out.Flush();
+        if (out.Error() != 0) {
+            Complain(std::string("Fail to save the results! ") + std::strerror(out.Error()));
+            return kVerifyTrouble;
+        }
+    }
+    if (comparison.stopped && StopSignals::Requested())
+        return 128 + StopSignals::Signal();
+    if (comparison.foldersNotRead > 0 || content.unreadable > 0)
+        return kVerifyTrouble;
+    return comparison.Same() ? kVerifyMatch : kVerifyDiffers;
 }
 
 }  // namespace vellicor::cli

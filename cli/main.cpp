@@ -316,9 +316,12 @@ int RunListing(CliRequest request) {
         request.options.Folder = snapshot->RootName();
     }
     if (request.duplicates) {
-        // A report, not a tree: ncdu's export has no place for it.
-        if (vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu) {
-            Complain("--duplicates writes text, json, html, markdown or csv, not an ncdu snapshot");
+        // A report, not a tree: ncdu's export and an mtree spec have no place for it.
+        const vellicor::ListingFormat format = vellicor::ListingFormatOf(request.options.Format);
+        if (format == vellicor::ListingFormat::Ncdu || format == vellicor::ListingFormat::Mtree) {
+            Complain(
+                std::string("--duplicates writes text, json, html, markdown or csv, not ") +
+                (format == vellicor::ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree spec"));
             return 1;
         }
         const std::string unavailable = vellicor::hash::Unavailable(request.hash);
@@ -377,6 +380,12 @@ int RunListing(CliRequest request) {
         Complain(git.message);
         return 1;
     }
+    const vellicor::InputCheck digests =
+        vellicor::CheckFormatInput(request.options.Format, request.options.Hash);
+    if (!digests.ok()) {
+        Complain(digests.message);
+        return 1;
+    }
 
     vellicor::RunState state;
     vellicor::cli::StopSignals stopSignals(&state.StopRequested);
@@ -404,7 +413,8 @@ int RunListing(CliRequest request) {
     reading.entryFacts =
         request.options.Filesize || request.options.Folderinfo || request.options.Diskusage ||
         request.options.Filedate || request.options.Readonlyfile ||
-        vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu;
+        vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Ncdu ||
+        vellicor::ListingFormatOf(request.options.Format) == vellicor::ListingFormat::Mtree;
     if (listingDigests)
         reading.digests = vellicor::hash::ListingDigests(request.hash);
     std::unique_ptr<vellicor::platform::FolderSource> posix =
@@ -509,6 +519,13 @@ int main(int argc, char** argv) {
             Complain(request.error);
             std::fprintf(stderr, "%s\nTry 'vellicor-cli --help' for more information.\n",
                          vellicor::cli::UsageLine().c_str());
+            // A verification's script tells a wrong command line from a difference.
+            for (const std::string& arg : args) {
+                if (arg == "--")
+                    break;
+                if (arg == "--verify" || arg.rfind("--verify=", 0) == 0)
+                    return vellicor::cli::kVerifyTrouble;
+            }
             return 1;
         case CliAction::Picture:
             return RunPictureHelper(argv);
@@ -517,6 +534,8 @@ int main(int argc, char** argv) {
         case CliAction::Run:
             break;
     }
+    if (!request.verify.empty())
+        return vellicor::cli::RunVerify(request);
     if (!request.compare.empty())
         return vellicor::cli::RunCompare(request);
     return RunListing(request);

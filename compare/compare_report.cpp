@@ -695,8 +695,9 @@ void WriteReport(const Comparison& comparison, ListingFormat format, LineSink& s
             writer = std::make_unique<CsvReport>(sink, facts, comparison);
             break;
         case ListingFormat::Ncdu:
-            // A snapshot format: the caller refuses it for a report.
-            throw std::invalid_argument("a comparison has no ncdu snapshot form");
+        case ListingFormat::Mtree:
+            // Snapshot formats: the caller refuses them for a report.
+            throw std::invalid_argument("a comparison has no snapshot form");
     }
     writer->Write();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listing/line_format.h"
+#include "listing/mtree_writer.h"
 #include "listing/run_frame.h"
 #include "listing/size_date_text.h"
 #include "listing/text_writer.h"
@@ -1244,6 +1245,8 @@ std::unique_ptr<ListingWriter> MakeListingWriter(ListingFormat format, LineSink&
             return std::make_unique<CsvWriter>(sink, choices.csvRaw);
         case ListingFormat::Ncdu:
             return std::make_unique<NcduWriter>(sink);
+        case ListingFormat::Mtree:
+            return MakeMtreeWriter(sink);
     }
     return std::make_unique<TextListingWriter>(&sink);
 }

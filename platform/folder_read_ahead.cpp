@@ -78,6 +78,7 @@ Facts Facts::From(const struct statx& st) {
     f.atime = st.stx_atime.tv_sec;
     f.mtime = st.stx_mtime.tv_sec;
     f.btime = st.stx_btime.tv_sec;
+    f.mtimeNanos = st.stx_mtime.tv_nsec;
     return f;
 }
 
@@ -96,6 +97,7 @@ void Facts::To(struct statx& st) const {
     st.stx_atime.tv_sec = atime;
     st.stx_mtime.tv_sec = mtime;
     st.stx_btime.tv_sec = btime;
+    st.stx_mtime.tv_nsec = mtimeNanos;
 }
 
 Pool::Pool(const Options& options)

@@ -79,7 +79,7 @@ class SharedFd {
     std::shared_ptr<std::atomic<int>> count_;
 };
 
-// What a listing needs of one statx result, packed (72 bytes): the pool holds one per entry
+// What a listing needs of one statx result, packed (80 bytes): the pool holds one per entry
 // read ahead.
 struct Facts {
     std::uint16_t mask = 0;  // the statx mask bits asked for all fit in 16
@@ -95,6 +95,7 @@ struct Facts {
     std::int64_t atime = 0;
     std::int64_t mtime = 0;
     std::int64_t btime = 0;
+    std::uint32_t mtimeNanos = 0;
 
     static Facts From(const struct statx& st);
     // A statx record holding these facts (the fields a listing reads).

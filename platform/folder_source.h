@@ -17,6 +17,8 @@ namespace vellicor::platform {
 // A file time in whole seconds since the Unix epoch (UTC); sub-seconds are dropped.
 struct FileTime {
     std::int64_t seconds = 0;
+    // Only a live folder's write time carries them (an mtree spec records them); 0 elsewhere.
+    std::uint32_t nanos = 0;
 };
 
 enum class TimeKind { Creation, LastAccess, LastWrite };

@@ -19,13 +19,13 @@ FileTime TimeOf(const struct statx& st, TimeKind kind) {
         case TimeKind::Creation:
             if (st.stx_mask & STATX_BTIME)
                 return FileTime{st.stx_btime.tv_sec};
-            return FileTime{st.stx_mtime.tv_sec};
+            return FileTime{st.stx_mtime.tv_sec, 0};
         case TimeKind::LastAccess:
             return FileTime{st.stx_atime.tv_sec};
         case TimeKind::LastWrite:
             break;
     }
-    return FileTime{st.stx_mtime.tv_sec};
+    return FileTime{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec};
 }
 
 InodeFacts InodeOf(const struct statx& st) {

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/input_checks.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "run/exclude_patterns.h"
+#include "run/listing_format.h"
 
 namespace vellicor {
 namespace {
@@ -31,6 +35,19 @@ InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFi
             VELLICOR_TRANSLATE_NOOP("InputCheck", "You do not specify the file for save results!"),
             Option::File);
     }
+    return {};
+}
+
+InputCheck CheckFormatInput(int format, int hash) {
+    const bool xxh128 = hash >= 0 &&
+                        static_cast<std::size_t>(hash) < std::size(option_rows::kHashWords) &&
+                        std::string_view(option_rows::kHashWords[hash]) == "xxh128";
+    if (ListingFormatOf(format) == ListingFormat::Mtree && xxh128)
+        return Problem(InputProblem::FormatWithoutDigest,
+                       VELLICOR_TRANSLATE_NOOP("InputCheck",
+                                               "An mtree spec has no keyword for XXH128 digests: "
+                                               "choose SHA-256 or MD5, or no hash."),
+                       Option::Hash);
     return {};
 }
 

@@ -15,7 +15,8 @@ enum class InputProblem {
     FolderMissing,
     NoResultsFile,
     BadExclude,
-    GitignoreUnavailable
+    GitignoreUnavailable,
+    FormatWithoutDigest
 };
 
 struct InputCheck {
@@ -41,6 +42,10 @@ enum class FolderInput { FolderOnly, FolderOrFile, Catalogued };
 InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFile,
                          bool resultsFileNeeded = true,
                          FolderInput accepted = FolderInput::FolderOnly);
+
+// The listing format must have a place for the chosen hash's digests: an mtree spec has keywords
+// for SHA-256 and MD5 only (`format` and `hash` as the options Format and Hash hold them).
+InputCheck CheckFormatInput(int format, int hash);
 
 // The exclusion patterns must be valid globs (ExcludePatterns).
 InputCheck CheckExcludeInput(const std::string& exclude);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The formats a listing can be written in: the classic text drawn as a tree, and the structured
-// formats for programs, web pages, documents and spreadsheets, and a disk usage snapshot that ncdu
-// and gdu read. The index of a format is the
-// value the Format option holds (the window's list, the stored setting).
+// formats for programs, web pages, documents and spreadsheets, a disk usage snapshot that ncdu
+// and gdu read, and an mtree specification to check the tree against later. The index of a format
+// is the value the Format option holds (the window's list, the stored setting).
 #include <cstddef>
 #include <iterator>
 #include <string_view>
@@ -12,7 +12,15 @@
 
 namespace vellicor {
 
-enum class ListingFormat { Text = 0, Html = 1, Json = 2, Markdown = 3, Csv = 4, Ncdu = 5 };
+enum class ListingFormat {
+    Text = 0,
+    Html = 1,
+    Json = 2,
+    Markdown = 3,
+    Csv = 4,
+    Ncdu = 5,
+    Mtree = 6
+};
 
 struct ListingFormatInfo {
     ListingFormat format;
@@ -39,6 +47,8 @@ inline constexpr ListingFormatInfo kListingFormats[] = {
      VELLICOR_TRANSLATE_NOOP("ListingFormat", "CSV file(*.csv)")},
     {ListingFormat::Ncdu, "ncdu", VELLICOR_TRANSLATE_NOOP("ListingFormat", "ncdu snapshot"), "json",
      VELLICOR_TRANSLATE_NOOP("ListingFormat", "ncdu snapshot(*.json)")},
+    {ListingFormat::Mtree, "mtree", VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree spec"), "mtree",
+     VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree spec (*.mtree)")},
 };
 
 inline constexpr std::size_t kListingFormatCount = std::size(kListingFormats);
@@ -58,6 +68,12 @@ constexpr ListingFormat ListingFormatOf(int index) {
     return index >= 0 && static_cast<std::size_t>(index) < kListingFormatCount
                ? static_cast<ListingFormat>(index)
                : ListingFormat::Text;
+}
+
+// Whether the format's lines must end with LF alone (mtree reads a CR as part of the line's last
+// word), whatever the program's usual line end.
+constexpr bool EndsLinesWithLf(ListingFormat format) {
+    return format == ListingFormat::Mtree;
 }
 
 constexpr const ListingFormatInfo& InfoOf(ListingFormat format) {

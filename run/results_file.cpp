@@ -5,8 +5,8 @@
 
 namespace vellicor {
 
-SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path) {
-    StreamingResultsFile file(path);
+SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path, std::string lineEnd) {
+    StreamingResultsFile file(path, std::move(lineEnd));
     if (!file.Ok())
         return {false, file.Error(), file.Reason()};
     for (std::size_t i = list.FlushedCount(); i < list.Count(); ++i) {

@@ -22,7 +22,8 @@ struct SaveOutcome {
 };
 
 // Writes every line of the list (which must hold all its lines) to `path`.
-SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path);
+SaveOutcome SaveResultsFile(const ResultList& list, const std::string& path,
+                            std::string lineEnd = "\r\n");
 
 // A results file written line by line while a run goes on: lines go into the new content through
 // the LineSink interface, and Commit() puts it in place. Without Commit() (a failure, a destroyed

@@ -30,6 +30,7 @@
 #include "platform/file_read.h"
 #include "platform/paths.h"
 #include "run/option_table.h"
+#include "snapshot/mtree_reader.h"
 
 namespace vellicor::snapshot {
 namespace {
@@ -1204,6 +1205,21 @@ std::unique_ptr<Snapshot> Snapshot::Read(const std::string& path, std::string& e
     }
     auto snapshot = std::make_unique<Snapshot>();
     {
+        char start[64];
+        const ssize_t got = ::pread(fd, start, sizeof start, 0);
+        if (got > 0 && LooksLikeMtree(std::string_view(start, static_cast<std::size_t>(got)))) {
+            snapshot->kind_ = SnapshotKind::Mtree;
+            std::string fault;
+            const bool ok = ReadMtree(fd, *snapshot, limits, stop, fault);
+            ::close(fd);
+            if (!ok) {
+                error = path + ": " + fault;
+                return nullptr;
+            }
+            return snapshot;
+        }
+    }
+    {
         // Room for what the file's size suggests (an ncdu export takes some 90 bytes per entry,
         // gzip'ed some 15), so the tree is not copied as it grows; pages never touched cost no
         // memory.
@@ -1298,7 +1314,8 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
     const bool ncdu = kind_ == SnapshotKind::Ncdu;
     const std::string what =
         ncdu ? "this " + (f.writer.empty() ? std::string("ncdu") : f.writer) + " export"
-             : std::string("this Vellicor listing");
+        : kind_ == SnapshotKind::Mtree ? std::string("this mtree spec")
+                                       : std::string("this Vellicor listing");
     if (!ncdu && !f.leftOutBy.empty()) {
         std::string names;
         for (const std::string& name : f.leftOutBy)
@@ -1776,7 +1793,7 @@ bool NamesSnapshotFile(const std::string& path) {
     for (std::size_t i = 0; i < size; ++i) {
         const char c = start[i];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            return c == '[' || c == '{';
+            return c == '[' || c == '{' || c == '#';
     }
     return size > 0;  // blanks only so far: the reader reads on
 }

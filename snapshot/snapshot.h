@@ -2,8 +2,9 @@
 #pragma once
 // A folder tree saved earlier, read back so the walker can list it as it lists a live folder:
 // an ncdu JSON export (from ncdu, gdu or another writer of that format) or a Vellicor JSON
-// listing, either of them gzip-compressed or not. The file is parsed as a stream of events into
-// a compact tree (names in one arena, a few numbers per entry), never held whole.
+// listing, either of them gzip-compressed or not, or an mtree specification (mtree_reader.h). The
+// file is parsed as a stream of events into a compact tree (names in one arena, a few numbers per
+// entry), never held whole.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ struct SnapshotLimits {
     std::size_t text = 64 * 1024;
 };
 
-enum class SnapshotKind { Ncdu, Vellicor };
+enum class SnapshotKind { Ncdu, Vellicor, Mtree };
 
 // One entry: its name is in the arena; children are a chain through nextSibling.
 struct SnapshotEntry {
@@ -133,6 +134,7 @@ class Snapshot {
   private:
     friend class SnapshotBuilder;
     struct StreamedFile;
+    friend class MtreeParser;
     SnapshotKind kind_ = SnapshotKind::Ncdu;
     std::shared_ptr<const StreamedFile> streamed_;
     std::string arena_;
@@ -146,8 +148,9 @@ class Snapshot {
 
 // Whether the text of a run's folder names a snapshot file rather than a folder: something that
 // exists and is not a folder (links followed), unless it is a readable file that starts with
-// neither JSON's '[' or '{' nor gzip's magic bytes (a text file named by mistake, which is no
-// folder). What cannot be opened, or is no regular file, is left to the reader to tell.
+// neither JSON's '[' or '{', gzip's magic bytes nor an mtree spec's '#' (a text file named by
+// mistake, which is no folder). What cannot be opened, or is no regular file, is left to the reader
+// to tell.
 bool NamesSnapshotFile(const std::string& path);
 
 // The snapshot a run lists, the one decision of the window and the command-line tool: the file

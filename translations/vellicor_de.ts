@@ -99,6 +99,10 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <source>The .gitignore rules cannot be applied: the git library %1 could not be loaded (%2). Install it, or make the listing without them.</source>
         <translation>Die .gitignore-Regeln können nicht angewendet werden: Die Git-Bibliothek %1 konnte nicht geladen werden (%2). Installieren Sie sie, oder erstellen Sie die Liste ohne diese Regeln.</translation>
     </message>
+    <message>
+        <source>An mtree spec has no keyword for XXH128 digests: choose SHA-256 or MD5, or no hash.</source>
+        <translation>Eine mtree-Spezifikation hat kein Schlüsselwort für XXH128-Prüfsummen: Wählen Sie SHA-256 oder MD5 oder keine Prüfsumme.</translation>
+    </message>
 </context>
 <context>
     <name>ListingFormat</name>
@@ -149,6 +153,14 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
     <message>
         <source>ncdu snapshot(*.json)</source>
         <translation>ncdu-Schnappschuss(*.json)</translation>
+    </message>
+    <message>
+        <source>mtree spec</source>
+        <translation>mtree-Spezifikation</translation>
+    </message>
+    <message>
+        <source>mtree spec (*.mtree)</source>
+        <translation>mtree-Spezifikation (*.mtree)</translation>
     </message>
 </context>
 <context>

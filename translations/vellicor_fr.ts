@@ -99,6 +99,10 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <source>The .gitignore rules cannot be applied: the git library %1 could not be loaded (%2). Install it, or make the listing without them.</source>
         <translation>Les règles .gitignore ne peuvent pas être appliquées : la bibliothèque git %1 n’a pas pu être chargée (%2). Installez-la, ou faites la liste sans elles.</translation>
     </message>
+    <message>
+        <source>An mtree spec has no keyword for XXH128 digests: choose SHA-256 or MD5, or no hash.</source>
+        <translation>Une spécification mtree n’a pas de mot-clé pour les empreintes XXH128 : choisissez SHA-256 ou MD5, ou aucune empreinte.</translation>
+    </message>
 </context>
 <context>
     <name>ListingFormat</name>
@@ -149,6 +153,14 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
     <message>
         <source>ncdu snapshot(*.json)</source>
         <translation>Instantané ncdu(*.json)</translation>
+    </message>
+    <message>
+        <source>mtree spec</source>
+        <translation>Spécification mtree</translation>
+    </message>
+    <message>
+        <source>mtree spec (*.mtree)</source>
+        <translation>Spécification mtree (*.mtree)</translation>
     </message>
 </context>
 <context>

@@ -547,6 +547,56 @@ TEST(NcduWriter, StoppedRunIsAValidExportWithTheUnreadFoldersMarked) {
     }
 }
 
+// The mtree spec, line by line: the top folder as ".", each folder's entries nested under its line
+// and closed by "..", a file's size, write time and mode, a special file's type, no size or time
+// for a folder; names escaped in octal where mtree would read them otherwise.
+TEST(MtreeWriter, WritesNestedEntriesWithEscapedNames) {
+    MemNode root;
+    root.inode = Inode(5, 2, 3, 040755, 4096, 4096);
+    MemNode& sub = root.AddFolder("sub dir#", 60);
+    sub.inode = Inode(5, 3, 2, 040700, 4096, 4096);
+    sub.AddFile("f", 0, 10).inode = Inode(5, 12, 1, 0100644, 0, 0);
+    MemNode& fifo = root.AddFile("p", 0, 13);
+    fifo.system = true;
+    fifo.inode = Inode(5, 14, 1, 010600, 0, 0);
+    root.AddFile("q\x7f\xff\\*?[\n", 1, 14).inode = Inode(5, 15, 1, 0100444, 1, 4096);
+    RunOptionValues v;
+    v.Systemfile = false;
+    const Lines got = Write(ListingFormat::Mtree, root, v).lines;
+    ASSERT_GE(got.size(), 4u) << Describe(got);
+    EXPECT_EQ(got[0], "#mtree v2.0");
+    EXPECT_EQ(got[1], "#\t   tree: /w");
+    const Lines body(got.begin() + 4, got.end());
+    EXPECT_EQ(body,
+              (Lines{"", "/set type=file", ". type=dir mode=0755", "",
+                     "    sub\\040dir\\043 type=dir mode=0700",
+                     "        f size=0 time=10.000000000 mode=0644", "    ..",
+                     "    p type=fifo time=13.000000000 mode=0600",
+                     "    q\\177\\377\\134\\052\\077\\133\\012 size=1 time=14.000000000 mode=0444",
+                     ".."}))
+        << Describe(got);
+}
+
+// A stopped run's spec says so in a comment and still closes every folder it opened.
+TEST(MtreeWriter, StoppedRunIsMarkedAndClosesItsFolders) {
+    MemNode root;
+    GrowStopTree(root);
+    const Lines got = Write(ListingFormat::Mtree, root, {}, 2).lines;
+    int open = 0;
+    for (const std::string& line : got) {
+        if (line.find(" type=dir") != std::string::npos)
+            ++open;
+        if (line.find_first_not_of(' ') != std::string::npos &&
+            line.substr(line.find_first_not_of(' ')) == "..")
+            --open;
+        EXPECT_GE(open, 0) << Describe(got);
+    }
+    EXPECT_EQ(open, 0) << Describe(got);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().rfind("# stopped", 0), 0u) << Describe(got);
+    EXPECT_EQ(Write(ListingFormat::Mtree, root, {}).lines.back(), "..");
+}
+
 TEST(CsvWriter, PathsFromTheTopFolderAndColumnsByOption) {
     MemNode root;
     MemNode& sub = root.AddFolder("a,b", LocalTime(2008, 7, 30, 18, 22, 41));

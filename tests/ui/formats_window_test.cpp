@@ -159,6 +159,20 @@ TEST_F(FormatsInTheWindow, ChangedFormatChangesTheNamesExtension) {
     EXPECT_FALSE(QFile::exists(Path("out/list.txt")));
 }
 
+// The window saves an mtree spec with LF line ends, as mtree reads a CR as part of a word.
+TEST_F(FormatsInTheWindow, MakeWritesAnMtreeSpecWithLfLines) {
+    FormatBox()->setCurrentIndex(static_cast<int>(ListingFormat::Mtree));
+    Get<QLineEdit>("Edit2")->setText(Path("tree"));
+    Get<QLineEdit>("Edit1")->setText(Path("out/list.mtree"));
+    Get<QToolButton>("SpeedButton1")->click();
+    const QByteArray written = ReadAll(Path("out/list.mtree"));
+    EXPECT_TRUE(written.startsWith("#mtree")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\n/set type=file\n")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith("\n..\n")) << written.toStdString();
+    EXPECT_FALSE(written.contains('\r'));
+    EXPECT_TRUE(modal.messages.empty());
+}
+
 TEST_F(FormatsInTheWindow, MakeWritesOpensAndStoresEachFormat) {
     struct Case {
         ListingFormat format;

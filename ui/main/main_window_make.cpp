@@ -222,7 +222,8 @@ void TForm1::OpenResults(const QString& path) {
 void TForm1::SaveLoop(std::string& resultsPath, ListingFormat format) {
     RunState& state = TheRunState();
     for (;;) {
-        const SaveOutcome outcome = SaveResultsFile(state.Results, resultsPath);
+        const SaveOutcome outcome =
+            SaveResultsFile(state.Results, resultsPath, EndsLinesWithLf(format) ? "\n" : "\r\n");
         if (outcome.ok && platform::FileExists(resultsPath)) {
             if (Openwhendone())
                 OpenResults(FromBytes(resultsPath));
@@ -357,6 +358,8 @@ void TForm1::MakeReport(Report report) {
         check = CheckExcludeInput(Exclude());
     if (check.ok())
         check = CheckGitignoreInput(Gitignore());
+    if (check.ok())
+        check = CheckFormatInput(static_cast<int>(Format()), Index(Option::Hash));
     // The digests of a live folder need their library (a snapshot gives the ones it holds).
     if (const char* word = HashWord(); check.ok() && word && !fromSnapshot && !fromCatalogue) {
         const std::optional<hash::HashKind> kind = hash::HashKindFromWord(word);
