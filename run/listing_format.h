@@ -48,7 +48,7 @@ inline constexpr ListingFormatInfo kListingFormats[] = {
     {ListingFormat::Ncdu, "ncdu", VELLICOR_TRANSLATE_NOOP("ListingFormat", "ncdu snapshot"), "json",
      VELLICOR_TRANSLATE_NOOP("ListingFormat", "ncdu snapshot(*.json)")},
     {ListingFormat::Mtree, "mtree", VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree spec"), "mtree",
-     VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree spec (*.mtree)")},
+     VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree spec(*.mtree)")},
 };
 
 inline constexpr std::size_t kListingFormatCount = std::size(kListingFormats);

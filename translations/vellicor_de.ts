@@ -159,8 +159,8 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <translation>mtree-Spezifikation</translation>
     </message>
     <message>
-        <source>mtree spec (*.mtree)</source>
-        <translation>mtree-Spezifikation (*.mtree)</translation>
+        <source>mtree spec(*.mtree)</source>
+        <translation>mtree-Spezifikation(*.mtree)</translation>
     </message>
 </context>
 <context>

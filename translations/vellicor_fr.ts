@@ -159,8 +159,8 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <translation>Spécification mtree</translation>
     </message>
     <message>
-        <source>mtree spec (*.mtree)</source>
-        <translation>Spécification mtree (*.mtree)</translation>
+        <source>mtree spec(*.mtree)</source>
+        <translation>Spécification mtree(*.mtree)</translation>
     </message>
 </context>
 <context>

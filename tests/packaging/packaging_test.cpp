@@ -369,7 +369,7 @@ TEST_F(Completion, BashCompletesOptionsValuesFilesAndFolders) {
         {"vellicor-cli --fo", {"--folder-info", "--folders-only", "--format="}},
         {"vellicor-cli --date=", {"creation", "access", "write"}},
         {"vellicor-cli --date=a", {"access"}},
-        {"vellicor-cli --format=", {"text", "html", "json", "markdown", "csv", "ncdu"}},
+        {"vellicor-cli --format=", {"text", "html", "json", "markdown", "csv", "ncdu", "mtree"}},
         {"vellicor-cli --mark=b", {"brackets", "braces"}},
         {"vellicor-cli --mark ", {"brackets", "angle", "braces", "none"}},
         // FOLDER: folders only, also right after --date, whose value needs "=".
@@ -423,7 +423,7 @@ TEST_F(Completion, ZshCompletesOptionsValuesFilesAndFolders) {
         {"vellicor-cli --mark=b", {"brackets", "braces"}},
         {"vellicor-cli --date=", {"creation", "access", "write"}},
         {"vellicor-cli --fo", {"--folder-info", "--folders-only", "--format"}},
-        {"vellicor-cli --format=m", {"markdown"}},
+        {"vellicor-cli --format=m", {"markdown", "mtree"}},
         {"vellicor-cli P", {"Photos", "Projects"}},
         {"vellicor-cli n", {}},
         {"vellicor-cli --date P", {"Photos", "Projects"}},

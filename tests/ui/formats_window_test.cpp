@@ -42,10 +42,11 @@ TEST_F(FormatsInTheWindow, TheChosenFilterDecidesTheFormatAndItsExtension) {
     for (int i = 0; i < 3; ++i)
         Get<QPushButton>("BitBtn2")->click();
     ASSERT_EQ(modal.saveDialogs.size(), 3u);
-    EXPECT_EQ(modal.saveDialogs[0].nameFilters,
-              QStringList({kText, kHtml, kJson, QStringLiteral("Markdown file(*.md)"),
-                           QStringLiteral("CSV file(*.csv)"),
-                           QStringLiteral("ncdu snapshot(*.json)"), kAll}));
+    EXPECT_EQ(
+        modal.saveDialogs[0].nameFilters,
+        QStringList({kText, kHtml, kJson, QStringLiteral("Markdown file(*.md)"),
+                     QStringLiteral("CSV file(*.csv)"), QStringLiteral("ncdu snapshot(*.json)"),
+                     QStringLiteral("mtree spec(*.mtree)"), kAll}));
     EXPECT_EQ(modal.saveDialogs[0].selectedFilter, kText);
     EXPECT_EQ(modal.saveDialogs[0].defaultSuffix, QStringLiteral("txt"));
     // The HTML filter made the format HTML; "All files" left it so.
