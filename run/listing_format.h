@@ -70,6 +70,12 @@ constexpr ListingFormat ListingFormatOf(int index) {
                : ListingFormat::Text;
 }
 
+// Whether the format can hold a report (a comparison, the duplicates): ncdu's export and the
+// mtree spec describe a tree and have no place for one.
+constexpr bool HoldsReports(ListingFormat format) {
+    return format != ListingFormat::Ncdu && format != ListingFormat::Mtree;
+}
+
 // Whether the format's lines must end with LF alone (mtree reads a CR as part of the line's last
 // word), whatever the program's usual line end.
 constexpr bool EndsLinesWithLf(ListingFormat format) {

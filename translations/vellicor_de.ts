@@ -971,8 +971,8 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <translation>%1: Duplikate finden liest den Inhalt der Dateien, den eine Momentaufnahme nicht enthält.</translation>
     </message>
     <message>
-        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot: choose another format in More options.</source>
-        <translation>Der Duplikatbericht wird als Text, HTML, JSON, Markdown oder CSV geschrieben, nicht als ncdu-Momentaufnahme: Wählen Sie unter „Weitere Optionen...“ ein anderes Format.</translation>
+        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot or an mtree spec: choose another format in More options.</source>
+        <translation>Der Duplikatbericht wird als Text, HTML, JSON, Markdown oder CSV geschrieben, nicht als ncdu-Momentaufnahme oder mtree-Spezifikation: Wählen Sie unter „Weitere Optionen...“ ein anderes Format.</translation>
     </message>
     <message>
         <source>Cannot hash file &quot;%1&quot;: %2</source>

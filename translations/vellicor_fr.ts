@@ -971,8 +971,8 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <translation>%1 : la recherche de doublons lit le contenu des fichiers, qu’un instantané ne contient pas.</translation>
     </message>
     <message>
-        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot: choose another format in More options.</source>
-        <translation>Le rapport des doublons s’écrit en texte, HTML, JSON, Markdown ou CSV, pas en instantané ncdu : choisissez un autre format dans « Plus d’options... ».</translation>
+        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot or an mtree spec: choose another format in More options.</source>
+        <translation>Le rapport des doublons s’écrit en texte, HTML, JSON, Markdown ou CSV, pas en instantané ncdu ni en spécification mtree : choisissez un autre format dans « Plus d’options... ».</translation>
     </message>
     <message>
         <source>Cannot hash file &quot;%1&quot;: %2</source>

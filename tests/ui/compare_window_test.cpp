@@ -482,7 +482,7 @@ TEST_F(CompareWindowTest, ASavedReportIsWhatTheCommandLineWrites) {
     Run(window, Path("old"), Path("new"));
     ASSERT_NE(window->Result(), nullptr);
     for (const ListingFormatInfo& info : kListingFormats) {
-        if (info.format == ListingFormat::Ncdu)
+        if (!HoldsReports(info.format))
             continue;
         SCOPED_TRACE(info.word);
         const QString filter = QCoreApplication::translate(kListingFormatContext, info.filter);
@@ -491,10 +491,12 @@ TEST_F(CompareWindowTest, ASavedReportIsWhatTheCommandLineWrites) {
         modal.saveAnswers.push_back(saved);
         modal.saveFilterAnswers.push_back(filter);
         In<QPushButton>(window, "SaveButton")->click();
-        // Offered: every format but ncdu's export, which has no place for a comparison.
+        // Offered: every format but ncdu's export and the mtree spec, which have no place for a
+        // comparison.
         const FileDialogOptions& dialog = modal.saveDialogs.back();
-        EXPECT_FALSE(dialog.nameFilters.contains(QCoreApplication::translate(
-            kListingFormatContext, InfoOf(ListingFormat::Ncdu).filter)));
+        for (const ListingFormat tree : {ListingFormat::Ncdu, ListingFormat::Mtree})
+            EXPECT_FALSE(dialog.nameFilters.contains(
+                QCoreApplication::translate(kListingFormatContext, InfoOf(tree).filter)));
         EXPECT_TRUE(dialog.nameFilters.contains(filter));
 
         const test::Outcome cli =

@@ -191,11 +191,11 @@ TEST_F(DuplicatesWindow, StopEndsWithAReportMarkedStopped) {
     ExpectIdle();
 }
 
-// A snapshot in the folder box, or the ncdu format, is refused with the command-line tool's
-// words: nothing is written and the window stays idle.
-TEST_F(DuplicatesWindow, RefusesASnapshotAndTheNcduFormat) {
+// A snapshot in the folder box, or a tree format (ncdu's export, the mtree spec), is refused with
+// the command-line tool's words: nothing is written and the window stays idle.
+TEST_F(DuplicatesWindow, RefusesASnapshotAndTheTreeFormats) {
     MakeFile("s.json", "[1,2,{},[{\"name\":\"/t\"}]]");
-    modal.messageAnswers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    modal.messageAnswers = {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Ok};
     Find(Path("s.json"));
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0].text,
@@ -210,6 +210,14 @@ TEST_F(DuplicatesWindow, RefusesASnapshotAndTheNcduFormat) {
     EXPECT_TRUE(modal.messages[1].text.contains(QStringLiteral("not as an ncdu snapshot")))
         << modal.messages[1].text.toStdString();
     EXPECT_FALSE(QFile::exists(Path("out/dupes.json")));
+    ExpectIdle();
+
+    mainWindow->SetIndex(Option::Format, static_cast<int>(ListingFormat::Mtree));
+    Find(Path("tree"), Path("out/dupes.mtree"));
+    ASSERT_EQ(modal.messages.size(), 3u);
+    EXPECT_TRUE(modal.messages[2].text.contains(QStringLiteral("or an mtree spec")))
+        << modal.messages[2].text.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("out/dupes.mtree")));
     ExpectIdle();
     EXPECT_FALSE(StoredSettings().contains("dupes"));
 }

@@ -109,12 +109,12 @@ QString ChangeText(const compare::ChangeNode& node) {
     return TCompareWindow::tr("changed: %1").arg(what.join(QStringLiteral(", ")));
 }
 
-// Where the report goes: the formats of a listing but ncdu's export, which has no place for a
-// comparison.
+// Where the report goes: the formats of a listing that hold a report (not ncdu's export nor the
+// mtree spec).
 std::vector<ListingFormat> ReportFormats() {
     std::vector<ListingFormat> formats;
     for (const ListingFormatInfo& info : kListingFormats)
-        if (info.format != ListingFormat::Ncdu)
+        if (HoldsReports(info.format))
             formats.push_back(info.format);
     return formats;
 }
