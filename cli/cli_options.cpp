@@ -91,7 +91,7 @@ constexpr OwnOption kOwnOptions[] = {
      Place::Last, Option::Folder},
     {Own::Verify, "verify", '\0', CliForm::Value, "FILE", nullptr, 0,
      "check FOLDER (by default the folder FILE was made\nfrom) against the snapshot or mtree "
-     "spec FILE: what\n--compare reports, and every file whose content no\nlonger matches its "
+     "manifest FILE: what\n--compare reports, and every file whose content no\nlonger matches its "
      "recorded digest (only files of the\nsame size are read); status 0 all match, 1 "
      "differences,\n2 something could not be read (or a wrong command line)",
      Place::Last, Option::Folder},
@@ -532,7 +532,7 @@ CliRequest ParseCommandLine(const std::vector<std::string>& args) {
                 break;
             case Own::Verify:
                 if (value.empty())
-                    return UsageError("option '--verify' needs a snapshot or mtree spec FILE");
+                    return UsageError("option '--verify' needs a snapshot or mtree manifest FILE");
                 request.verify = value;
                 break;
             case Own::CatalogueAdd:
@@ -740,7 +740,7 @@ std::string UsageText() {
            "  or:  vellicor-cli [OPTIONS] --from FILE|catalogue:LABEL\n"
            "  or:  vellicor-cli [OPTIONS] --compare OLD [NEW]\n"
            "  or:  vellicor-cli [OPTIONS] --duplicates FOLDER...\n"
-           "  or:  vellicor-cli [OPTIONS] --verify SNAPSHOT|SPEC [FOLDER]\n"
+           "  or:  vellicor-cli [OPTIONS] --verify SNAPSHOT|MANIFEST [FOLDER]\n"
            "  or:  vellicor-cli --catalogue-add [--label TEXT] FOLDER|FILE\n"
            "  or:  vellicor-cli --find PATTERN [--volume LABEL] [--format=json|csv]\n"
            "  or:  vellicor-cli --catalogue-list | --catalogue-remove LABEL\n"

@@ -34,7 +34,7 @@ struct CliRequest {
     // is FOLDER (empty: the folder the snapshot OLD was made from).
     std::string compare;
     std::string compareNew;
-    // The snapshot or mtree spec a folder is verified against (--verify FILE [FOLDER]), and the
+    // The snapshot or mtree manifest a folder is verified against (--verify FILE [FOLDER]), and the
     // folder (empty: the one the file was made from).
     std::string verify;
     std::string verifyFolder;

@@ -316,11 +316,12 @@ ContentCheck CheckContent(const snapshot::Snapshot& recorded, const std::string&
 }  // namespace
 
 int RunCompare(const CliRequest& request) {
-    // A comparison is a report, not a tree: ncdu's export and an mtree spec have no place for it.
+    // A comparison is a report, not a tree: ncdu's export and an mtree manifest have no place for
+    // it.
     const ListingFormat format = ListingFormatOf(request.options.Format);
     if (format == ListingFormat::Ncdu || format == ListingFormat::Mtree) {
         Complain(std::string("--compare writes text, json, html, markdown or csv, not ") +
-                 (format == ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree spec"));
+                 (format == ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree manifest"));
         return 1;
     }
     OpenedSide oldSide, newSide;
@@ -410,12 +411,12 @@ int RunVerify(const CliRequest& request) {
     const ListingFormat format = ListingFormatOf(request.options.Format);
     if (format == ListingFormat::Ncdu || format == ListingFormat::Mtree) {
         Complain(std::string("--verify writes text, json, html, markdown or csv, not ") +
-                 (format == ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree spec"));
+                 (format == ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree manifest"));
         return kVerifyTrouble;
     }
     if (IsFolder(request.verify)) {
         Complain("--verify " + request.verify +
-                 ": a folder is verified against a snapshot or an mtree spec, not a folder");
+                 ": a folder is verified against a snapshot or an mtree manifest, not a folder");
         return kVerifyTrouble;
     }
     CliRequest asked = request;

@@ -2,7 +2,7 @@
 #pragma once
 // vellicor-cli --compare OLD [NEW]: what changed between two listings of one tree, each side a
 // folder or a snapshot, written as a report in the run's format; and --verify FILE [FOLDER]: the
-// same report of a folder against its snapshot or mtree spec, with the files whose content no
+// same report of a folder against its snapshot or mtree manifest, with the files whose content no
 // longer matches their recorded digest.
 #include "cli/cli_options.h"
 
@@ -20,7 +20,7 @@ inline constexpr int kVerifyMatch = 0;
 inline constexpr int kVerifyDiffers = 1;
 inline constexpr int kVerifyTrouble = 2;
 
-// Verifies a folder against a snapshot or mtree spec (--verify); gives the exit status.
+// Verifies a folder against a snapshot or mtree manifest (--verify); gives the exit status.
 int RunVerify(const CliRequest& request);
 
 }  // namespace vellicor::cli

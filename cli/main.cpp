@@ -316,12 +316,12 @@ int RunListing(CliRequest request) {
         request.options.Folder = snapshot->RootName();
     }
     if (request.duplicates) {
-        // A report, not a tree: ncdu's export and an mtree spec have no place for it.
+        // A report, not a tree: ncdu's export and an mtree manifest have no place for it.
         const vellicor::ListingFormat format = vellicor::ListingFormatOf(request.options.Format);
         if (format == vellicor::ListingFormat::Ncdu || format == vellicor::ListingFormat::Mtree) {
-            Complain(
-                std::string("--duplicates writes text, json, html, markdown or csv, not ") +
-                (format == vellicor::ListingFormat::Ncdu ? "an ncdu snapshot" : "an mtree spec"));
+            Complain(std::string("--duplicates writes text, json, html, markdown or csv, not ") +
+                     (format == vellicor::ListingFormat::Ncdu ? "an ncdu snapshot"
+                                                              : "an mtree manifest"));
             return 1;
         }
         const std::string unavailable = vellicor::hash::Unavailable(request.hash);

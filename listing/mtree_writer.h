@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The listing as an mtree(5) specification: what mtree(8) checks a tree against later ("mtree -f
+// The listing as an mtree(5) manifest: what mtree(8) checks a tree against later ("mtree -f
 // FILE -p FOLDER"), and what vellicor-cli --verify and --from read back. Each listed entry gets
 // its type, a file its size, write time (to the nanosecond), mode and, with --hash=sha256 or md5,
 // its digest; a folder its type and mode;
@@ -16,7 +16,7 @@ std::unique_ptr<ListingWriter> MakeMtreeWriter(LineSink& sink);
 
 namespace format_text {
 
-// A name as an mtree specification holds it: blanks, control bytes, bytes from 0x7F up, and the
+// A name as an mtree manifest holds it: blanks, control bytes, bytes from 0x7F up, and the
 // characters mtree gives a meaning ('#', '\\', and the wildcards '*', '?', '[') as "\ooo".
 void AppendMtreeName(std::string& out, std::string_view name);
 

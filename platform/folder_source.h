@@ -17,7 +17,7 @@ namespace vellicor::platform {
 // A file time in whole seconds since the Unix epoch (UTC); sub-seconds are dropped.
 struct FileTime {
     std::int64_t seconds = 0;
-    // Only a live folder's write time carries them (an mtree spec records them); 0 elsewhere.
+    // Only a live folder's write time carries them (an mtree manifest records them); 0 elsewhere.
     std::uint32_t nanos = 0;
 };
 

@@ -43,11 +43,12 @@ InputCheck CheckFormatInput(int format, int hash) {
                         static_cast<std::size_t>(hash) < std::size(option_rows::kHashWords) &&
                         std::string_view(option_rows::kHashWords[hash]) == "xxh128";
     if (ListingFormatOf(format) == ListingFormat::Mtree && xxh128)
-        return Problem(InputProblem::FormatWithoutDigest,
-                       VELLICOR_TRANSLATE_NOOP("InputCheck",
-                                               "An mtree spec has no keyword for XXH128 digests: "
-                                               "choose SHA-256 or MD5, or no hash."),
-                       Option::Hash);
+        return Problem(
+            InputProblem::FormatWithoutDigest,
+            VELLICOR_TRANSLATE_NOOP("InputCheck",
+                                    "An mtree manifest has no keyword for XXH128 digests: "
+                                    "choose SHA-256 or MD5, or no hash."),
+            Option::Hash);
     return {};
 }
 

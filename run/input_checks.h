@@ -43,8 +43,8 @@ InputCheck CheckRunInput(const std::string& folder, const std::string& resultsFi
                          bool resultsFileNeeded = true,
                          FolderInput accepted = FolderInput::FolderOnly);
 
-// The listing format must have a place for the chosen hash's digests: an mtree spec has keywords
-// for SHA-256 and MD5 only (`format` and `hash` as the options Format and Hash hold them).
+// The listing format must have a place for the chosen hash's digests: an mtree manifest has
+// keywords for SHA-256 and MD5 only (`format` and `hash` as the options Format and Hash hold them).
 InputCheck CheckFormatInput(int format, int hash);
 
 // The exclusion patterns must be valid globs (ExcludePatterns).

@@ -2,7 +2,7 @@
 #pragma once
 // The formats a listing can be written in: the classic text drawn as a tree, and the structured
 // formats for programs, web pages, documents and spreadsheets, a disk usage snapshot that ncdu
-// and gdu read, and an mtree specification to check the tree against later. The index of a format
+// and gdu read, and an mtree manifest to check the tree against later. The index of a format
 // is the value the Format option holds (the window's list, the stored setting).
 #include <cstddef>
 #include <iterator>
@@ -47,8 +47,8 @@ inline constexpr ListingFormatInfo kListingFormats[] = {
      VELLICOR_TRANSLATE_NOOP("ListingFormat", "CSV file(*.csv)")},
     {ListingFormat::Ncdu, "ncdu", VELLICOR_TRANSLATE_NOOP("ListingFormat", "ncdu snapshot"), "json",
      VELLICOR_TRANSLATE_NOOP("ListingFormat", "ncdu snapshot(*.json)")},
-    {ListingFormat::Mtree, "mtree", VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree spec"), "mtree",
-     VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree spec(*.mtree)")},
+    {ListingFormat::Mtree, "mtree", VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree manifest"),
+     "mtree", VELLICOR_TRANSLATE_NOOP("ListingFormat", "mtree manifest(*.mtree)")},
 };
 
 inline constexpr std::size_t kListingFormatCount = std::size(kListingFormats);
@@ -71,7 +71,7 @@ constexpr ListingFormat ListingFormatOf(int index) {
 }
 
 // Whether the format can hold a report (a comparison, the duplicates): ncdu's export and the
-// mtree spec describe a tree and have no place for one.
+// mtree manifest describe a tree and have no place for one.
 constexpr bool HoldsReports(ListingFormat format) {
     return format != ListingFormat::Ncdu && format != ListingFormat::Mtree;
 }

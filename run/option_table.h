@@ -353,7 +353,7 @@ inline constexpr OptionRow kOptionTable[] = {
              "the format of the results: the listing drawn as a tree\n"
              "(text, the default), a web page, JSON, a Markdown list,\n"
              "CSV rows, ncdu's JSON export (a snapshot for --from,\n"
-             "ncdu -f and gdu -f) or an mtree spec (for mtree -f and\n"
+             "ncdu -f and gdu -f) or an mtree manifest (for mtree -f and\n"
              "--verify); every format lists the same entries")
         .Document(kNotRecorded),  // the document is the format
     option_rows::CheckBox(Option::Diskusage, "CheckBox21", "Diskusage", &RunOptionValues::Diskusage)

@@ -167,7 +167,7 @@ class MtreeParser {
 
     bool Finish() {
         if (s_.entries_.empty())
-            return Fail0("The spec holds no top folder");
+            return Fail0("The manifest holds no top folder");
         Snapshot::Facts& f = s_.facts_;
         f.sizes = files_ == filesWithSize_;
         if (files_ == filesWithTime_)
@@ -202,7 +202,7 @@ class MtreeParser {
     }
 
     bool Comment(std::string_view line) {
-        // The header names the tree the spec was made from ("#\t   tree: /a/b").
+        // The header names the tree the manifest was made from ("#\t   tree: /a/b").
         const std::size_t tree = line.find("tree: ");
         if (s_.entries_.empty() && tree != std::string_view::npos &&
             line.find_first_not_of("# \t") == tree) {
@@ -356,7 +356,7 @@ class MtreeParser {
             parent.lastChild = index;
         }
         if (!folder && (k.has & (Keywords::Sha256 | Keywords::Md5))) {
-            // One kind of digest for the whole spec: the first one met, SHA-256 before MD5.
+            // One kind of digest for the whole manifest: the first one met, SHA-256 before MD5.
             if (digestKind_ == 0)
                 digestKind_ = (k.has & Keywords::Sha256) ? Keywords::Sha256 : Keywords::Md5;
             const std::string& hex = digestKind_ == Keywords::Sha256 ? k.sha256 : k.md5;
@@ -456,7 +456,7 @@ bool ReadMtree(int fd, Snapshot& snapshot, const SnapshotLimits& limits,
             break;
         total += static_cast<std::uint64_t>(got);
         if (total > limits.input) {
-            fault = "The spec is larger than " + std::to_string(limits.input) + " bytes";
+            fault = "The manifest is larger than " + std::to_string(limits.input) + " bytes";
             return false;
         }
         std::string_view data(buffer.data(), static_cast<std::size_t>(got));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// An mtree(5) specification read into a snapshot: the nested form, a folder's line making it the
+// An mtree(5) manifest read into a snapshot: the nested form, a folder's line making it the
 // current folder and ".." climbing back, with /set and /unset defaults, names escaped as vis(3)
 // does and lines continued with a trailing backslash. Of the keywords, type, size, time, mode
 // and the SHA-256 and MD5 digests are kept; the others are passed over.
@@ -11,11 +11,11 @@
 
 namespace vellicor::snapshot {
 
-// Whether the first bytes of a file look like an mtree specification: a comment or a /set line
+// Whether the first bytes of a file look like an mtree manifest: a comment or a /set line
 // first.
 bool LooksLikeMtree(std::string_view start);
 
-// Reads the specification from `fd` into `snapshot`; false with the fault, naming its line.
+// Reads the manifest from `fd` into `snapshot`; false with the fault, naming its line.
 bool ReadMtree(int fd, Snapshot& snapshot, const SnapshotLimits& limits,
                const std::atomic<bool>* stop, std::string& fault);
 

@@ -1314,7 +1314,7 @@ std::string Snapshot::MissingFor(const RunOptionValues& options) const {
     const bool ncdu = kind_ == SnapshotKind::Ncdu;
     const std::string what =
         ncdu ? "this " + (f.writer.empty() ? std::string("ncdu") : f.writer) + " export"
-        : kind_ == SnapshotKind::Mtree ? std::string("this mtree spec")
+        : kind_ == SnapshotKind::Mtree ? std::string("this mtree manifest")
                                        : std::string("this Vellicor listing");
     if (!ncdu && !f.leftOutBy.empty()) {
         std::string names;

@@ -2,7 +2,7 @@
 #pragma once
 // A folder tree saved earlier, read back so the walker can list it as it lists a live folder:
 // an ncdu JSON export (from ncdu, gdu or another writer of that format) or a Vellicor JSON
-// listing, either of them gzip-compressed or not, or an mtree specification (mtree_reader.h). The
+// listing, either of them gzip-compressed or not, or an mtree manifest (mtree_reader.h). The
 // file is parsed as a stream of events into a compact tree (names in one arena, a few numbers per
 // entry), never held whole.
 #include <atomic>
@@ -148,7 +148,7 @@ class Snapshot {
 
 // Whether the text of a run's folder names a snapshot file rather than a folder: something that
 // exists and is not a folder (links followed), unless it is a readable file that starts with
-// neither JSON's '[' or '{', gzip's magic bytes nor an mtree spec's '#' (a text file named by
+// neither JSON's '[' or '{', gzip's magic bytes nor an mtree manifest's '#' (a text file named by
 // mistake, which is no folder). What cannot be opened, or is no regular file, is left to the reader
 // to tell.
 bool NamesSnapshotFile(const std::string& path);

@@ -100,8 +100,8 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <translation>Die .gitignore-Regeln können nicht angewendet werden: Die Git-Bibliothek %1 konnte nicht geladen werden (%2). Installieren Sie sie, oder erstellen Sie die Liste ohne diese Regeln.</translation>
     </message>
     <message>
-        <source>An mtree spec has no keyword for XXH128 digests: choose SHA-256 or MD5, or no hash.</source>
-        <translation>Eine mtree-Spezifikation hat kein Schlüsselwort für XXH128-Prüfsummen: Wählen Sie SHA-256 oder MD5 oder keine Prüfsumme.</translation>
+        <source>An mtree manifest has no keyword for XXH128 digests: choose SHA-256 or MD5, or no hash.</source>
+        <translation>Ein mtree-Manifest hat kein Schlüsselwort für XXH128-Prüfsummen: Wählen Sie SHA-256 oder MD5 oder keine Prüfsumme.</translation>
     </message>
 </context>
 <context>
@@ -155,12 +155,12 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <translation>ncdu-Schnappschuss(*.json)</translation>
     </message>
     <message>
-        <source>mtree spec</source>
-        <translation>mtree-Spezifikation</translation>
+        <source>mtree manifest</source>
+        <translation>mtree-Manifest</translation>
     </message>
     <message>
-        <source>mtree spec(*.mtree)</source>
-        <translation>mtree-Spezifikation(*.mtree)</translation>
+        <source>mtree manifest(*.mtree)</source>
+        <translation>mtree-Manifest(*.mtree)</translation>
     </message>
 </context>
 <context>
@@ -971,8 +971,8 @@ Möchten Sie die Ergebnisse in der Ergebnisanzeige sehen?</translation>
         <translation>%1: Duplikate finden liest den Inhalt der Dateien, den eine Momentaufnahme nicht enthält.</translation>
     </message>
     <message>
-        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot or an mtree spec: choose another format in More options.</source>
-        <translation>Der Duplikatbericht wird als Text, HTML, JSON, Markdown oder CSV geschrieben, nicht als ncdu-Momentaufnahme oder mtree-Spezifikation: Wählen Sie unter „Weitere Optionen...“ ein anderes Format.</translation>
+        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot or an mtree manifest: choose another format in More options.</source>
+        <translation>Der Duplikatbericht wird als Text, HTML, JSON, Markdown oder CSV geschrieben, nicht als ncdu-Momentaufnahme oder mtree-Manifest: Wählen Sie unter „Weitere Optionen...“ ein anderes Format.</translation>
     </message>
     <message>
         <source>Cannot hash file &quot;%1&quot;: %2</source>

@@ -100,8 +100,8 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <translation>Les règles .gitignore ne peuvent pas être appliquées : la bibliothèque git %1 n’a pas pu être chargée (%2). Installez-la, ou faites la liste sans elles.</translation>
     </message>
     <message>
-        <source>An mtree spec has no keyword for XXH128 digests: choose SHA-256 or MD5, or no hash.</source>
-        <translation>Une spécification mtree n’a pas de mot-clé pour les empreintes XXH128 : choisissez SHA-256 ou MD5, ou aucune empreinte.</translation>
+        <source>An mtree manifest has no keyword for XXH128 digests: choose SHA-256 or MD5, or no hash.</source>
+        <translation>Un manifeste mtree n’a pas de mot-clé pour les empreintes XXH128 : choisissez SHA-256 ou MD5, ou aucune empreinte.</translation>
     </message>
 </context>
 <context>
@@ -155,12 +155,12 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <translation>Instantané ncdu(*.json)</translation>
     </message>
     <message>
-        <source>mtree spec</source>
-        <translation>Spécification mtree</translation>
+        <source>mtree manifest</source>
+        <translation>Manifeste mtree</translation>
     </message>
     <message>
-        <source>mtree spec(*.mtree)</source>
-        <translation>Spécification mtree(*.mtree)</translation>
+        <source>mtree manifest(*.mtree)</source>
+        <translation>Manifeste mtree(*.mtree)</translation>
     </message>
 </context>
 <context>
@@ -971,8 +971,8 @@ Voulez-vous voir les résultats dans la visionneuse de résultats ?</translation
         <translation>%1 : la recherche de doublons lit le contenu des fichiers, qu’un instantané ne contient pas.</translation>
     </message>
     <message>
-        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot or an mtree spec: choose another format in More options.</source>
-        <translation>Le rapport des doublons s’écrit en texte, HTML, JSON, Markdown ou CSV, pas en instantané ncdu ni en spécification mtree : choisissez un autre format dans « Plus d’options... ».</translation>
+        <source>The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as an ncdu snapshot or an mtree manifest: choose another format in More options.</source>
+        <translation>Le rapport des doublons s’écrit en texte, HTML, JSON, Markdown ou CSV, pas en instantané ncdu ni en manifeste mtree : choisissez un autre format dans « Plus d’options... ».</translation>
     </message>
     <message>
         <source>Cannot hash file &quot;%1&quot;: %2</source>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A folder verified against what was recorded of it: mtree specs that Vellicor writes are held
+// A folder verified against what was recorded of it: mtree manifests that Vellicor writes are held
 // to mtree's own check of the tree, unchanged and after files were changed (content rotted under
 // a restored write time, grown, removed, added); vellicor-cli --verify must name what mtree
-// names, take specs mtree wrote, give its exit statuses and never wait on a FIFO.
+// names, take manifests mtree wrote, give its exit statuses and never wait on a FIFO.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,12 +134,12 @@ Changes ChangeFiles(const std::string& top, std::mt19937& rng) {
     return changes;
 }
 
-// The paths mtree names when it checks `top` against `spec`: changed entries ("path: ..."),
+// The paths mtree names when it checks `top` against `manifest`: changed entries ("path: ..."),
 // missing ones ("missing: ./path") and extra ones ("extra: path"), among `candidates`. Folders
 // are passed over: mtree holds their times, which every change inside moves.
-std::set<std::string> MtreeNames(const std::string& spec, const std::string& top,
+std::set<std::string> MtreeNames(const std::string& manifest, const std::string& top,
                                  const std::set<std::string>& candidates) {
-    const test::Outcome checked = RunBounded({"mtree", "-f", spec, "-p", top});
+    const test::Outcome checked = RunBounded({"mtree", "-f", manifest, "-p", top});
     EXPECT_NE(checked.status, 124) << "mtree did not end";
     const std::string text = "\n" + checked.out;
     std::set<std::string> named;
@@ -189,11 +189,11 @@ struct Verified {
     std::set<std::string> files;
 };
 
-Verified Verify(const std::string& spec, const std::string& top,
+Verified Verify(const std::string& manifest, const std::string& top,
                 const std::vector<std::string>& options = {}) {
     std::vector<std::string> argv = {
-        Cli(), "--format=csv", "--csv-raw", "--include-hidden", "--include-system", "--verify",
-        spec};
+        Cli(),      "--format=csv", "--csv-raw", "--include-hidden", "--include-system",
+        "--verify", manifest};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(top);
     Verified verified{RunBounded(argv), {}};
@@ -205,15 +205,16 @@ Verified Verify(const std::string& spec, const std::string& top,
     return verified;
 }
 
-// How a spec is made: by vellicor-cli's mtree format, or by mtree itself; with a digest or none.
-struct SpecMaker {
+// How a manifest is made: by vellicor-cli's mtree format, or by mtree itself; with a digest or
+// none.
+struct ManifestMaker {
     const char* label;
     bool ours;
     std::vector<std::string> options;
     bool digests;
 };
 
-const SpecMaker kMakers[] = {
+const ManifestMaker kMakers[] = {
     {"vellicor, no digest", true, {}, false},
     {"vellicor, sha256", true, {"--hash=sha256"}, true},
     {"vellicor, md5", true, {"--hash=md5"}, true},
@@ -221,11 +222,12 @@ const SpecMaker kMakers[] = {
     {"mtree -c, md5", false, {"-K", "type,size,time,mode,md5digest"}, true},
 };
 
-void MakeSpec(const SpecMaker& maker, const std::string& top, const std::string& spec) {
+void MakeManifest(const ManifestMaker& maker, const std::string& top, const std::string& manifest) {
     test::Outcome made;
     if (maker.ours) {
         std::vector<std::string> argv = {
-            Cli(), "--quiet", "--include-hidden", "--include-system", "--format=mtree", "-o", spec};
+            Cli(), "--quiet", "--include-hidden", "--include-system", "--format=mtree",
+            "-o",  manifest};
         argv.insert(argv.end(), maker.options.begin(), maker.options.end());
         argv.push_back(top);
         made = RunBounded(argv);
@@ -233,7 +235,7 @@ void MakeSpec(const SpecMaker& maker, const std::string& top, const std::string&
         std::string command = "mtree -c -p \"$1\"";
         for (const std::string& option : maker.options)
             command += " '" + option + "'";
-        made = RunBounded({"sh", "-c", command + " > \"$2\"", "sh", top, spec});
+        made = RunBounded({"sh", "-c", command + " > \"$2\"", "sh", top, manifest});
     }
     ASSERT_EQ(made.status, 0) << made.err;
 }
@@ -249,16 +251,16 @@ TEST(VerifyRandomTrees, MtreeAndVerifyNameTheChangedFiles) {
         const std::string top = temp / "tree";
         ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
         Grow(top, origin);
-        std::vector<std::string> specs;
-        for (const SpecMaker& maker : kMakers) {
-            specs.push_back(temp / (std::string(maker.label) + ".mtree"));
-            MakeSpec(maker, top, specs.back());
+        std::vector<std::string> manifests;
+        for (const ManifestMaker& maker : kMakers) {
+            manifests.push_back(temp / (std::string(maker.label) + ".mtree"));
+            MakeManifest(maker, top, manifests.back());
         }
-        for (std::size_t m = 0; m < specs.size(); ++m) {
+        for (std::size_t m = 0; m < manifests.size(); ++m) {
             SCOPED_TRACE(kMakers[m].label);
-            const test::Outcome same = RunBounded({"mtree", "-f", specs[m], "-p", top});
+            const test::Outcome same = RunBounded({"mtree", "-f", manifests[m], "-p", top});
             EXPECT_EQ(same.status, 0) << same.out << same.err;
-            const Verified verified = Verify(specs[m], top);
+            const Verified verified = Verify(manifests[m], top);
             EXPECT_EQ(verified.outcome.status, 0) << verified.outcome.out << verified.outcome.err;
             EXPECT_TRUE(verified.files.empty());
             // Without digests the content cannot be checked, and --verify says so.
@@ -274,24 +276,25 @@ TEST(VerifyRandomTrees, MtreeAndVerifyNameTheChangedFiles) {
         for (const fs::path& file : RegularFiles(top))
             candidates.insert(fs::relative(file, top).string());
         candidates.insert(changes.removed.begin(), changes.removed.end());
-        for (std::size_t m = 0; m < specs.size(); ++m) {
+        for (std::size_t m = 0; m < manifests.size(); ++m) {
             SCOPED_TRACE(kMakers[m].label);
             std::set<std::string> expected = changes.resized;
             expected.insert(changes.removed.begin(), changes.removed.end());
             expected.insert(changes.added.begin(), changes.added.end());
             if (kMakers[m].digests)
                 expected.insert(changes.rotted.begin(), changes.rotted.end());
-            EXPECT_EQ(MtreeNames(specs[m], top, candidates), expected);
-            const Verified verified = Verify(specs[m], top);
+            EXPECT_EQ(MtreeNames(manifests[m], top, candidates), expected);
+            const Verified verified = Verify(manifests[m], top);
             EXPECT_EQ(verified.outcome.status, 1) << verified.outcome.err;
             EXPECT_EQ(verified.files, expected);
         }
     }
 }
 
-// ---- Reading a spec back ----------------------------------------------------------------------
+// ---- Reading a manifest back
+// ----------------------------------------------------------------------
 
-TEST(MtreeSpec, NamesComeBackByteForByte) {
+TEST(MtreeManifest, NamesComeBackByteForByte) {
     const struct {
         const char* written;
         std::string bytes;
@@ -316,58 +319,60 @@ TEST(MtreeSpec, NamesComeBackByteForByte) {
     EXPECT_FALSE(snapshot::UnvisName("cut\\", out));
 }
 
-std::unique_ptr<snapshot::Snapshot> ReadSpec(const test::TempDir& temp, const std::string& text,
-                                             std::string& error) {
-    const std::string path = temp / "spec.mtree";
+std::unique_ptr<snapshot::Snapshot> ReadManifest(const test::TempDir& temp, const std::string& text,
+                                                 std::string& error) {
+    const std::string path = temp / "manifest.mtree";
     test::WriteFile(path, text);
     return snapshot::Snapshot::Read(path, error);
 }
 
-TEST(MtreeSpec, KeepsTheKeywordsItKnowsAndNamesTheLineOfAFault) {
+TEST(MtreeManifest, KeepsTheKeywordsItKnowsAndNamesTheLineOfAFault) {
     test::TempDir temp;
     std::string error;
-    const auto spec = ReadSpec(temp,
-                               "#mtree v2.0\n"
-                               "#\t   tree: /a/b\\040c\n"
-                               "/set type=file uid=0 mode=0644\n"
-                               ". type=dir mode=0755 nlink=3\n"
-                               "    f size=12 time=1700000000.500000000 \\\n"
-                               "      sha256digest="
-                               "ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef0123456789\n"
-                               "    sub type=dir\n"
-                               "        p type=fifo mode=0600\n"
-                               "    ..\n"
-                               "    g size=0 flags=none\n"
-                               "..\n",
-                               error);
-    ASSERT_TRUE(spec) << error;
-    EXPECT_EQ(spec->Kind(), snapshot::SnapshotKind::Mtree);
-    EXPECT_EQ(spec->RootName(), "/a/b c");
-    EXPECT_EQ(spec->facts().hash, "sha256");
-    const auto& entries = spec->Entries();
+    const auto manifest =
+        ReadManifest(temp,
+                     "#mtree v2.0\n"
+                     "#\t   tree: /a/b\\040c\n"
+                     "/set type=file uid=0 mode=0644\n"
+                     ". type=dir mode=0755 nlink=3\n"
+                     "    f size=12 time=1700000000.500000000 \\\n"
+                     "      sha256digest="
+                     "ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef0123456789\n"
+                     "    sub type=dir\n"
+                     "        p type=fifo mode=0600\n"
+                     "    ..\n"
+                     "    g size=0 flags=none\n"
+                     "..\n",
+                     error);
+    ASSERT_TRUE(manifest) << error;
+    EXPECT_EQ(manifest->Kind(), snapshot::SnapshotKind::Mtree);
+    EXPECT_EQ(manifest->RootName(), "/a/b c");
+    EXPECT_EQ(manifest->facts().hash, "sha256");
+    const auto& entries = manifest->Entries();
     ASSERT_EQ(entries.size(), 5u);
     const snapshot::SnapshotEntry& f = entries[1];
-    EXPECT_EQ(spec->Name(f), "f");
+    EXPECT_EQ(manifest->Name(f), "f");
     EXPECT_EQ(f.size, 12);
     EXPECT_EQ(f.time, 1700000000);
     EXPECT_EQ(f.mode, 0100644u);
-    EXPECT_EQ(spec->Digest(f), "abcdef0123456789abcdef0123456789abcdef0123456789abcdef0123456789");
+    EXPECT_EQ(manifest->Digest(f),
+              "abcdef0123456789abcdef0123456789abcdef0123456789abcdef0123456789");
     EXPECT_TRUE(entries[2].Is(snapshot::SnapshotEntry::Folder));
     EXPECT_TRUE(entries[3].Is(snapshot::SnapshotEntry::System));
-    EXPECT_EQ(spec->Name(entries[4]), "g");
-    EXPECT_TRUE(spec->Digest(entries[4]).empty());
+    EXPECT_EQ(manifest->Name(entries[4]), "g");
+    EXPECT_TRUE(manifest->Digest(entries[4]).empty());
     // g follows the subfolder in the top folder, not inside it.
     EXPECT_EQ(entries[2].nextSibling, 4u);
 
-    // A stopped run's spec reads, and says it was stopped.
+    // A stopped run's manifest reads, and says it was stopped.
     const auto stopped =
-        ReadSpec(temp,
-                 "#mtree v2.0\n/set type=file\n. type=dir\n    a size=1\n..\n"
-                 "# stopped by the user: the entries above are all that was read\n",
-                 error);
+        ReadManifest(temp,
+                     "#mtree v2.0\n/set type=file\n. type=dir\n    a size=1\n..\n"
+                     "# stopped by the user: the entries above are all that was read\n",
+                     error);
     ASSERT_TRUE(stopped) << error;
     EXPECT_TRUE(stopped->facts().stopped);
-    EXPECT_FALSE(spec->facts().stopped);
+    EXPECT_FALSE(manifest->facts().stopped);
 
     const struct {
         const char* text;
@@ -385,7 +390,7 @@ TEST(MtreeSpec, KeepsTheKeywordsItKnowsAndNamesTheLineOfAFault) {
     for (const auto& c : faults) {
         SCOPED_TRACE(c.text);
         error.clear();
-        EXPECT_FALSE(ReadSpec(temp, c.text, error));
+        EXPECT_FALSE(ReadManifest(temp, c.text, error));
         EXPECT_NE(error.find(c.fault), std::string::npos) << error;
     }
 }
@@ -399,16 +404,17 @@ TEST(VerifyCommand, ExitStatuses) {
     const std::string top = temp / "tree";
     test::WriteFile(top + "/a", "alpha");
     test::WriteFile(top + "/sub/b", "beta");
-    const std::string spec = temp / "tree.mtree";
-    const test::Outcome made = RunProgram({Cli(), "--quiet", "--format=mtree", "-o", spec, top});
+    const std::string manifest = temp / "tree.mtree";
+    const test::Outcome made =
+        RunProgram({Cli(), "--quiet", "--format=mtree", "-o", manifest, top});
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string json = temp / "tree.json";
     ASSERT_EQ(
         RunProgram({Cli(), "--quiet", "--format=json", "--size", "--date", "-o", json, top}).status,
         0);
 
-    // The folder defaults to the one the spec was made from, from any working folder.
-    test::Outcome same = RunProgram({Cli(), "--verify", spec}, {.cwd = "/"});
+    // The folder defaults to the one the manifest was made from, from any working folder.
+    test::Outcome same = RunProgram({Cli(), "--verify", manifest}, {.cwd = "/"});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(RunProgram({Cli(), "--quiet", "--verify", json}).status, 0);
 
@@ -417,14 +423,14 @@ TEST(VerifyCommand, ExitStatuses) {
         std::vector<std::string> args;
         int status;
     } cases[] = {
-        {"no such spec", {"--verify", temp / "none.mtree"}, 2},
-        {"a folder for the spec", {"--verify", top}, 2},
-        {"no such folder", {"--verify", spec, temp / "none"}, 2},
-        {"two folders", {"--verify", spec, top, top}, 2},
-        {"with --compare", {"--verify", spec, "--compare", json}, 2},
-        {"an unknown option", {"--verify", spec, "--no-such-option"}, 2},
-        {"a snapshot format", {"--verify", spec, "--format=ncdu"}, 2},
-        {"not a spec", {"--verify", temp / "tree/a"}, 2},
+        {"no such manifest", {"--verify", temp / "none.mtree"}, 2},
+        {"a folder for the manifest", {"--verify", top}, 2},
+        {"no such folder", {"--verify", manifest, temp / "none"}, 2},
+        {"two folders", {"--verify", manifest, top, top}, 2},
+        {"with --compare", {"--verify", manifest, "--compare", json}, 2},
+        {"an unknown option", {"--verify", manifest, "--no-such-option"}, 2},
+        {"a snapshot format", {"--verify", manifest, "--format=ncdu"}, 2},
+        {"not a manifest", {"--verify", temp / "tree/a"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -457,11 +463,11 @@ TEST(VerifyCommand, ExitStatuses) {
     const test::Outcome rotted = RunProgram({Cli(), "--quiet", "--verify", hashed});
     EXPECT_EQ(rotted.status, 1) << rotted.err;
     EXPECT_NE(rotted.out.find("~ a"), std::string::npos) << rotted.out;
-    // The spec without digests cannot see it.
-    EXPECT_EQ(RunProgram({Cli(), "--quiet", "--verify", spec}).status, 0);
+    // The manifest without digests cannot see it.
+    EXPECT_EQ(RunProgram({Cli(), "--quiet", "--verify", manifest}).status, 0);
 
     test::WriteFile(top + "/sub/b", "beta, longer");
-    for (const std::string& recorded : {spec, json}) {
+    for (const std::string& recorded : {manifest, json}) {
         SCOPED_TRACE(recorded);
         const test::Outcome changed = RunProgram({Cli(), "--quiet", "--verify", recorded});
         EXPECT_EQ(changed.status, 1) << changed.err;
@@ -481,9 +487,9 @@ TEST(VerifyCommand, HiddenFilesAreCheckedOnlyWhenIncluded) {
     test::WriteFile(top + "/.hidden/inner", "secret one");
     test::WriteFile(top + "/.dot", "secret two");
     test::WriteFile(top + "/shown", "plain");
-    const std::string spec = temp / "tree.mtree";
+    const std::string manifest = temp / "tree.mtree";
     ASSERT_EQ(RunBounded({"sh", "-c", "mtree -c -K type,size,time,md5digest -p \"$1\" > \"$2\"",
-                          "sh", top, spec})
+                          "sh", top, manifest})
                   .status,
               0);
     for (const char* name : {"/.hidden/inner", "/.dot"}) {
@@ -495,9 +501,9 @@ TEST(VerifyCommand, HiddenFilesAreCheckedOnlyWhenIncluded) {
         const timespec times[2] = {before.st_atim, before.st_mtim};
         ASSERT_EQ(::utimensat(AT_FDCWD, (top + name).c_str(), times, 0), 0);
     }
-    const test::Outcome without = RunBounded({Cli(), "--quiet", "--verify", spec, top});
+    const test::Outcome without = RunBounded({Cli(), "--quiet", "--verify", manifest, top});
     EXPECT_EQ(without.status, 0) << without.out << without.err;
-    const Verified with = Verify(spec, top);
+    const Verified with = Verify(manifest, top);
     EXPECT_EQ(with.outcome.status, 1) << with.outcome.err;
     EXPECT_EQ(with.files, (std::set<std::string>{".dot", ".hidden/inner"}));
 }
@@ -512,18 +518,18 @@ TEST(VerifyCommand, AFifoNeverHoldsTheCheck) {
     test::WriteFile(top + "/file", "content");
     test::WriteFile(top + "/becomes-fifo", "was a file");
     ASSERT_EQ(::mkfifo((top + "/fifo").c_str(), 0644), 0);
-    const std::string spec = temp / "tree.mtree";
+    const std::string manifest = temp / "tree.mtree";
     const test::Outcome made =
         RunBounded({"sh", "-c", "mtree -c -K type,size,time,mode,sha256digest -p \"$1\" > \"$2\"",
-                    "sh", top, spec});
+                    "sh", top, manifest});
     ASSERT_EQ(made.status, 0) << made.err;
-    Verified verified = Verify(spec, top);
+    Verified verified = Verify(manifest, top);
     EXPECT_EQ(verified.outcome.status, 0) << verified.outcome.out << verified.outcome.err;
 
     // A recorded file replaced by a FIFO is a change, and the FIFO is never opened.
     ASSERT_EQ(::unlink((top + "/becomes-fifo").c_str()), 0);
     ASSERT_EQ(::mkfifo((top + "/becomes-fifo").c_str(), 0644), 0);
-    verified = Verify(spec, top);
+    verified = Verify(manifest, top);
     EXPECT_EQ(verified.outcome.status, 1) << verified.outcome.out << verified.outcome.err;
     EXPECT_EQ(verified.files, std::set<std::string>{"becomes-fifo"});
 }

@@ -547,9 +547,9 @@ TEST(NcduWriter, StoppedRunIsAValidExportWithTheUnreadFoldersMarked) {
     }
 }
 
-// The mtree spec, line by line: the top folder as ".", each folder's entries nested under its line
-// and closed by "..", a file's size, write time and mode, a special file's type, no size or time
-// for a folder; names escaped in octal where mtree would read them otherwise.
+// The mtree manifest, line by line: the top folder as ".", each folder's entries nested under its
+// line and closed by "..", a file's size, write time and mode, a special file's type, no size or
+// time for a folder; names escaped in octal where mtree would read them otherwise.
 TEST(MtreeWriter, WritesNestedEntriesWithEscapedNames) {
     MemNode root;
     root.inode = Inode(5, 2, 3, 040755, 4096, 4096);
@@ -577,7 +577,7 @@ TEST(MtreeWriter, WritesNestedEntriesWithEscapedNames) {
         << Describe(got);
 }
 
-// A stopped run's spec says so in a comment and still closes every folder it opened.
+// A stopped run's manifest says so in a comment and still closes every folder it opened.
 TEST(MtreeWriter, StoppedRunIsMarkedAndClosesItsFolders) {
     MemNode root;
     GrowStopTree(root);

@@ -491,7 +491,7 @@ TEST_F(CompareWindowTest, ASavedReportIsWhatTheCommandLineWrites) {
         modal.saveAnswers.push_back(saved);
         modal.saveFilterAnswers.push_back(filter);
         In<QPushButton>(window, "SaveButton")->click();
-        // Offered: every format but ncdu's export and the mtree spec, which have no place for a
+        // Offered: every format but ncdu's export and the mtree manifest, which have no place for a
         // comparison.
         const FileDialogOptions& dialog = modal.saveDialogs.back();
         for (const ListingFormat tree : {ListingFormat::Ncdu, ListingFormat::Mtree})

@@ -191,8 +191,8 @@ TEST_F(DuplicatesWindow, StopEndsWithAReportMarkedStopped) {
     ExpectIdle();
 }
 
-// A snapshot in the folder box, or a tree format (ncdu's export, the mtree spec), is refused with
-// the command-line tool's words: nothing is written and the window stays idle.
+// A snapshot in the folder box, or a tree format (ncdu's export, the mtree manifest), is refused
+// with the command-line tool's words: nothing is written and the window stays idle.
 TEST_F(DuplicatesWindow, RefusesASnapshotAndTheTreeFormats) {
     MakeFile("s.json", "[1,2,{},[{\"name\":\"/t\"}]]");
     modal.messageAnswers = {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Ok};
@@ -215,7 +215,7 @@ TEST_F(DuplicatesWindow, RefusesASnapshotAndTheTreeFormats) {
     mainWindow->SetIndex(Option::Format, static_cast<int>(ListingFormat::Mtree));
     Find(Path("tree"), Path("out/dupes.mtree"));
     ASSERT_EQ(modal.messages.size(), 3u);
-    EXPECT_TRUE(modal.messages[2].text.contains(QStringLiteral("or an mtree spec")))
+    EXPECT_TRUE(modal.messages[2].text.contains(QStringLiteral("or an mtree manifest")))
         << modal.messages[2].text.toStdString();
     EXPECT_FALSE(QFile::exists(Path("out/dupes.mtree")));
     ExpectIdle();

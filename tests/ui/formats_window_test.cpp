@@ -46,7 +46,7 @@ TEST_F(FormatsInTheWindow, TheChosenFilterDecidesTheFormatAndItsExtension) {
         modal.saveDialogs[0].nameFilters,
         QStringList({kText, kHtml, kJson, QStringLiteral("Markdown file(*.md)"),
                      QStringLiteral("CSV file(*.csv)"), QStringLiteral("ncdu snapshot(*.json)"),
-                     QStringLiteral("mtree spec(*.mtree)"), kAll}));
+                     QStringLiteral("mtree manifest(*.mtree)"), kAll}));
     EXPECT_EQ(modal.saveDialogs[0].selectedFilter, kText);
     EXPECT_EQ(modal.saveDialogs[0].defaultSuffix, QStringLiteral("txt"));
     // The HTML filter made the format HTML; "All files" left it so.
@@ -160,8 +160,8 @@ TEST_F(FormatsInTheWindow, ChangedFormatChangesTheNamesExtension) {
     EXPECT_FALSE(QFile::exists(Path("out/list.txt")));
 }
 
-// The window saves an mtree spec with LF line ends, as mtree reads a CR as part of a word.
-TEST_F(FormatsInTheWindow, MakeWritesAnMtreeSpecWithLfLines) {
+// The window saves an mtree manifest with LF line ends, as mtree reads a CR as part of a word.
+TEST_F(FormatsInTheWindow, MakeWritesAnMtreeManifestWithLfLines) {
     FormatBox()->setCurrentIndex(static_cast<int>(ListingFormat::Mtree));
     Get<QLineEdit>("Edit2")->setText(Path("tree"));
     Get<QLineEdit>("Edit1")->setText(Path("out/list.mtree"));

@@ -92,7 +92,7 @@ TEST_F(WindowCommands, FileButtonRunsTheResultsDialog) {
         QStringList({QStringLiteral("Text file(*.txt)"), QStringLiteral("HTML page(*.html *.htm)"),
                      QStringLiteral("JSON file(*.json)"), QStringLiteral("Markdown file(*.md)"),
                      QStringLiteral("CSV file(*.csv)"), QStringLiteral("ncdu snapshot(*.json)"),
-                     QStringLiteral("mtree spec(*.mtree)"), QStringLiteral("All files(*)")}));
+                     QStringLiteral("mtree manifest(*.mtree)"), QStringLiteral("All files(*)")}));
     EXPECT_EQ(first.selectedFilter, QStringLiteral("Text file(*.txt)"));
     EXPECT_EQ(first.defaultSuffix, QStringLiteral("txt"));
     EXPECT_TRUE(first.overwritePrompt);

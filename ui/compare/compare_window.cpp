@@ -110,7 +110,7 @@ QString ChangeText(const compare::ChangeNode& node) {
 }
 
 // Where the report goes: the formats of a listing that hold a report (not ncdu's export nor the
-// mtree spec).
+// mtree manifest).
 std::vector<ListingFormat> ReportFormats() {
     std::vector<ListingFormat> formats;
     for (const ListingFormatInfo& info : kListingFormats)

@@ -342,11 +342,11 @@ void TForm1::MakeReport(Report report) {
         Edit2->setFocus();
         return;
     }
-    // A report, not a tree: ncdu's export and the mtree spec have no place for it.
+    // A report, not a tree: ncdu's export and the mtree manifest have no place for it.
     if (duplicates && !HoldsReports(Format())) {
         Inform(
             tr("The duplicates report is written as text, HTML, JSON, Markdown or CSV, not as "
-               "an ncdu snapshot or an mtree spec: choose another format in More options."));
+               "an ncdu snapshot or an mtree manifest: choose another format in More options."));
         Button3->setFocus();
         return;
     }
