@@ -346,9 +346,11 @@ TEST(CatalogueStore, SchemaIsVersionedAndInWalMode) {
 // A volume of `count` files with long names in one folder, so its pages are many.
 void AddWideVolume(CatalogueStore& store, const std::string& label, int count) {
     std::unique_ptr<VolumeWriter> writer = store.BeginVolume(label);
+    // The entry holds a view of its name, so the name outlives it.
+    const std::string topName = "/media/" + label;
     NewEntry top;
     top.kind = EntryKind::Folder;
-    top.name = "/media/" + label;
+    top.name = topName;
     const std::uint64_t parent = writer->Add(top);
     for (int i = 0; i < count; ++i) {
         const std::string name =
