@@ -83,6 +83,25 @@ class SnapshotRunOptions final : public RunOptions {
     PlainRunOptions plain_;
 };
 
+// Runs `work` on a thread of its own while the window's events are served (it is drawn, and
+// Stop is answered); what `work` throws is thrown here.
+void RunWhileServingEvents(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    QEventLoop waiting;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 // The window's side of a run: the Stop caption, the progress bar and the event pumping.
@@ -137,20 +156,7 @@ class TForm1::MakeHost : public RunHost {
     void Search(const std::function<void()>& search) {
         form_.ProgressBar1->setMaximum(0);  // no measure of how far: the bar only moves
         form_.ProgressBar1->setFormat(TForm1::tr("Comparing the files' content"));
-        std::exception_ptr failure;
-        QEventLoop waiting;
-        std::thread searching([&] {
-            try {
-                search();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        waiting.exec();
-        searching.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        RunWhileServingEvents(search);
     }
     void NoticeMessage(const platform::Message& message) override {
         notices.push_back(Translated(message));
@@ -253,20 +259,9 @@ std::unique_ptr<snapshot::Snapshot> TForm1::ReadSnapshot(MakeHost& host, const s
     // large snapshot takes seconds); Stop sets the flag the reader asks after every buffer.
     std::unique_ptr<snapshot::Snapshot> read;
     std::string error;
-    std::exception_ptr failure;
-    QEventLoop waiting;
-    std::thread reader([&] {
-        try {
-            read = snapshot::ReadSnapshotFor(path, options, error, &state.StopRequested);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    waiting.exec();
-    reader.join();
-    if (failure)
-        std::rethrow_exception(failure);  // shown by the Make command's own handler
+    // What it throws is shown by the Make command's own handler.
+    RunWhileServingEvents(
+        [&] { read = snapshot::ReadSnapshotFor(path, options, error, &state.StopRequested); });
     // A stop is the user's own wish, even when it came as the last byte was read: the window
     // goes back to idle with nothing to say.
     const bool stopped = state.StopRequested;
@@ -292,20 +287,8 @@ std::unique_ptr<catalogue::VolumeTree> TForm1::ReadVolume(MakeHost& host,
     const std::string path = ChosenCataloguePath();
     std::unique_ptr<catalogue::VolumeTree> read;
     std::string error;
-    std::exception_ptr failure;
-    QEventLoop waiting;
-    std::thread reader([&] {
-        try {
-            read = catalogue::ReadVolumeFor(path, spelling, options, error);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    waiting.exec();
-    reader.join();
-    if (failure)
-        std::rethrow_exception(failure);  // shown by the Make command's own handler
+    // What it throws is shown by the Make command's own handler.
+    RunWhileServingEvents([&] { read = catalogue::ReadVolumeFor(path, spelling, options, error); });
     const bool stopped = state.StopRequested;
     if (read && !stopped)
         return read;
