@@ -88,6 +88,16 @@ struct FindQuery {
     std::function<bool()> stop;
 };
 
+// One entry found, as FindEach hands it over: the texts are valid only during the call.
+struct FoundView {
+    std::string_view volume;
+    // From the volume's top folder, with "/" between the names.
+    std::string_view path;
+    EntryKind kind = EntryKind::File;
+    std::optional<std::int64_t> size;
+    std::optional<std::int64_t> write;
+};
+
 struct FoundEntry {
     std::string volume;
     // From the volume's top folder, with "/" between the names.
@@ -128,11 +138,20 @@ class CatalogueStore {
     virtual bool RemoveVolume(const std::string& label) = 0;
     // False when there is no volume `from`; a fault when `to` is taken.
     virtual bool RenameVolume(const std::string& from, const std::string& to) = 0;
-    // The entries found, sorted by volume and path (byte order).
-    virtual std::vector<FoundEntry> Find(const FindQuery& query) = 0;
+    // Hands each entry found to `take`, sorted by volume (byte order), then by path as a tree
+    // lists them (PathBefore). `take` returning false ends the search early (a caller that has
+    // seen enough). False when the query's stop ended it.
+    virtual bool FindEach(const FindQuery& query,
+                          const std::function<bool(const FoundView&)>& take) = 0;
+    // All the entries found, in FindEach's order; none when the query's stop ended the search.
+    std::vector<FoundEntry> Find(const FindQuery& query);
     // Null when there is no such volume.
     virtual std::unique_ptr<VolumeTree> LoadVolume(const std::string& label) = 0;
 };
+
+// The order of paths in a tree: a folder's content right after the folder, names in byte order
+// ("a", "a/x", "a b"). That is byte order with "/" below every other byte.
+bool PathBefore(std::string_view a, std::string_view b);
 
 // $XDG_DATA_HOME/vellicor/catalogue.sqlite, ~/.local/share when it is not set.
 std::string DefaultCataloguePath();

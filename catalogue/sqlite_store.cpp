@@ -6,10 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -41,6 +46,9 @@ constexpr const char* kMigrations[] = {
     " id INTEGER PRIMARY KEY, parent INTEGER, name TEXT NOT NULL, kind INTEGER NOT NULL,"
     " attributes INTEGER NOT NULL, size INTEGER, created INTEGER, accessed INTEGER,"
     " written INTEGER);",
+    // 1 -> 2: whether a volume's entries were added in the order of their paths (PathBefore),
+    // so that a search finds them in that order without sorting.
+    "ALTER TABLE volume ADD COLUMN in_order INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion, "a migration step for every version");
 
@@ -230,11 +238,56 @@ std::string IndexName(std::int64_t volume) {
 struct StoredVolume {
     VolumeInfo info;
     std::int64_t id = 0, first = 0, last = 0;
+    bool inOrder = false;
 };
 
 constexpr const char* kVolumeColumns =
     "id, label, source, top, read_at, fs_size, fs_free, files, folders, others, bytes, "
-    "file_times, folder_times, sizes, others_marked, first_entry, last_entry";
+    "file_times, folder_times, sizes, others_marked, first_entry, last_entry, in_order";
+// The same, as a file of the first version gives them (read as it is: none is in order).
+constexpr const char* kFirstVolumeColumns =
+    "id, label, source, top, read_at, fs_size, fs_free, files, folders, others, bytes, "
+    "file_times, folder_times, sizes, others_marked, first_entry, last_entry, 0";
+
+// Follows the entries as they are added and tells whether they come in the order of their
+// paths: each one the first entry of the folder added just before it, or an entry named after
+// the last one added to a folder still open above it.
+class PathOrderCheck {
+  public:
+    void Add(std::uint64_t number, std::uint64_t parent, std::string_view name, bool folder) {
+        if (!inOrder_)
+            return;
+        if (parent == 0) {
+            inOrder_ = open_.empty();  // only the top has no parent
+        } else {
+            while (!open_.empty() && open_.back().number != parent)
+                open_.pop_back();
+            if (open_.empty()) {
+                inOrder_ = false;
+                return;
+            }
+            Open& above = open_.back();
+            if (above.hasContent && !(std::string_view(above.last) < name)) {
+                inOrder_ = false;
+                return;
+            }
+            above.last.assign(name);
+            above.hasContent = true;
+        }
+        if (folder && inOrder_)
+            open_.push_back({number, {}, false});
+    }
+    bool InOrder() const { return inOrder_; }
+
+  private:
+    struct Open {
+        std::uint64_t number;
+        std::string last;
+        bool hasContent;
+    };
+    std::vector<Open> open_;
+    bool inOrder_ = true;
+};
 
 StoredVolume VolumeOf(const Statement& row) {
     StoredVolume v;
@@ -255,6 +308,7 @@ StoredVolume VolumeOf(const Statement& row) {
     v.info.othersMarked = row.Int(14) != 0;
     v.first = row.Int(15);
     v.last = row.Int(16);
+    v.inOrder = row.Int(17) != 0;
     return v;
 }
 
@@ -285,7 +339,9 @@ class SqliteVolumeWriter final : public VolumeWriter {
             .Bind(8, e.access)
             .Bind(9, e.write);
         s.Run();
-        return static_cast<std::uint64_t>(next_++ - first_ + 1);
+        const auto number = static_cast<std::uint64_t>(next_++ - first_ + 1);
+        order_.Add(number, e.parent, e.name, e.kind == EntryKind::Folder);
+        return number;
     }
 
     void Commit(const VolumeInfo& info) override {
@@ -312,7 +368,7 @@ class SqliteVolumeWriter final : public VolumeWriter {
             fill.Bind(1, first_).Bind(2, last).Run();
         }
         Statement add(db_, std::string("INSERT INTO volume(") + kVolumeColumns +
-                               ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                               ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         add.Bind(1, id)
             .Bind(2, label_)
             .Bind(3, info.source)
@@ -330,6 +386,7 @@ class SqliteVolumeWriter final : public VolumeWriter {
             .Bind(15, std::int64_t{info.othersMarked})
             .Bind(16, first_)
             .Bind(17, last)
+            .Bind(18, std::int64_t{order_.InOrder()})
             .Run();
         transaction_.Commit();
         ReclaimSpace(db_);
@@ -356,11 +413,345 @@ class SqliteVolumeWriter final : public VolumeWriter {
     Transaction transaction_;
     std::unique_ptr<Statement> insert_;
     std::int64_t first_ = 1, next_ = 1;
+    PathOrderCheck order_;
+};
+
+// Pages are read through a memory map rather than copied into the page cache.
+void Tune(Database& db) {
+    db.Exec(
+        "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; "
+        "PRAGMA mmap_size=17179869184");
+}
+
+// The index query that gives every name the filter may want, or none when every name has to be
+// looked at: the trigrams of one group's texts all, for any group.
+std::optional<std::string> MatchOf(const FindFilter& filter) {
+    const auto terms = filter.IndexTerms();
+    if (!terms)
+        return std::nullopt;
+    std::string match;
+    for (const std::vector<std::string>& group : *terms) {
+        std::string all;
+        for (const std::string& text : group) {
+            for (const std::string& gram : CoveringTrigrams(text))
+                all += (all.empty() ? "\"" : " AND \"") + gram + "\"";
+        }
+        match += (match.empty() ? "(" : " OR (") + all + ")";
+    }
+    return match;
+}
+
+// One volume's search on one connection: the entries the filter wants, in the order of their
+// numbers, each with its path from the volume's top.
+class VolumeSearch {
+  public:
+    VolumeSearch(Database& db, const StoredVolume& volume, const FindFilter& filter,
+                 const std::optional<std::string>& match)
+        : filter_(filter), parentOf_(db, "SELECT parent, name FROM entry WHERE id = ?") {
+        const std::string columns = "e.id, e.parent, e.name, e.kind, e.size, e.written";
+        if (match) {
+            rows_ = std::make_unique<Statement>(
+                db, "SELECT " + columns + " FROM " + IndexName(volume.id) +
+                        " AS f JOIN entry AS e ON e.id = f.rowid WHERE f." + IndexName(volume.id) +
+                        " MATCH ?");
+            rows_->Bind(1, *match);
+        } else {
+            rows_ = std::make_unique<Statement>(
+                db, "SELECT " + columns + " FROM entry AS e WHERE e.id BETWEEN ? AND ?");
+            rows_->Bind(1, volume.first).Bind(2, volume.last);
+        }
+    }
+
+    // Calls found(path, kind, size, write) for each entry wanted, until it returns false;
+    // `ended` is looked at now and then. False when either ended the search.
+    template <typename Found>
+    bool Run(Found&& found, const std::function<bool()>& ended) {
+        std::uint64_t looked = 0;
+        std::string path;
+        while (rows_->Step()) {
+            if ((++looked & 4095) == 0 && ended())
+                return false;
+            const std::optional<std::int64_t> parent = rows_->MaybeInt(1);
+            if (!parent)
+                continue;  // the top is the volume itself
+            const std::string_view name = rows_->Text(2);
+            const auto kind = static_cast<EntryKind>(rows_->Int(3));
+            const std::optional<std::int64_t> size = rows_->MaybeInt(4);
+            const std::optional<std::int64_t> write = rows_->MaybeInt(5);
+            if (!filter_.Wants(name, kind, size, write))
+                continue;
+            path = PathOf(*parent);
+            if (!path.empty())
+                path += '/';
+            path += name;
+            if (!found(std::string_view(path), kind, size, write))
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    // A folder's path from the top, looked up once per folder.
+    const std::string& PathOf(std::int64_t id) {
+        auto known = folderPaths_.find(id);
+        if (known != folderPaths_.end())
+            return known->second;
+        parentOf_.Bind(1, id);
+        std::optional<std::int64_t> parent;
+        std::string name;
+        if (parentOf_.Step()) {
+            parent = parentOf_.MaybeInt(0);
+            name = parentOf_.Text(1);
+        }
+        parentOf_.Reset();
+        std::string path;
+        if (parent) {
+            path = PathOf(*parent);
+            if (!path.empty())
+                path += '/';
+            path += name;
+        }
+        return folderPaths_.emplace(id, std::move(path)).first->second;
+    }
+
+    const FindFilter& filter_;
+    Statement parentOf_;
+    std::unique_ptr<Statement> rows_;
+    std::unordered_map<std::int64_t, std::string> folderPaths_;
+};
+
+// What a volume's search found, kept until its turn comes.
+struct VolumeHits {
+    struct Hit {
+        std::size_t path;
+        std::uint32_t length;
+        EntryKind kind;
+        std::optional<std::int64_t> size, write;
+    };
+    std::vector<Hit> hits;
+    std::string paths;
+    std::string_view PathOf(const Hit& hit) const {
+        return std::string_view(paths).substr(hit.path, hit.length);
+    }
+};
+
+// Searches the volumes, in label order, handing their entries over as FindEach does. The
+// volumes after the current one are searched ahead on threads of their own (each with its own
+// connection), a few at a time, and kept until their turn; the current one, when nobody took it
+// ahead, is searched on the caller's thread and handed over as it is found, so a caller that has
+// seen enough ends the search early.
+class ParallelSearch {
+  public:
+    ParallelSearch(Database& db, const std::vector<StoredVolume>& volumes, const FindFilter& filter,
+                   const std::optional<std::string>& match, const std::function<bool()>& stop,
+                   const std::function<bool(const FoundView&)>& take)
+        : db_(db),
+          volumes_(volumes),
+          filter_(filter),
+          match_(match),
+          stop_(stop),
+          take_(take),
+          slots_(volumes.size()) {}
+
+    ~ParallelSearch() { EndHelpers(); }
+
+    bool Run() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t helpers =
+            volumes_.size() < 2
+                ? 0
+                : std::min<std::size_t>({cores - 1, kMostHelpers, volumes_.size() - 1});
+        for (std::size_t i = 0; i < helpers; ++i)
+            helpers_.emplace_back([this] { Help(); });
+        for (std::size_t at = 0; at < volumes_.size(); ++at) {
+            std::unique_lock lock(mutex_);
+            turn_ = at;
+            wake_.notify_all();
+            Slot& slot = slots_[at];
+            if (slot.state == Slot::Open) {
+                slot.state = Slot::Taken;
+                lock.unlock();
+                if (!SearchHere(volumes_[at]))
+                    return Ended();
+                continue;
+            }
+            while (slot.state != Slot::Done) {
+                wake_.wait_for(lock, std::chrono::milliseconds(20));
+                if (stop_ && stop_()) {
+                    ended_ = true;
+                    return false;
+                }
+            }
+            lock.unlock();
+            if (slot.error)
+                std::rethrow_exception(slot.error);
+            if (slot.stopped)
+                return Ended();
+            if (!HandOver(volumes_[at], slot.hits))
+                return Ended();
+            slot.hits = VolumeHits{};
+        }
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kMostHelpers = 3;
+    // How far ahead of the current volume the helpers search: what they find waits in memory.
+    static constexpr std::size_t kAhead = 2;
+
+    struct Slot {
+        enum State { Open, Taken, Done } state = Open;
+        VolumeHits hits;
+        bool stopped = false;
+        std::exception_ptr error;
+    };
+
+    // Whether the search ended because of a stop (false) or because the caller had enough.
+    bool Ended() {
+        std::lock_guard lock(mutex_);
+        const bool byCaller = !stopped_;
+        ended_ = true;
+        wake_.notify_all();
+        return byCaller;
+    }
+
+    bool StopAsked() {
+        if (ended_.load(std::memory_order_relaxed))
+            return true;
+        if (stop_ && stop_()) {
+            stopped_ = true;
+            ended_ = true;
+            return true;
+        }
+        return false;
+    }
+
+    // The current volume, on the caller's thread: handed over as found when its entries come in
+    // path order, else kept, sorted and then handed over.
+    bool SearchHere(const StoredVolume& volume) {
+        VolumeSearch search(db_, volume, filter_, match_);
+        auto ended = [this] { return StopAsked(); };
+        if (volume.inOrder) {
+            return search.Run(
+                [&](std::string_view path, EntryKind kind, std::optional<std::int64_t> size,
+                    std::optional<std::int64_t> write) {
+                    return take_(FoundView{volume.info.label, path, kind, size, write});
+                },
+                ended);
+        }
+        VolumeHits hits;
+        if (!Collect(search, hits, ended))
+            return false;
+        return HandOver(volume, hits);
+    }
+
+    static bool Collect(VolumeSearch& search, VolumeHits& hits,
+                        const std::function<bool()>& ended) {
+        return search.Run(
+            [&hits](std::string_view path, EntryKind kind, std::optional<std::int64_t> size,
+                    std::optional<std::int64_t> write) {
+                hits.hits.push_back({hits.paths.size(), static_cast<std::uint32_t>(path.size()),
+                                     kind, size, write});
+                hits.paths.append(path);
+                return true;
+            },
+            ended);
+    }
+
+    bool HandOver(const StoredVolume& volume, VolumeHits& hits) {
+        if (!volume.inOrder) {
+            std::stable_sort(hits.hits.begin(), hits.hits.end(),
+                             [&hits](const VolumeHits::Hit& a, const VolumeHits::Hit& b) {
+                                 return PathBefore(hits.PathOf(a), hits.PathOf(b));
+                             });
+        }
+        std::uint64_t handed = 0;
+        for (const VolumeHits::Hit& hit : hits.hits) {
+            if ((++handed & 4095) == 0 && StopAsked())
+                return false;
+            if (!take_(
+                    FoundView{volume.info.label, hits.PathOf(hit), hit.kind, hit.size, hit.write}))
+                return false;
+        }
+        return true;
+    }
+
+    // A helper thread: searches the open volumes just ahead of the current one.
+    void Help() {
+        std::unique_ptr<Database> db;
+        while (true) {
+            std::size_t at = 0;
+            {
+                std::unique_lock lock(mutex_);
+                while (true) {
+                    if (ended_)
+                        return;
+                    bool left = false;
+                    bool found = false;
+                    for (std::size_t i = turn_ + 1; i < slots_.size(); ++i) {
+                        if (slots_[i].state != Slot::Open)
+                            continue;
+                        left = true;
+                        if (i <= turn_ + kAhead) {
+                            at = i;
+                            found = true;
+                        }
+                        break;
+                    }
+                    if (found)
+                        break;
+                    if (!left)
+                        return;
+                    wake_.wait(lock);
+                }
+                slots_[at].state = Slot::Taken;
+            }
+            Slot& slot = slots_[at];
+            try {
+                if (!db) {
+                    db = std::make_unique<Database>(db_.path(), OpenMode::Read);
+                    Tune(*db);
+                }
+                VolumeSearch search(*db, volumes_[at], filter_, match_);
+                slot.stopped = !Collect(search, slot.hits,
+                                        [this] { return ended_.load(std::memory_order_relaxed); });
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            std::lock_guard lock(mutex_);
+            slot.state = Slot::Done;
+            wake_.notify_all();
+        }
+    }
+
+    void EndHelpers() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& helper : helpers_)
+            helper.join();
+    }
+
+    Database& db_;
+    const std::vector<StoredVolume>& volumes_;
+    const FindFilter& filter_;
+    const std::optional<std::string>& match_;
+    const std::function<bool()>& stop_;
+    const std::function<bool(const FoundView&)>& take_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::size_t turn_ = 0;
+    std::atomic<bool> ended_{false};
+    bool stopped_ = false;
+    std::vector<std::thread> helpers_;
 };
 
 class SqliteStore final : public CatalogueStore {
   public:
-    SqliteStore(const std::string& path, OpenMode mode) : db_(path, mode) {
+    SqliteStore(const std::string& path, OpenMode mode) : db_(path, mode), mode_(mode) {
         // Reading the header's numbers is the first read of the file: a file that is no
         // database fails here.
         const std::int64_t application = db_.Number("PRAGMA application_id");
@@ -372,11 +763,13 @@ class SqliteStore final : public CatalogueStore {
             throw CatalogueError("catalogue \"" + path +
                                  "\": not a Vellicor catalogue (another program's database)");
         if (mode == OpenMode::Read) {
-            if (version < kSchemaVersion)
+            // An older catalogue is read as it is; the next change brings it up to date.
+            if (version < 1)
                 throw CatalogueError("catalogue \"" + path + "\": " +
                                      (empty ? std::string("it holds no volume yet")
                                             : "an older catalogue; add or remove a volume once "
                                               "to bring it up to date"));
+            version_ = version;
         } else {
             // Free pages are given back after each removal or replacement (ReclaimSpace), which
             // needs the incremental auto-vacuum: set before the first table of a new file, and
@@ -389,10 +782,7 @@ class SqliteStore final : public CatalogueStore {
             if (db_.Number("PRAGMA auto_vacuum") != kIncrementalVacuum)
                 db_.Exec("PRAGMA auto_vacuum=INCREMENTAL; VACUUM");
         }
-        // Pages are read through a memory map rather than copied into the page cache.
-        db_.Exec(
-            "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; "
-            "PRAGMA mmap_size=17179869184");
+        Tune(db_);
     }
 
     std::vector<VolumeInfo> Volumes() override {
@@ -429,20 +819,10 @@ class SqliteStore final : public CatalogueStore {
         return renamed;
     }
 
-    std::vector<FoundEntry> Find(const FindQuery& query) override {
+    bool FindEach(const FindQuery& query,
+                  const std::function<bool(const FoundView&)>& take) override {
         const FindFilter filter(query);
-        const auto terms = filter.IndexTerms();
-        std::string match;
-        if (terms) {
-            for (const std::vector<std::string>& group : *terms) {
-                std::string all;
-                for (const std::string& text : group) {
-                    for (const std::string& gram : CoveringTrigrams(text))
-                        all += (all.empty() ? "\"" : " AND \"") + gram + "\"";
-                }
-                match += (match.empty() ? "(" : " OR (") + all + ")";
-            }
-        }
+        const std::optional<std::string> match = MatchOf(filter);
         std::vector<StoredVolume> volumes = Stored();
         if (!query.volume.empty()) {
             std::erase_if(volumes,
@@ -450,75 +830,8 @@ class SqliteStore final : public CatalogueStore {
             if (volumes.empty())
                 throw CatalogueError("no volume is labelled \"" + query.volume + "\"");
         }
-        std::vector<FoundEntry> found;
-        Statement parentOf(db_, "SELECT parent, name FROM entry WHERE id = ?");
-        for (const StoredVolume& v : volumes) {
-            const std::size_t before = found.size();
-            std::unordered_map<std::int64_t, std::string> folderPaths;
-            // A folder's path from the top, made once per folder.
-            std::function<const std::string&(std::int64_t)> pathOf =
-                [&](std::int64_t id) -> const std::string& {
-                auto known = folderPaths.find(id);
-                if (known != folderPaths.end())
-                    return known->second;
-                parentOf.Bind(1, id);
-                std::optional<std::int64_t> parent;
-                std::string name;
-                if (parentOf.Step()) {
-                    parent = parentOf.MaybeInt(0);
-                    name = parentOf.Text(1);
-                }
-                parentOf.Reset();
-                std::string path;
-                if (parent) {
-                    path = pathOf(*parent);
-                    if (!path.empty())
-                        path += '/';
-                    path += name;
-                }
-                return folderPaths.emplace(id, std::move(path)).first->second;
-            };
-            const std::string columns = "e.id, e.parent, e.name, e.kind, e.size, e.written";
-            std::unique_ptr<Statement> rows;
-            if (terms) {
-                rows = std::make_unique<Statement>(
-                    db_, "SELECT " + columns + " FROM " + IndexName(v.id) +
-                             " AS f JOIN entry AS e ON e.id = f.rowid WHERE f." + IndexName(v.id) +
-                             " MATCH ?");
-                rows->Bind(1, match);
-            } else {
-                rows = std::make_unique<Statement>(
-                    db_, "SELECT " + columns + " FROM entry AS e WHERE e.id BETWEEN ? AND ?");
-                rows->Bind(1, v.first).Bind(2, v.last);
-            }
-            std::uint64_t looked = 0;
-            while (rows->Step()) {
-                if (query.stop && (++looked & 4095) == 0 && query.stop())
-                    return {};
-                const std::optional<std::int64_t> parent = rows->MaybeInt(1);
-                if (!parent)
-                    continue;  // the top is the volume itself
-                const std::string_view name = rows->Text(2);
-                const auto kind = static_cast<EntryKind>(rows->Int(3));
-                const std::optional<std::int64_t> size = rows->MaybeInt(4);
-                const std::optional<std::int64_t> write = rows->MaybeInt(5);
-                if (!filter.Wants(name, kind, size, write))
-                    continue;
-                FoundEntry entry;
-                entry.volume = v.info.label;
-                entry.path = pathOf(*parent);
-                if (!entry.path.empty())
-                    entry.path += '/';
-                entry.path += name;
-                entry.kind = kind;
-                entry.size = size;
-                entry.write = write;
-                found.push_back(std::move(entry));
-            }
-            std::sort(found.begin() + static_cast<std::ptrdiff_t>(before), found.end(),
-                      [](const FoundEntry& a, const FoundEntry& b) { return a.path < b.path; });
-        }
-        return found;
+        ParallelSearch search(db_, volumes, filter, match, query.stop, take);
+        return search.Run();
     }
 
     std::unique_ptr<VolumeTree> LoadVolume(const std::string& label) override {
@@ -579,10 +892,14 @@ class SqliteStore final : public CatalogueStore {
         transaction.Commit();
     }
 
+    const char* VolumeColumns() const {
+        return version_ < 2 ? kFirstVolumeColumns : kVolumeColumns;
+    }
+
     std::vector<StoredVolume> Stored() {
         std::vector<StoredVolume> volumes;
         Statement rows(db_,
-                       std::string("SELECT ") + kVolumeColumns + " FROM volume ORDER BY label");
+                       std::string("SELECT ") + VolumeColumns() + " FROM volume ORDER BY label");
         while (rows.Step())
             volumes.push_back(VolumeOf(rows));
         return volumes;
@@ -590,7 +907,7 @@ class SqliteStore final : public CatalogueStore {
 
     std::optional<StoredVolume> Lookup(const std::string& label) {
         Statement row(db_,
-                      std::string("SELECT ") + kVolumeColumns + " FROM volume WHERE label = ?");
+                      std::string("SELECT ") + VolumeColumns() + " FROM volume WHERE label = ?");
         row.Bind(1, label);
         if (!row.Step())
             return std::nullopt;
@@ -598,6 +915,8 @@ class SqliteStore final : public CatalogueStore {
     }
 
     Database db_;
+    OpenMode mode_;
+    std::int64_t version_ = kSchemaVersion;
 };
 
 }  // namespace

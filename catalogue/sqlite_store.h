@@ -13,7 +13,7 @@ namespace vellicor::catalogue {
 
 // The schema this build writes (PRAGMA user_version); older files are brought up to it when
 // opened for writing.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 enum class OpenMode {
     Read,    // the file has to exist; nothing is written

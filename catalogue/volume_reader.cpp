@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/volume_reader.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -84,26 +85,43 @@ class Reader {
         auto nameAt = [&names](std::pair<std::size_t, std::size_t> at) {
             return std::string_view(names).substr(at.first, at.second);
         };
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            NewEntry& e = files[i];
-            e.parent = number;
-            e.name = nameAt(fileNames[i]);
-            writer_.Add(e);
-            if (e.kind == EntryKind::File) {
-                ++info_.files;
-                info_.bytes += e.size.value_or(0);
-            } else {
-                ++info_.others;
-            }
-        }
-        std::vector<std::string_view> entering;
+        // The content goes in by name, each subfolder's own content right after it, so the
+        // store's order is the order of the paths: a search can stop at its first hits.
+        struct Child {
+            std::string_view name;
+            NewEntry* entry;
+            bool folder;
+        };
+        std::vector<Child> children;
+        children.reserve(files.size() + folders.size());
+        for (std::size_t i = 0; i < files.size(); ++i)
+            children.push_back({nameAt(fileNames[i]), &files[i], false});
         for (std::size_t i = 0; i < folders.size(); ++i)
-            entering.push_back(nameAt(folderNames[i]));
+            children.push_back({nameAt(folderNames[i]), &folders[i], true});
+        std::sort(children.begin(), children.end(),
+                  [](const Child& a, const Child& b) { return a.name < b.name; });
+        std::vector<std::string_view> entering;
+        for (const Child& c : children) {
+            if (c.folder)
+                entering.push_back(c.name);
+        }
         source_.WillEnter(depth, entering);
-        for (std::size_t i = 0; i < folders.size() && !outcome_.stopped; ++i) {
-            NewEntry& e = folders[i];
+        for (const Child& c : children) {
+            if (outcome_.stopped)
+                break;
+            NewEntry& e = *c.entry;
             e.parent = number;
-            e.name = entering[i];
+            e.name = c.name;
+            if (!c.folder) {
+                writer_.Add(e);
+                if (e.kind == EntryKind::File) {
+                    ++info_.files;
+                    info_.bytes += e.size.value_or(0);
+                } else {
+                    ++info_.others;
+                }
+                continue;
+            }
             std::string child = path;
             if (child.empty() || child.back() != '/')
                 child += '/';

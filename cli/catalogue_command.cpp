@@ -139,7 +139,9 @@ int Add(const CliRequest& request, const std::string& path) {
     add.stop = [&stop] { return stop.load(); };
     if (progress) {
         add.progress = [&shown](std::uint64_t entries, const std::string&) {
-            const std::string text = "\r" + std::to_string(entries) + " entries\x1b[K";
+            std::string text = "\r";
+            text += std::to_string(entries);
+            text += " entries\x1b[K";
             [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
             shown = true;
         };
@@ -242,7 +244,6 @@ int Find(const CliRequest& request, const std::string& path) {
     }
     std::unique_ptr<catalogue::CatalogueStore> store =
         catalogue::OpenSqliteCatalogue(path, catalogue::OpenMode::Read);
-    const std::vector<catalogue::FoundEntry> found = store->Find(query);
 
     Output out(request);
     if (const std::string problem = out.Problem(); !problem.empty()) {
@@ -250,14 +251,16 @@ int Find(const CliRequest& request, const std::string& path) {
         return 2;
     }
     format_text::LocalTimes times;
-    std::string line;
     if (format == ListingFormat::Json) {
         out.Line("{\"format\": \"vellicor-find\", \"version\": 1, \"results\": [");
     } else if (format == ListingFormat::Csv) {
         out.Line("volume,path,kind,size,time");
     }
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const catalogue::FoundEntry& f = found[i];
+    // The entries are written as they are found. A JSON result waits for the next one, which
+    // tells whether a comma follows it.
+    std::string line, held;
+    bool holding = false;
+    store->FindEach(query, [&](const catalogue::FoundView& f) {
         line.clear();
         switch (format) {
             case ListingFormat::Json: {
@@ -284,8 +287,14 @@ int Find(const CliRequest& request, const std::string& path) {
                 } else {
                     line += "null";
                 }
-                line += i + 1 < found.size() ? "}," : "}";
-                break;
+                line += '}';
+                if (holding) {
+                    held += ',';
+                    out.Line(held);
+                }
+                held.swap(line);
+                holding = true;
+                return true;
             }
             case ListingFormat::Csv:
                 format_text::AppendCsvField(
@@ -321,7 +330,10 @@ int Find(const CliRequest& request, const std::string& path) {
                 break;
         }
         out.Line(line);
-    }
+        return true;
+    });
+    if (holding)
+        out.Line(held);
     if (format == ListingFormat::Json)
         out.Line("]}");
     if (const std::string failed = out.Finish(); !failed.empty()) {

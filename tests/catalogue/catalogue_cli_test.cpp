@@ -509,7 +509,7 @@ TEST(CatalogueErrors, AFileThatCannotBeUsedIsNamedWithTheReason) {
              test::WriteFile(file, whole);
              Sql(file, "PRAGMA user_version=99");
          },
-         "made by a newer Vellicor (catalogue version 99; this one reads up to version 1)"},
+         "made by a newer Vellicor (catalogue version 99; this one reads up to version 2)"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/add_volume.h"
 #include "catalogue/catalogue_store.h"
 #include "catalogue/find_filter.h"
 #include "catalogue/sqlite_store.h"
@@ -49,34 +51,63 @@ std::string RandomName(std::mt19937& rng) {
     return name;
 }
 
-// A random volume written straight into the store, with the entries it holds.
+// A random volume written straight into the store, with the entries it holds: in the order
+// they were made (a folder before its content, but otherwise mixed), or in the order of their
+// paths. Besides the random names, a folder "ab" stands beside "ab c", "ab-c" and "ab.txt",
+// whose paths sort before "ab/..." as bytes but after it in a tree.
 void AddRandomVolume(CatalogueStore& store, const std::string& label, std::mt19937& rng,
-                     std::vector<Known>& known) {
+                     std::vector<Known>& known, bool pathOrder = false) {
+    struct Made {
+        std::string parentPath, name;
+        NewEntry entry;
+    };
+    std::vector<Made> made;
+    std::vector<std::string> folderPaths{""};
+    auto make = [&](const std::string& parentPath, const std::string& name, EntryKind kind) {
+        Made m{parentPath, name, {}};
+        m.entry.kind = kind;
+        if (kind == EntryKind::File && rng() % 8 != 0)
+            m.entry.size = std::uniform_int_distribution<std::int64_t>(0, 5000)(rng);
+        if (rng() % 8 != 0)
+            m.entry.write = std::uniform_int_distribution<std::int64_t>(1000, 2000)(rng);
+        if (kind == EntryKind::Folder)
+            folderPaths.push_back(parentPath.empty() ? name : parentPath + "/" + name);
+        made.push_back(std::move(m));
+    };
+    make("", "ab", EntryKind::Folder);
+    make("ab", "x", EntryKind::File);
+    for (const char* beside : {"ab c", "ab-c", "ab.txt"})
+        make("", beside, EntryKind::File);
+    for (int i = 0; i < 600; ++i) {
+        const std::string parentPath =
+            folderPaths[std::uniform_int_distribution<std::size_t>(0, folderPaths.size() - 1)(rng)];
+        const int pick = static_cast<int>(rng() % 10);
+        make(parentPath, RandomName(rng) + std::to_string(i),
+             pick < 3    ? EntryKind::Folder
+             : pick == 3 ? EntryKind::Other
+                         : EntryKind::File);
+    }
+    auto pathOf = [](const Made& m) {
+        return m.parentPath.empty() ? m.name : m.parentPath + "/" + m.name;
+    };
+    if (pathOrder) {
+        std::sort(made.begin(), made.end(),
+                  [&](const Made& a, const Made& b) { return PathBefore(pathOf(a), pathOf(b)); });
+    }
     std::unique_ptr<VolumeWriter> writer = store.BeginVolume(label);
     const std::string topName = "/media/" + label;
     NewEntry top;
     top.kind = EntryKind::Folder;
     top.name = topName;
-    std::vector<std::pair<std::uint64_t, std::string>> folders{{writer->Add(top), ""}};
-    std::uniform_int_distribution<std::int64_t> size(0, 5000), time(1000, 2000);
-    for (int i = 0; i < 600; ++i) {
-        const auto& [parent, parentPath] =
-            folders[std::uniform_int_distribution<std::size_t>(0, folders.size() - 1)(rng)];
-        const std::string name = RandomName(rng) + std::to_string(i % 7);
-        NewEntry e;
-        e.parent = parent;
-        e.name = name;
-        const int pick = static_cast<int>(rng() % 10);
-        e.kind = pick < 3 ? EntryKind::Folder : pick == 3 ? EntryKind::Other : EntryKind::File;
-        if (e.kind == EntryKind::File && rng() % 8 != 0)
-            e.size = size(rng);
-        if (rng() % 8 != 0)
-            e.write = time(rng);
-        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        const std::uint64_t number = writer->Add(e);
-        if (e.kind == EntryKind::Folder)
-            folders.emplace_back(number, path);
-        known.push_back({label, path, name, e.kind, e.size, e.write});
+    std::map<std::string, std::uint64_t> numbers{{"", writer->Add(top)}};
+    for (Made& m : made) {
+        m.entry.parent = numbers.at(m.parentPath);
+        m.entry.name = m.name;
+        const std::uint64_t number = writer->Add(m.entry);
+        const std::string path = pathOf(m);
+        if (m.entry.kind == EntryKind::Folder)
+            numbers.emplace(path, number);
+        known.push_back({label, path, m.name, m.entry.kind, m.entry.size, m.entry.write});
     }
     VolumeInfo info;
     info.top = topName;
@@ -138,13 +169,21 @@ std::string RandomPattern(std::mt19937& rng, const std::vector<Known>& known) {
     return patterns;
 }
 
+std::int64_t Rows(const std::string& file, const std::string& sql);
+
+// Volumes added in the order of their paths are searched as they lie, the others are sorted:
+// both come out in the order of a tree, volume by volume, whichever thread searched them.
 TEST(CatalogueStore, FindGivesWhatTheNameMatcherWants) {
     TempDir dir;
-    auto store = OpenSqliteCatalogue(dir / "c.sqlite", OpenMode::Create);
+    const std::string file = dir / "c.sqlite";
+    auto store = OpenSqliteCatalogue(file, OpenMode::Create);
     std::mt19937 rng(20261218);
     std::vector<Known> known;
     AddRandomVolume(*store, "one", rng, known);
-    AddRandomVolume(*store, "two", rng, known);
+    AddRandomVolume(*store, "two", rng, known, true);
+    AddRandomVolume(*store, "three", rng, known, true);
+    // Only the volumes added in path order are known to be in it.
+    EXPECT_EQ(Rows(file, "SELECT count(*) FROM volume WHERE in_order = (label <> 'one')"), 3);
 
     std::vector<FindQuery> queries;
     for (const char* fixed : {"", "*", "abc", "ab", "a", "*.txt", "rep*.*", ".jpg", "É", "ß",
@@ -183,7 +222,11 @@ TEST(CatalogueStore, FindGivesWhatTheNameMatcherWants) {
             if ((q.volume.empty() || q.volume == k.volume) && Wanted(q, k))
                 expected.emplace_back(k.volume, k.path);
         }
-        std::sort(expected.begin(), expected.end());
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            if (std::get<0>(a) != std::get<0>(b))
+                return std::get<0>(a) < std::get<0>(b);
+            return PathBefore(std::get<1>(a), std::get<1>(b));
+        });
         for (const FoundEntry& f : store->Find(q)) {
             actual.emplace_back(f.volume, f.path);
         }
@@ -473,6 +516,133 @@ TEST(CatalogueStore, AStoppedSearchEndsWithNothing) {
         query.stop = [] { return false; };
         EXPECT_EQ(store->Find(query).size(), 20000u);
     }
+}
+
+TEST(CatalogueStore, PathsSortAsATreeListsThem) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool before;
+    };
+    const Case cases[] = {
+        {"a", "a", false},      {"a", "b", true},
+        {"b", "a", false},      {"a", "a/x", true},
+        {"a/x", "a b", true},   {"a b", "a/x", false},
+        {"a/x", "a.txt", true}, {"a/x", "a-c", true},
+        {"a/z", "ab", true},    {"a/b/c", "a/b c", true},
+        {"", "a", true},        {"a", "", false},
+        {"\xff", "a", false},   {"a/\xff", "a/b/c", false},
+        {"B", "a", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        EXPECT_EQ(PathBefore(c.a, c.b), c.before);
+    }
+}
+
+// A folder read into the catalogue goes in in the order of its paths, so a search hands its
+// entries over as they are found: a caller that has seen enough gets the first ones at once.
+TEST(CatalogueStore, AFolderGoesInInPathOrderAndASearchCanEndEarly) {
+    TempDir dir;
+    const std::string tree = dir / "tree";
+    for (const char* file : {"ab/x.txt", "ab/deep/y.txt", "ab c.txt", "ab-c.txt", "ab.txt", "B.txt",
+                             "a.txt", "zz/ab.txt"})
+        test::WriteFile(tree + "/" + file, "text");
+    const std::string file = dir / "c.sqlite";
+    auto store = OpenSqliteCatalogue(file, OpenMode::Create);
+    for (const char* label : {"first", "second", "third"}) {
+        AddRequest add;
+        add.target = tree;
+        add.label = label;
+        AddVolume(*store, add);
+    }
+    EXPECT_EQ(Rows(file, "SELECT count(*) FROM volume WHERE in_order = 1"), 3);
+
+    FindQuery query;
+    query.patterns = "*";
+    std::vector<std::string> all;
+    for (const FoundEntry& f : store->Find(query))
+        all.push_back(f.volume + ": " + f.path);
+    std::vector<std::string> want;
+    for (const char* label : {"first", "second", "third"}) {
+        for (const char* path : {"B.txt", "a.txt", "ab", "ab/deep", "ab/deep/y.txt", "ab/x.txt",
+                                 "ab c.txt", "ab-c.txt", "ab.txt", "zz", "zz/ab.txt"})
+            want.push_back(std::string(label) + ": " + path);
+    }
+    EXPECT_EQ(all, want);
+
+    for (std::size_t enough : {std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{30}}) {
+        SCOPED_TRACE(enough);
+        std::vector<std::string> first;
+        const bool whole = store->FindEach(query, [&](const FoundView& f) {
+            first.push_back(std::string(f.volume) + ": " + std::string(f.path));
+            return first.size() < enough;
+        });
+        EXPECT_TRUE(whole) << "ended by its caller, not stopped";
+        const std::size_t got = std::min(enough, all.size());
+        EXPECT_EQ(first, std::vector<std::string>(all.begin(), all.begin() + got));
+    }
+}
+
+// A catalogue of the first version is read as it is (its volumes sorted when searched) and is
+// brought up to date by the first change.
+TEST(CatalogueStore, AFirstVersionCatalogueIsReadAndBroughtUpToDate) {
+    TempDir dir;
+    const std::string file = dir / "c.sqlite";
+    std::mt19937 rng(7);
+    std::vector<Known> known;
+    {
+        auto store = OpenSqliteCatalogue(file, OpenMode::Create);
+        AddRandomVolume(*store, "old", rng, known, true);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE volume DROP COLUMN in_order; PRAGMA user_version=1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    std::vector<std::string> want;
+    for (const Known& k : known)
+        want.push_back(k.path);
+    std::sort(want.begin(), want.end(),
+              [](const std::string& a, const std::string& b) { return PathBefore(a, b); });
+    EXPECT_EQ(Paths(*OpenSqliteCatalogue(file, OpenMode::Read), "old"), want);
+    EXPECT_EQ(Rows(file, "PRAGMA user_version"), 1) << "a reader changes nothing";
+
+    {
+        auto store = OpenSqliteCatalogue(file, OpenMode::Change);
+        AddFiles(*store, "new", {"b", "a"});
+    }
+    EXPECT_EQ(Rows(file, "PRAGMA user_version"), kSchemaVersion);
+    EXPECT_EQ(Rows(file, "SELECT count(*) FROM volume WHERE label = 'old' AND in_order = 0"), 1);
+    auto store = OpenSqliteCatalogue(file, OpenMode::Read);
+    EXPECT_EQ(Paths(*store, "old"), want);
+    EXPECT_EQ(Paths(*store, "new"), (std::vector<std::string>{"a", "b"}));
+}
+
+// A volume whose index is lost is a damaged catalogue, whichever thread searches it.
+TEST(CatalogueStore, AVolumeWithoutItsIndexIsADamagedCatalogue) {
+    TempDir dir;
+    const std::string file = dir / "c.sqlite";
+    {
+        auto store = OpenSqliteCatalogue(file, OpenMode::Create);
+        for (const char* label : {"a", "b", "c", "d"})
+            AddWideVolume(*store, label, 50);
+    }
+    const std::int64_t lost = Rows(file, "SELECT id FROM volume WHERE label = 'c'");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, ("DROP TABLE names_" + std::to_string(lost)).c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto store = OpenSqliteCatalogue(file, OpenMode::Read);
+    FindQuery query;
+    query.patterns = "long-file";
+    EXPECT_THROW(store->Find(query), CatalogueError);
+    query.volume = "d";
+    EXPECT_EQ(store->Find(query).size(), 50u);
 }
 
 }  // namespace
