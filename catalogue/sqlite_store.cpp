@@ -542,10 +542,14 @@ struct VolumeHits {
 // seen enough ends the search early.
 class ParallelSearch {
   public:
-    ParallelSearch(Database& db, const std::vector<StoredVolume>& volumes, const FindFilter& filter,
+    // `helperConnections` are the helpers' connections, kept from one search to the next: a
+    // connection that has read the pages before finds them at once.
+    ParallelSearch(Database& db, std::vector<std::unique_ptr<Database>>& helperConnections,
+                   const std::vector<StoredVolume>& volumes, const FindFilter& filter,
                    const std::optional<std::string>& match, const std::function<bool()>& stop,
                    const std::function<bool(const FoundView&)>& take)
         : db_(db),
+          connections_(helperConnections),
           volumes_(volumes),
           filter_(filter),
           match_(match),
@@ -561,8 +565,10 @@ class ParallelSearch {
             volumes_.size() < 2
                 ? 0
                 : std::min<std::size_t>({cores - 1, kMostHelpers, volumes_.size() - 1});
+        if (connections_.size() < helpers)
+            connections_.resize(helpers);
         for (std::size_t i = 0; i < helpers; ++i)
-            helpers_.emplace_back([this] { Help(); });
+            helpers_.emplace_back([this, i] { Help(connections_[i]); });
         for (std::size_t at = 0; at < volumes_.size(); ++at) {
             std::unique_lock lock(mutex_);
             turn_ = at;
@@ -677,8 +683,7 @@ class ParallelSearch {
     }
 
     // A helper thread: searches the open volumes just ahead of the current one.
-    void Help() {
-        std::unique_ptr<Database> db;
+    void Help(std::unique_ptr<Database>& db) {
         while (true) {
             std::size_t at = 0;
             {
@@ -735,6 +740,7 @@ class ParallelSearch {
     }
 
     Database& db_;
+    std::vector<std::unique_ptr<Database>>& connections_;
     const std::vector<StoredVolume>& volumes_;
     const FindFilter& filter_;
     const std::optional<std::string>& match_;
@@ -751,7 +757,7 @@ class ParallelSearch {
 
 class SqliteStore final : public CatalogueStore {
   public:
-    SqliteStore(const std::string& path, OpenMode mode) : db_(path, mode), mode_(mode) {
+    SqliteStore(const std::string& path, OpenMode mode) : db_(path, mode) {
         // Reading the header's numbers is the first read of the file: a file that is no
         // database fails here.
         const std::int64_t application = db_.Number("PRAGMA application_id");
@@ -830,7 +836,7 @@ class SqliteStore final : public CatalogueStore {
             if (volumes.empty())
                 throw CatalogueError("no volume is labelled \"" + query.volume + "\"");
         }
-        ParallelSearch search(db_, volumes, filter, match, query.stop, take);
+        ParallelSearch search(db_, helperConnections_, volumes, filter, match, query.stop, take);
         return search.Run();
     }
 
@@ -915,7 +921,8 @@ class SqliteStore final : public CatalogueStore {
     }
 
     Database db_;
-    OpenMode mode_;
+    // The search helpers' own connections (ParallelSearch).
+    std::vector<std::unique_ptr<Database>> helperConnections_;
     std::int64_t version_ = kSchemaVersion;
 };
 

@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -108,10 +110,10 @@ class CatalogueWindowTest : public WindowTest {
     }
     std::vector<Hit> ShownHits() const {
         std::vector<Hit> hits;
-        auto* table = In<QTableWidget>("ResultsTable");
-        for (int row = 0; row < table->rowCount(); ++row)
-            hits.emplace_back(table->item(row, 0)->text().toStdString(),
-                              table->item(row, 1)->text().toStdString());
+        const QAbstractItemModel* model = In<QTableView>("ResultsTable")->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            hits.emplace_back(model->index(row, 0).data().toString().toStdString(),
+                              model->index(row, 1).data().toString().toStdString());
         return hits;
     }
     std::vector<Hit> EngineHits(const std::string& patterns, const std::string& volume = {}) {
@@ -213,19 +215,38 @@ TEST_F(CatalogueWindowTest, SearchAsTypedFindsWhatTheEngineFinds) {
 
     // Sorted by size, the smallest first (folders have none and come first).
     Type(QStringLiteral("e"));
-    auto* results = In<QTableWidget>("ResultsTable");
+    auto* results = In<QTableView>("ResultsTable");
+    const QAbstractItemModel* model = results->model();
+    auto column = [model](int c) {
+        std::vector<qlonglong> values;
+        for (int row = 0; row < model->rowCount(); ++row)
+            values.push_back(model->index(row, c).data(Qt::UserRole).toLongLong());
+        return values;
+    };
     results->sortByColumn(2, Qt::AscendingOrder);
-    qlonglong last = -2;
-    for (int row = 0; row < results->rowCount(); ++row) {
-        const qlonglong size = results->item(row, 2)->data(Qt::UserRole).toLongLong();
-        EXPECT_LE(last, size) << "row " << row;
-        last = size;
+    std::vector<qlonglong> sizes = column(2);
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+    EXPECT_GT(sizes.size(), 2u);
+    // The shown texts follow: a file's size as a number, none for a folder.
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const qlonglong size = sizes[std::size_t(row)];
+        EXPECT_EQ(model->index(row, 2).data().toString(),
+                  size < 0 ? QString() : QLocale().toString(size));
     }
-    EXPECT_GT(results->rowCount(), 2);
+    results->sortByColumn(3, Qt::DescendingOrder);
+    std::vector<qlonglong> times = column(3);
+    EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend()));
+    // A new search keeps the order the user chose; equal rows keep the engine's order.
+    Type(QStringLiteral("notes"));
+    EXPECT_EQ(results->horizontalHeader()->sortIndicatorSection(), 3);
+    times = column(3);
+    EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend()));
+    results->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(ShownHits(), EngineHits("notes"));
 
     // Clearing the box clears the results.
     Type(QString());
-    EXPECT_EQ(results->rowCount(), 0);
+    EXPECT_EQ(model->rowCount(), 0);
 }
 
 // A newer query supersedes an older one: only the last text's answer stays on screen.
@@ -235,11 +256,48 @@ TEST_F(CatalogueWindowTest, TheLastQueryWins) {
     for (const char* text : {"song", "tool", "readme"}) {
         box->setText(QString::fromLatin1(text));
         QCoreApplication::processEvents();
-        QTest::qWait(170);  // past the delay, so each starts a search of its own
+        QTest::qWait(20);  // each starts a search of its own
     }
     box->setText(QStringLiteral("notes"));
     WaitIdle();
     EXPECT_EQ(ShownHits(), (std::vector<Hit>{{"one", "alpha/deep/notes.txt"}}));
+}
+
+// A search that finds more than the table holds shows the first entries, in the engine's order,
+// and says how many there are in all.
+TEST_F(CatalogueWindowTest, MoreThanTheTableHoldsShowsTheFirstAndCountsTheRest) {
+    constexpr int kFiles = 10500;  // the table holds 10,000
+    {
+        auto store = catalogue::OpenSqliteCatalogue(CatalogueFile(), catalogue::OpenMode::Create);
+        std::unique_ptr<catalogue::VolumeWriter> writer = store->BeginVolume("wide");
+        catalogue::NewEntry top;
+        top.kind = catalogue::EntryKind::Folder;
+        top.name = "/wide";
+        const std::uint64_t parent = writer->Add(top);
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "many-" + std::to_string(i) + ".txt";
+            catalogue::NewEntry e;
+            e.parent = parent;
+            e.name = name;
+            e.size = i;
+            writer->Add(e);
+        }
+        catalogue::VolumeInfo info;
+        info.top = "/wide";
+        info.files = kFiles;
+        writer->Commit(info);
+    }
+    Type(QStringLiteral("many"));
+    std::vector<Hit> first = EngineHits("many");
+    ASSERT_EQ(first.size(), std::size_t{kFiles});
+    first.resize(10000);
+    EXPECT_EQ(ShownHits(), first);
+    EXPECT_EQ(In<QLabel>("StatusLabel")->text(),
+              QStringLiteral("%1 found, the first %2 shown")
+                  .arg(QLocale().toString(kFiles), QLocale().toString(10000)));
+    Type(QStringLiteral("many-1049"));
+    EXPECT_EQ(ShownHits().size(), 11u);
+    EXPECT_EQ(In<QLabel>("StatusLabel")->text(), QStringLiteral("11 found"));
 }
 
 TEST_F(CatalogueWindowTest, RenamesAndRemovesAVolume) {

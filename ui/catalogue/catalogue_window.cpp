@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/catalogue/catalogue_window.h"
 
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +33,7 @@
 #include "catalogue/volume_source.h"
 #include "platform/paths.h"
 #include "settings/settings_store.h"
+#include "ui/catalogue/found_model.h"
 #include "ui/modal/command_boundary.h"
 #include "ui/modal/modal_interaction.h"
 
@@ -39,10 +43,12 @@ namespace {
 
 using catalogue::CatalogueError;
 
-// The search starts this long after the last key, so typing a word costs one search.
-constexpr int kSearchDelayMs = 150;
+// The search starts once the keys waiting are taken (a pasted word costs one search); a search
+// still running when the next key comes ends at once, so there is no need to wait for more keys.
+constexpr int kSearchDelayMs = 0;
 // The results table holds at most this many rows; the status line tells how many were found.
-constexpr int kMaxShownResults = 10000;
+// They are shown as soon as they are found; the rest is only counted.
+constexpr std::size_t kMaxShownResults = 10000;
 
 // The engine works on the locale's bytes (names need not be valid UTF-8).
 std::string ToBytes(const QString& text) {
@@ -50,10 +56,6 @@ std::string ToBytes(const QString& text) {
 }
 QString FromBytes(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
-}
-
-QString TimeText(std::int64_t seconds) {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 QString BytesText(std::int64_t bytes) {
@@ -161,6 +163,45 @@ class CatalogueWorker {
     std::thread thread_;  // last: it starts once the rest is made
 };
 
+// The catalogue as the searches read it, kept open from one search to the next: a store that
+// has read the pages before answers at once. Opened again when the file is another one or has
+// changed on disk (another path, replaced, written over), so a search never reads a file that
+// changed under an open store; what is added meanwhile in the log beside the file a store
+// kept open sees by itself. Used on the search thread only.
+class CatalogueWindow::SearchStore {
+  public:
+    // Null when there is no catalogue file yet.
+    catalogue::CatalogueStore* For(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            Forget();
+            return nullptr;
+        }
+        const Identity now{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+        if (!store_ || path != path_ || !(now == identity_)) {
+            Forget();
+            store_ = catalogue::OpenSqliteCatalogue(path, catalogue::OpenMode::Read);
+            path_ = path;
+            identity_ = now;
+        }
+        return store_.get();
+    }
+    void Forget() { store_.reset(); }
+
+  private:
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        time_t seconds = 0;
+        long nanoseconds = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    std::unique_ptr<catalogue::CatalogueStore> store_;
+    std::string path_;
+    Identity identity_;
+};
+
 struct CatalogueWindow::VolumeRow {
     QString label, source, readAt;
     qlonglong readAtSeconds = 0;
@@ -173,6 +214,7 @@ CatalogueWindow::CatalogueWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     setWindowTitle(tr("Catalogue"));
     BuildControls();
     storeWorker_ = std::make_unique<CatalogueWorker>();
+    searchStore_ = std::make_unique<SearchStore>();
     searchWorker_ = std::make_unique<CatalogueWorker>();
     addWorker_ = std::make_unique<CatalogueWorker>();
     UpdateLook();
@@ -265,9 +307,10 @@ void CatalogueWindow::BuildControls() {
     searchRow->addWidget(filterCaption);
     searchRow->addWidget(volumeFilter_);
 
-    results_ = new QTableWidget(0, 4, this);
+    results_ = new QTableView(this);
     results_->setObjectName(QStringLiteral("ResultsTable"));
-    results_->setHorizontalHeaderLabels({tr("Volume"), tr("Path"), tr("Size"), tr("Time")});
+    found_ = new FoundModel({tr("Volume"), tr("Path"), tr("Size"), tr("Time")}, results_);
+    results_->setModel(found_);
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results_->setTabKeyNavigation(false);
@@ -409,7 +452,7 @@ void CatalogueWindow::Refresh() {
                     row.label = FromBytes(v.label);
                     row.source = FromBytes(v.source);
                     row.readAtSeconds = v.readAt;
-                    row.readAt = TimeText(v.readAt);
+                    row.readAt = CatalogueTimeText(v.readAt);
                     row.entries = qlonglong(v.files + v.folders + v.others);
                     row.bytes = v.bytes;
                     if (v.fsFree)
@@ -694,7 +737,7 @@ void CatalogueWindow::StartSearch() {
     const QString text = search_->text().trimmed();
     if (text.isEmpty()) {
         answeredSearch_ = generation;
-        results_->setRowCount(0);
+        ShowResults({});
         status_->clear();
         return;
     }
@@ -708,55 +751,71 @@ void CatalogueWindow::StartSearch() {
     searchWorker_->Post(
         [this, generation, query, path] {
             // A newer search has come: this one's answer would be thrown away.
-            std::vector<catalogue::FoundEntry> found;
+            if (latestSearch_ != generation)
+                return;
+            std::vector<catalogue::FoundEntry> rows;
+            std::size_t count = 0;
+            bool shownEarly = false;
             QString problem;
-            if (latestSearch_ == generation) {
-                try {
-                    if (platform::FileExists(path)) {
-                        auto store =
-                            catalogue::OpenSqliteCatalogue(path, catalogue::OpenMode::Read);
-                        found = store->Find(query);
-                    }
-                } catch (const std::exception& e) {
-                    problem = FromBytes(e.what());
+            try {
+                if (catalogue::CatalogueStore* store = searchStore_->For(path)) {
+                    const bool whole = store->FindEach(query, [&](const catalogue::FoundView& f) {
+                        ++count;
+                        if (rows.size() < kMaxShownResults) {
+                            rows.push_back({std::string(f.volume), std::string(f.path), f.kind,
+                                            f.size, f.write});
+                        } else if (!shownEarly) {
+                            // There are more than the table holds: its rows are known, and
+                            // are shown while the rest is counted.
+                            shownEarly = true;
+                            QMetaObject::invokeMethod(
+                                this,
+                                [this, generation, rows = std::move(rows)]() mutable {
+                                    if (generation != searchGeneration_)
+                                        return;
+                                    ShowResults(std::move(rows));
+                                    status_->setText(
+                                        tr("More than %1 found, counting...")
+                                            .arg(QLocale().toString(qlonglong(kMaxShownResults))));
+                                },
+                                Qt::QueuedConnection);
+                            rows = {};
+                        }
+                        return true;
+                    });
+                    if (!whole)
+                        return;  // a newer search stopped it
                 }
+            } catch (const std::exception& e) {
+                problem = FromBytes(e.what());
+                searchStore_->Forget();
             }
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, found = std::move(found), problem] {
+                [this, generation, rows = std::move(rows), count, shownEarly, problem]() mutable {
                     if (generation != searchGeneration_)
                         return;
                     answeredSearch_ = generation;
                     if (!problem.isEmpty()) {
-                        results_->setRowCount(0);
+                        ShowResults({});
                         status_->setText(tr("The search failed: %1").arg(problem));
                         return;
                     }
-                    const int shown = int(std::min<std::size_t>(found.size(), kMaxShownResults));
-                    results_->setSortingEnabled(false);
-                    results_->setRowCount(0);
-                    results_->setRowCount(shown);
-                    for (int i = 0; i < shown; ++i) {
-                        const catalogue::FoundEntry& f = found[std::size_t(i)];
-                        results_->setItem(i, 0, TextCell(FromBytes(f.volume)));
-                        results_->setItem(i, 1, TextCell(FromBytes(f.path)));
-                        results_->setItem(
-                            i, 2,
-                            f.size ? NumberCell(QLocale().toString(qlonglong(*f.size)), *f.size)
-                                   : NumberCell(QString(), -1));
-                        results_->setItem(i, 3,
-                                          f.write ? NumberCell(TimeText(*f.write), *f.write)
-                                                  : NumberCell(QString(), 0));
-                    }
-                    results_->setSortingEnabled(true);
+                    if (!shownEarly)
+                        ShowResults(std::move(rows));
                     status_->setText(
-                        qsizetype(found.size()) > shown
-                            ? tr("%1 found, the first %2 shown").arg(found.size()).arg(shown)
-                            : tr("%1 found").arg(found.size()));
+                        shownEarly ? tr("%1 found, the first %2 shown")
+                                         .arg(QLocale().toString(qlonglong(count)))
+                                         .arg(QLocale().toString(qlonglong(kMaxShownResults)))
+                                   : tr("%1 found").arg(QLocale().toString(qlonglong(count))));
                 },
                 Qt::QueuedConnection);
         },
         true);
+}
+
+void CatalogueWindow::ShowResults(std::vector<catalogue::FoundEntry> found) {
+    found_->SetEntries(std::move(found));
 }
 
 }  // namespace vellicor::ui

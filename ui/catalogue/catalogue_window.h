@@ -17,8 +17,16 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QTimer;
+
+namespace vellicor::catalogue {
+struct FoundEntry;
+}
+namespace vellicor::ui {
+class FoundModel;
+}
 
 namespace vellicor::ui {
 
@@ -74,6 +82,8 @@ class CatalogueWindow : public QWidget {
     void StartAdding(const std::string& target, const std::string& label);
     void AddingDone(bool stopped, const QString& error, const QString& summary);
     void StartSearch();
+    // Fills the results table (at most the rows it holds).
+    void ShowResults(std::vector<catalogue::FoundEntry> found);
     void ShowVolumes(const std::vector<VolumeRow>& rows);
     void ShowProblem(const QString& storeText);
     void UpdateLook();
@@ -94,7 +104,8 @@ class CatalogueWindow : public QWidget {
     QPushButton* stop_ = nullptr;
     QLineEdit* search_ = nullptr;
     QComboBox* volumeFilter_ = nullptr;
-    QTableWidget* results_ = nullptr;
+    QTableView* results_ = nullptr;
+    FoundModel* found_ = nullptr;
     QLabel* status_ = nullptr;
     QTimer* searchTimer_ = nullptr;
     QTimer* progressTimer_ = nullptr;
@@ -110,6 +121,8 @@ class CatalogueWindow : public QWidget {
     std::atomic<std::uint64_t> latestSearch_{0};
     std::atomic<bool> stopAdding_{false};
     std::atomic<std::uint64_t> entriesAdded_{0};
+    class SearchStore;
+    std::unique_ptr<SearchStore> searchStore_;
     // Last: the workers end (and are joined) before the rest of the window goes.
     std::unique_ptr<CatalogueWorker> storeWorker_;
     std::unique_ptr<CatalogueWorker> searchWorker_;
