@@ -464,6 +464,10 @@ Der Ordner existiert nicht. Prüfen Sie den Pfad und versuchen Sie es erneut.</t
         <source>%1 found</source>
         <translation>%1 gefunden</translation>
     </message>
+    <message>
+        <source>More than %1 found, counting...</source>
+        <translation>Mehr als %1 gefunden, wird gezählt...</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TCompareWindow</name>

@@ -464,6 +464,10 @@ Le dossier n’existe pas. Vérifiez le chemin et réessayez.</translation>
         <source>%1 found</source>
         <translation>%1 trouvés</translation>
     </message>
+    <message>
+        <source>More than %1 found, counting...</source>
+        <translation>Plus de %1 trouvés, décompte en cours...</translation>
+    </message>
 </context>
 <context>
     <name>vellicor::ui::TCompareWindow</name>

@@ -8,8 +8,11 @@
 #   - the catalogue of all N volumes, added from the exports, and the time of each addition,
 #   - 20 patterns of three to six characters cut from the first tree's names, and patterns of
 #     one and two characters (one run each: they look at every name): `vellicor-cli --find`
-#     against `plocate -b` over the N databases, and the engine's own answer time as the
-#     Catalogue window's search thread gets it,
+#     against `plocate -b` over the N databases, both without regard to case (`plocate -i`) and
+#     with it (`vellicor-cli --case-sensitive`), so each pair answers the same question,
+#   - the engine's answer as the Catalogue window's search thread gets it (until the table's
+#     10,000 rows are there, and until the count is), and the window itself, offscreen, with
+#     each pattern typed a key at a time (until its rows show, and until the count does),
 #   - the sizes of the catalogue, the plocate databases and the exports.
 #
 #   bench/listing/catalogue_10m.sh [--volumes N] [--trees S] [--entries N] [--reps N] [--no-build]
@@ -65,15 +68,16 @@ unset LANG LANGUAGE 2>/dev/null || true
 cli=$build/cli/vellicor-cli
 make_tree=$build/bench/listing/listing_make_tree
 finder=$build/bench/listing/listing_catalogue_find
+typist=$build/bench/catalogue_window/bench_catalogue_search
 mkdir -p "$bench"
 if [ "$do_build" = 1 ]; then
     say "building in $build (Release)"
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLICOR_BUILD_TESTS=OFF \
-        -DVELLICOR_BUILD_GUI=OFF >"$bench/cmake.log" 2>&1 || { cat "$bench/cmake.log" >&2; exit 1; }
+        -DVELLICOR_BUILD_GUI=ON >"$bench/cmake.log" 2>&1 || { cat "$bench/cmake.log" >&2; exit 1; }
     cmake --build "$build" -j 2 --target vellicor-cli listing_make_tree listing_catalogue_find \
-        >"$bench/build.log" 2>&1 || { tail -40 "$bench/build.log" >&2; exit 1; }
+        bench_catalogue_search >"$bench/build.log" 2>&1 || { tail -40 "$bench/build.log" >&2; exit 1; }
 fi
-for program in "$cli" "$make_tree" "$finder"; do
+for program in "$cli" "$make_tree" "$finder" "$typist"; do
     [ -x "$program" ] || { echo "catalogue_10m.sh: $program is missing (build without --no-build)" >&2; exit 1; }
 done
 
@@ -147,21 +151,25 @@ for ((k = 0; k < ${#names[@]}; k++)); do
     patterns+=("${names[$k]:$((k % 3)):$((3 + k % 4))}")
 done
 short=(e x ab re)
-declare -A hits engine
-search() { # pattern
+declare -A hits engine rows
+search() { # pattern: without regard to case (v, p), then with it (vc, pc)
     local p=$1
     timed "v:$p" "$cli" -q --catalogue "$catalogue" --find "$p" -o "$bench/find.txt"
     hits[v:$p]=$(wc -l <"$bench/find.txt")
     # plocate's status says whether it found anything, which is no fault here.
     # shellcheck disable=SC2016
-    timed "p:$p" sh -c 'plocate -b -d "$1" -- "$2" >"$3"; exit 0' sh "$dbs" "$p" "$bench/plocate.txt"
+    timed "p:$p" sh -c 'plocate -i -b -d "$1" -- "$2" >"$3"; exit 0' sh "$dbs" "$p" "$bench/plocate.txt"
     hits[p:$p]=$(wc -l <"$bench/plocate.txt")
+    timed "vc:$p" "$cli" -q --catalogue "$catalogue" --case-sensitive --find "$p" -o "$bench/find.txt"
+    hits[vc:$p]=$(wc -l <"$bench/find.txt")
+    # shellcheck disable=SC2016
+    timed "pc:$p" sh -c 'plocate -b -d "$1" -- "$2" >"$3"; exit 0' sh "$dbs" "$p" "$bench/plocate.txt"
+    hits[pc:$p]=$(wc -l <"$bench/plocate.txt")
 }
 say "searching"
 for p in "${patterns[@]}"; do
     search "$p"
-    wall[v:$p]=""
-    wall[p:$p]=""
+    for k in v p vc pc; do wall[$k:$p]=""; done
     for ((i = 1; i <= reps; i++)); do search "$p"; done
 done
 # The short patterns look at every name: one run each, after the long ones warmed the cache.
@@ -169,13 +177,24 @@ for p in "${short[@]}"; do search "$p"; done
 say "the engine's answer times"
 "$finder" "$catalogue" "${patterns[@]}" >/dev/null
 for ((i = 1; i <= reps; i++)); do
-    while IFS=$'\t' read -r p ms _; do
-        engine[$p]+="$ms "
+    while IFS=$'\t' read -r p shown counted _; do
+        rows[$p]+="$shown "
+        engine[$p]+="$counted "
     done < <("$finder" "$catalogue" "${patterns[@]}")
 done
-while IFS=$'\t' read -r p ms _; do
-    engine[$p]+="$ms "
+while IFS=$'\t' read -r p shown counted _; do
+    rows[$p]+="$shown "
+    engine[$p]+="$counted "
 done < <("$finder" "$catalogue" "${short[@]}")
+say "the window, typed a key at a time (120 ms apart)"
+declare -A typed_rows typed_count
+for ((i = 1; i <= reps; i++)); do
+    while IFS=$'\t' read -r p shown counted _; do
+        typed_rows[$p]+="$shown "
+        typed_count[$p]+="$counted "
+    done < <(QT_QPA_PLATFORM=offscreen "$typist" "$catalogue" 120 "${patterns[@]}" "${short[@]}" \
+        2>/dev/null | sed '1d; /^median/d; /^slowest/d')
+done
 
 size_mb() { du -cb "$@" | tail -1 | awk '{printf "%.1f", $1 / 1048576}'; }
 echo "Catalogue of $volumes volumes of $entries entries from $trees generated tree(s) (origins" \
@@ -190,26 +209,55 @@ echo "| text listing of the first tree ($options) | $(seconds "$(median ${wall[l
 echo "| --catalogue-add of the first tree (live) | $(seconds "$(median ${wall[add]})") |"
 echo "| --catalogue-add of each export, volumes 1 to $volumes | $(for a in "${adds[@]}"; do printf '%s ' "$(seconds "$a")"; done)|"
 echo
-echo "| pattern | --find s | engine ms | hits | plocate -b s | hits |"
-echo "|---|---|---|---|---|---|"
+echo "Without regard to case: \`vellicor-cli --find\` against \`plocate -i -b\`; with it:" \
+    "\`vellicor-cli --case-sensitive --find\` against \`plocate -b\`. Engine and window: ms until" \
+    "the table's rows are there / until the count is."
+echo
+echo "| pattern | --find s | hits | plocate -i -b s | hits | --case-sensitive s | hits | plocate -b s | hits | engine ms | window ms |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
+declare -A med
 vmed=()
 pmed=()
+cmed=()
+qmed=()
 emed=()
+rmed=()
+wmed=()
 for p in "${patterns[@]}" "${short[@]}"; do
-    # shellcheck disable=SC2086
-    v=$(median ${wall[v:$p]})
-    # shellcheck disable=SC2086
-    l=$(median ${wall[p:$p]})
+    for k in v p vc pc; do
+        # shellcheck disable=SC2086
+        med[$k]=$(median ${wall[$k:$p]})
+    done
     # shellcheck disable=SC2086
     e=$(median ${engine[$p]})
-    if [ ${#p} -ge 3 ]; then vmed+=("$v"); pmed+=("$l"); emed+=("$e"); fi
-    echo "| $p | $(seconds "$v") | $e | ${hits[v:$p]} | $(seconds "$l") | ${hits[p:$p]} |"
+    # shellcheck disable=SC2086
+    r=$(median ${rows[$p]})
+    # shellcheck disable=SC2086
+    wr=$(median ${typed_rows[$p]})
+    # shellcheck disable=SC2086
+    wc_=$(median ${typed_count[$p]})
+    if [ ${#p} -ge 3 ]; then
+        vmed+=("${med[v]}"); pmed+=("${med[p]}"); cmed+=("${med[vc]}"); qmed+=("${med[pc]}")
+        emed+=("$e"); rmed+=("$r"); wmed+=("$wr")
+    fi
+    echo "| $p | $(seconds "${med[v]}") | ${hits[v:$p]} | $(seconds "${med[p]}") | ${hits[p:$p]}" \
+        "| $(seconds "${med[vc]}") | ${hits[vc:$p]} | $(seconds "${med[pc]}") | ${hits[pc:$p]}" \
+        "| $r / $e | $wr / $wc_ |"
 done
 echo
-awk -v v="$(median "${vmed[@]}")" -v l="$(median "${pmed[@]}")" \
-    -v w="$(printf '%s\n' "${vmed[@]}" | sort -n | tail -1)" \
-    -v e="$(median "${emed[@]}")" -v ew="$(printf '%s\n' "${emed[@]}" | sort -n | tail -1)" \
-    'BEGIN {printf "Patterns of 3 or more characters: --find median %.3f s against plocate %.3f s (%.1fx), slowest %.3f s; the engine alone median %.0f ms, slowest %.0f ms\n", v / 1000, l / 1000, (l > 0 ? v / l : 0), w / 1000, e, ew}'
+slowest() { printf '%s\n' "$@" | sort -n | tail -1; }
+awk -v v="$(median "${vmed[@]}")" -v l="$(median "${pmed[@]}")" -v w="$(slowest "${vmed[@]}")" \
+    -v c="$(median "${cmed[@]}")" -v q="$(median "${qmed[@]}")" -v cw="$(slowest "${cmed[@]}")" \
+    -v e="$(median "${emed[@]}")" -v ew="$(slowest "${emed[@]}")" \
+    -v r="$(median "${rmed[@]}")" -v rw="$(slowest "${rmed[@]}")" \
+    -v t="$(median "${wmed[@]}")" -v tw="$(slowest "${wmed[@]}")" \
+    'BEGIN {
+        printf "Patterns of 3 or more characters, medians (slowest):\n\n"
+        printf "- without regard to case: --find %.3f s (%.3f s) against plocate -i -b %.3f s: %.2fx\n", v / 1000, w / 1000, l / 1000, (l > 0 ? v / l : 0)
+        printf "- with it: --find %.3f s (%.3f s) against plocate -b %.3f s: %.2fx\n", c / 1000, cw / 1000, q / 1000, (q > 0 ? c / q : 0)
+        printf "- the engine: the rows in %.0f ms (%.0f ms), the count in %.0f ms (%.0f ms)\n", r, rw, e, ew
+        printf "- the window, typed: the rows %.0f ms (%.0f ms) after the last key\n", t, tw
+    }'
 echo
 echo "| files | MB |"
 echo "|---|---|"
