@@ -590,6 +590,19 @@ TEST(CatalogueCli, AddReplaceRemoveAndUsage) {
     EXPECT_EQ(Lines(text.out)[0].rfind("disk: sub/new.txt  2  ", 0), 0u) << text.out;
     EXPECT_EQ(Lines(text.out)[1].rfind("second: sub/new.txt  2  ", 0), 0u) << text.out;
     EXPECT_EQ(Cli(catalogue, {"--find", "sub"}).out.find("disk: sub/  -  "), 0u);
+    // Written as they are found, JSON results still have a comma after all but the last.
+    const std::vector<std::string> json =
+        Lines(Cli(catalogue, {"--find", "ne", "--format=json"}).out);
+    ASSERT_EQ(json.size(), 4u);
+    EXPECT_EQ(json[0], "{\"format\": \"vellicor-find\", \"version\": 1, \"results\": [");
+    EXPECT_EQ(json[1].rfind("{\"volume\": \"disk\", \"path\": \"sub/new.txt\", ", 0), 0u);
+    EXPECT_EQ(json[1].substr(json[1].size() - 2), "},");
+    EXPECT_EQ(json[2].rfind("{\"volume\": \"second\", \"path\": \"sub/new.txt\", ", 0), 0u);
+    EXPECT_EQ(json[2].back(), '}');
+    EXPECT_EQ(json[3], "]}");
+    EXPECT_EQ(Lines(Cli(catalogue, {"--find", "zzz", "--format=json"}).out),
+              (std::vector<std::string>{
+                  "{\"format\": \"vellicor-find\", \"version\": 1, \"results\": [", "]}"}));
 
     EXPECT_EQ(Cli(catalogue, {"--catalogue-remove", "disk"}).status, 0);
     const Outcome again = Cli(catalogue, {"--catalogue-remove", "disk"});
@@ -624,6 +637,7 @@ TEST(CatalogueCli, AddReplaceRemoveAndUsage) {
         const Outcome outcome = Cli(catalogue, r.args);
         EXPECT_EQ(outcome.status, 1);
         EXPECT_NE(outcome.err.find(r.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "") << "nothing is written for a refused command";
     }
     // The default catalogue lives in the data folder.
     const Outcome home = RunProgram(
