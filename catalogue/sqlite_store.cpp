@@ -588,7 +588,18 @@ class ParallelSearch {
                     return Ended();
                 continue;
             }
+            // Waiting for a helper's volume, this thread searches the next open one meanwhile.
             while (slot.state != Slot::Done) {
+                bool left = false;
+                if (const std::optional<std::size_t> ahead = NextOpen(left)) {
+                    slots_[*ahead].state = Slot::Taken;
+                    lock.unlock();
+                    SearchAhead(*ahead, db_, [this] { return StopAsked(); });
+                    if (ended_)
+                        return Ended();
+                    lock.lock();
+                    continue;
+                }
                 wake_.wait_for(lock, std::chrono::milliseconds(20));
                 if (stop_ && stop_()) {
                     ended_ = true;
@@ -602,7 +613,7 @@ class ParallelSearch {
                 return Ended();
             if (!HandOver(volumes_[at], slot.hits))
                 return Ended();
-            slot.hits = VolumeHits{};
+            Recycle(std::move(slot.hits));
         }
         return true;
     }
@@ -689,6 +700,51 @@ class ParallelSearch {
         return true;
     }
 
+    // The buffers of volumes handed over are used again, so their memory is had once.
+    VolumeHits Spare() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty())
+            return {};
+        VolumeHits hits = std::move(spare_.back());
+        spare_.pop_back();
+        return hits;
+    }
+    void Recycle(VolumeHits hits) {
+        hits.hits.clear();
+        hits.paths.clear();
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(hits));
+    }
+
+    // The first open volume within reach of the current one (kAhead); `left` tells whether
+    // any volume is still open. Called with the lock held.
+    std::optional<std::size_t> NextOpen(bool& left) const {
+        for (std::size_t i = turn_ + 1; i < slots_.size(); ++i) {
+            if (slots_[i].state != Slot::Open)
+                continue;
+            left = true;
+            if (i <= turn_ + kAhead)
+                return i;
+            break;
+        }
+        return std::nullopt;
+    }
+
+    // Searches the volume of slot `at` (taken) into the slot, then marks it done.
+    void SearchAhead(std::size_t at, Database& db, const std::function<bool()>& ended) {
+        Slot& slot = slots_[at];
+        try {
+            VolumeSearch search(db, volumes_[at], filter_, match_);
+            slot.hits = Spare();
+            slot.stopped = !Collect(search, slot.hits, ended);
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        slot.state = Slot::Done;
+        wake_.notify_all();
+    }
+
     // A helper thread: searches the open volumes just ahead of the current one.
     void Help(std::unique_ptr<Database>& db) {
         while (true) {
@@ -699,40 +755,30 @@ class ParallelSearch {
                     if (ended_)
                         return;
                     bool left = false;
-                    bool found = false;
-                    for (std::size_t i = turn_ + 1; i < slots_.size(); ++i) {
-                        if (slots_[i].state != Slot::Open)
-                            continue;
-                        left = true;
-                        if (i <= turn_ + kAhead) {
-                            at = i;
-                            found = true;
-                        }
+                    if (const std::optional<std::size_t> next = NextOpen(left)) {
+                        at = *next;
                         break;
                     }
-                    if (found)
-                        break;
                     if (!left)
                         return;
                     wake_.wait(lock);
                 }
                 slots_[at].state = Slot::Taken;
             }
-            Slot& slot = slots_[at];
             try {
                 if (!db) {
                     db = std::make_unique<Database>(db_.path(), OpenMode::Read);
                     Tune(*db);
                 }
-                VolumeSearch search(*db, volumes_[at], filter_, match_);
-                slot.stopped = !Collect(search, slot.hits,
-                                        [this] { return ended_.load(std::memory_order_relaxed); });
             } catch (...) {
+                Slot& slot = slots_[at];
                 slot.error = std::current_exception();
+                std::lock_guard lock(mutex_);
+                slot.state = Slot::Done;
+                wake_.notify_all();
+                continue;
             }
-            std::lock_guard lock(mutex_);
-            slot.state = Slot::Done;
-            wake_.notify_all();
+            SearchAhead(at, *db, [this] { return ended_.load(std::memory_order_relaxed); });
         }
     }
 
@@ -754,6 +800,7 @@ class ParallelSearch {
     const std::function<bool()>& stop_;
     const std::function<bool(const FoundView&)>& take_;
     std::vector<Slot> slots_;
+    std::vector<VolumeHits> spare_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::size_t turn_ = 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Catalogue window's search as the engine answers it: for each pattern, the catalogue opened
-// for reading and the search run as the window's search thread runs it after the last key (the
-// first 10,000 entries kept for the table, the rest only counted). One line a pattern: the
+// for reading (as for the window's first search; later ones find it open) and the search run as
+// the window's search thread runs it (the first 10,000 entries kept for the table, the rest only
+// counted). One line a pattern: the
 // milliseconds until the table's rows are there (the 10,000th entry or the end), until the
 // count is known, and the number of hits.
 //

@@ -504,17 +504,23 @@ TEST(CatalogueStore, AStoppedSearchEndsWithNothing) {
     TempDir dir;
     const std::string file = dir / "c.sqlite";
     auto store = OpenSqliteCatalogue(file, OpenMode::Create);
-    AddWideVolume(*store, "big", 20000);
+    // Several volumes, so helper threads search some of them while the stop comes.
+    for (const char* label : {"big", "big2", "big3", "big4"})
+        AddWideVolume(*store, label, 20000);
     for (const char* patterns : {"*", "file-name"}) {
-        SCOPED_TRACE(patterns);
+        for (int late : {0, 1, 3, 8}) {
+            SCOPED_TRACE(std::string(patterns) + ", stopped at ask " + std::to_string(late));
+            FindQuery query;
+            query.patterns = patterns;
+            int asked = 0;
+            query.stop = [&asked, late] { return ++asked > late; };
+            EXPECT_TRUE(store->Find(query).empty());
+            EXPECT_GT(asked, late);
+        }
         FindQuery query;
         query.patterns = patterns;
-        int asked = 0;
-        query.stop = [&asked] { return ++asked > 0; };
-        EXPECT_TRUE(store->Find(query).empty());
-        EXPECT_GT(asked, 0);
         query.stop = [] { return false; };
-        EXPECT_EQ(store->Find(query).size(), 20000u);
+        EXPECT_EQ(store->Find(query).size(), 80000u);
     }
 }
 
