@@ -152,37 +152,6 @@ std::set<std::string> MtreeNames(const std::string& manifest, const std::string&
     return named;
 }
 
-// The fields of RFC 4180 CSV rows.
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                rows.back().back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                rows.back().back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().emplace_back();
-        } else if (c == '\r') {
-        } else if (c == '\n') {
-            rows.emplace_back(1);
-        } else {
-            rows.back().back() += c;
-        }
-    }
-    while (!rows.empty() && rows.back().size() == 1 && rows.back()[0].empty())
-        rows.pop_back();
-    return rows;
-}
-
 // The paths of the files --verify names (any change but a folder's), with its status.
 struct Verified {
     test::Outcome outcome;
@@ -197,7 +166,7 @@ Verified Verify(const std::string& manifest, const std::string& top,
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(top);
     Verified verified{RunBounded(argv), {}};
-    const auto rows = CsvRows(verified.outcome.out);
+    const auto rows = test::CsvRows(verified.outcome.out);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (rows[i].size() > 2 && rows[i][2] == "file")
             verified.files.insert(rows[i][1]);

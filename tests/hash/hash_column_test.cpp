@@ -44,40 +44,9 @@ std::string PeerDigest(const std::string& program, const std::string& path) {
     return out.out.substr(0, out.out.find(' '));
 }
 
-// The rows of an RFC 4180 document (fields may hold quoted commas, quotes and line breaks).
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                rows.back().back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                rows.back().back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().emplace_back();
-        } else if (c == '\r') {
-        } else if (c == '\n') {
-            rows.emplace_back(1);
-        } else {
-            rows.back().back() += c;
-        }
-    }
-    if (rows.back().size() == 1 && rows.back()[0].empty())
-        rows.pop_back();
-    return rows;
-}
-
 // path -> the digest column of a CSV listing with --hash (files only; "" when it has none).
 std::map<std::string, std::string> CsvDigests(const std::string& csv, const std::string& word) {
-    const std::vector<std::vector<std::string>> rows = CsvRows(csv);
+    const std::vector<std::vector<std::string>> rows = test::CsvRows(csv);
     std::map<std::string, std::string> digests;
     if (rows.empty())
         return digests;

@@ -39,4 +39,8 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // made "TIME": two runs that name the time they were made may fall in different seconds.
 std::string WithoutTimes(const std::string& text);
 
+// The rows of an RFC 4180 document, each a list of fields (a field may hold quoted commas,
+// quotes and line breaks); the empty rows at the end (after the last line break) are left out.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text);
+
 }  // namespace vellicor::test
