@@ -313,6 +313,38 @@ ContentCheck CheckContent(const snapshot::Snapshot& recorded, const std::string&
     return result;
 }
 
+// Writes the report into the results file (made whole at the end) or to standard output.
+// False, with the reason said, when it cannot be saved.
+bool SaveReport(const compare::Comparison& comparison, ListingFormat format,
+                const std::string& oldName, const std::string& newName, const CliRequest& request,
+                StreamingResultsFile* file, const std::string& lineEnd) {
+    compare::ReportFacts facts;
+    facts.oldName = oldName;
+    facts.newName = newName;
+    facts.madeSeconds = static_cast<std::int64_t>(std::time(nullptr));
+    facts.foldermark = request.options.Foldermark;
+    facts.csvRaw = request.csvRaw;
+    if (file) {
+        StopSignals::SetAbortCleanup(file->TempPath());
+        compare::WriteReport(comparison, format, *file, facts);
+        const SaveOutcome outcome = file->Commit();
+        StopSignals::SetAbortCleanup({});
+        if (!outcome.ok) {
+            Complain("Fail to save the results! " + outcome.error);
+            return false;
+        }
+        return true;
+    }
+    StdoutLines out(lineEnd);
+    compare::WriteReport(comparison, format, out, facts);
+    out.Flush();
+    if (out.Error() != 0) {
+        Complain(std::string("Fail to save the results! ") + std::strerror(out.Error()));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunCompare(const CliRequest& request) {
@@ -372,30 +404,9 @@ int RunCompare(const CliRequest& request) {
     oldSide.source.reset();
     newSide.source.reset();
 
-    compare::ReportFacts facts;
-    facts.oldName = request.compare;
-    facts.newName = newName;
-    facts.madeSeconds = static_cast<std::int64_t>(std::time(nullptr));
-    facts.foldermark = request.options.Foldermark;
-    facts.csvRaw = request.csvRaw;
-    StdoutLines out(lineEnd);
-    if (file) {
-        StopSignals::SetAbortCleanup(file->TempPath());
-        compare::WriteReport(comparison, ListingFormatOf(request.options.Format), *file, facts);
-        const SaveOutcome outcome = file->Commit();
-        StopSignals::SetAbortCleanup({});
-        if (!outcome.ok) {
-            Complain("Fail to save the results! " + outcome.error);
-            return 2;
-        }
-    } else {
-        compare::WriteReport(comparison, ListingFormatOf(request.options.Format), out, facts);
-        out.Flush();
-        if (out.Error() != 0) {
-            Complain(std::string("Fail to save the results! ") + std::strerror(out.Error()));
-            return 2;
-        }
-    }
+    if (!SaveReport(comparison, ListingFormatOf(request.options.Format), request.compare, newName,
+                    request, file.get(), lineEnd))
+        return 2;
     if (comparison.stopped && StopSignals::Requested())
         return 128 + StopSignals::Signal();
     if (comparison.foldersNotRead > 0)
@@ -501,30 +512,8 @@ int RunVerify(const CliRequest& request) {
                      "the files' content was not");
     }
 
-    compare::ReportFacts facts;
-    facts.oldName = request.verify;
-    facts.newName = folder;
-    facts.madeSeconds = static_cast<std::int64_t>(std::time(nullptr));
-    facts.foldermark = request.options.Foldermark;
-    facts.csvRaw = request.csvRaw;
-    StdoutLines out(lineEnd);
-    if (file) {
-        StopSignals::SetAbortCleanup(file->TempPath());
-        compare::WriteReport(comparison, format, *file, facts);
-        const SaveOutcome outcome = file->Commit();
-        StopSignals::SetAbortCleanup({});
-        if (!outcome.ok) {
-            Complain("Fail to save the results! " + outcome.error);
-            return kVerifyTrouble;
-        }
-    } else {
-        compare::WriteReport(comparison, format, out, facts);
-        out.Flush();
-        if (out.Error() != 0) {
-            Complain(std::string("Fail to save the results! ") + std::strerror(out.Error()));
-            return kVerifyTrouble;
-        }
-    }
+    if (!SaveReport(comparison, format, request.verify, folder, request, file.get(), lineEnd))
+        return kVerifyTrouble;
     if (comparison.stopped && StopSignals::Requested())
         return 128 + StopSignals::Signal();
     if (comparison.foldersNotRead > 0 || content.unreadable > 0)
