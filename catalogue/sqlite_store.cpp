@@ -241,13 +241,10 @@ struct StoredVolume {
     bool inOrder = false;
 };
 
+// A volume row's columns but the last, in_order, which a file of the first version lacks.
 constexpr const char* kVolumeColumns =
     "id, label, source, top, read_at, fs_size, fs_free, files, folders, others, bytes, "
-    "file_times, folder_times, sizes, others_marked, first_entry, last_entry, in_order";
-// The same, as a file of the first version gives them (read as it is: none is in order).
-constexpr const char* kFirstVolumeColumns =
-    "id, label, source, top, read_at, fs_size, fs_free, files, folders, others, bytes, "
-    "file_times, folder_times, sizes, others_marked, first_entry, last_entry, 0";
+    "file_times, folder_times, sizes, others_marked, first_entry, last_entry";
 
 // Follows the entries as they are added and tells whether they come in the order of their
 // paths: each one the first entry of the folder added just before it, or an entry named after
@@ -374,8 +371,9 @@ class SqliteVolumeWriter final : public VolumeWriter {
             }
         }
         const std::int64_t id = id_;
-        Statement add(db_, std::string("INSERT INTO volume(") + kVolumeColumns +
-                               ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement add(
+            db_, std::string("INSERT INTO volume(") + kVolumeColumns +
+                     ", in_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         add.Bind(1, id)
             .Bind(2, label_)
             .Bind(3, info.source)
@@ -952,8 +950,9 @@ class SqliteStore final : public CatalogueStore {
         transaction.Commit();
     }
 
-    const char* VolumeColumns() const {
-        return version_ < 2 ? kFirstVolumeColumns : kVolumeColumns;
+    // A file of the first version is read as it is: none of its volumes is in order.
+    std::string VolumeColumns() const {
+        return std::string(kVolumeColumns) + (version_ < 2 ? ", 0" : ", in_order");
     }
 
     std::vector<StoredVolume> Stored() {
