@@ -34,6 +34,7 @@
 #include "platform/paths.h"
 #include "settings/settings_store.h"
 #include "ui/catalogue/found_model.h"
+#include "ui/common/locale_bytes.h"
 #include "ui/modal/command_boundary.h"
 #include "ui/modal/modal_interaction.h"
 
@@ -49,14 +50,6 @@ constexpr int kSearchDelayMs = 0;
 // The results table holds at most this many rows; the status line tells how many were found.
 // They are shown as soon as they are found; the rest is only counted.
 constexpr std::size_t kMaxShownResults = 10000;
-
-// The engine works on the locale's bytes (names need not be valid UTF-8).
-std::string ToBytes(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
-QString FromBytes(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
-}
 
 QString BytesText(std::int64_t bytes) {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);

@@ -5,15 +5,9 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "ui/common/locale_bytes.h"
+
 namespace vellicor::ui {
-
-namespace {
-
-QString FromBytes(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 QString CatalogueTimeText(std::int64_t seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));

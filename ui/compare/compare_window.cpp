@@ -30,6 +30,7 @@
 #include "run/results_file.h"
 #include "snapshot/snapshot.h"
 #include "ui/common/form_scale.h"
+#include "ui/common/locale_bytes.h"
 #include "ui/common/translations.h"
 #include "ui/modal/command_boundary.h"
 #include "ui/modal/modal_interaction.h"
@@ -37,14 +38,6 @@
 namespace vellicor::ui {
 
 namespace {
-
-// The engine works on the locale's bytes (names need not be valid UTF-8).
-std::string ToBytes(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
-QString FromBytes(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
-}
 
 // A count or a number of bytes with its sign; nothing for zero, which is no change.
 QString Signed(std::int64_t value) {

@@ -24,12 +24,10 @@
 
 namespace vellicor::ui {
 
-using main_window::FromBytes;
 using main_window::kClientHeight;
 using main_window::kClientWidth;
 using main_window::kProgressMax;
 using main_window::SansSerif;
-using main_window::ToBytes;
 
 // ---- SaveDialog1 ---------------------------------------------------------------------------
 

@@ -29,14 +29,12 @@
 namespace vellicor::ui {
 
 using main_window::CommandKeys;
-using main_window::FromBytes;
 using main_window::HintWithKeys;
 using main_window::kClientHeight;
 using main_window::kClientWidth;
 using main_window::KeyCommand;
 using main_window::kProgressMax;
 using main_window::SansSerif;
-using main_window::ToBytes;
 
 QString main_window::HintWithKeys(const QString& hint, KeyCommand command) {
     //: A button's hint and the keys that run its command.

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the parts of the main window share (main_window*.cpp): the design's sizes and font, and
-// the conversion between the controls' texts and the engine's byte strings.
+// What the parts of the main window share (main_window*.cpp): the design's sizes and font (the
+// conversion between the controls' texts and the engine's byte strings is ui/common's).
 #include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <string>
+
+#include "ui/common/locale_bytes.h"
 
 namespace vellicor::ui::main_window {
 
@@ -66,13 +67,5 @@ inline QString CommandKeysText(KeyCommand command) {
 
 // A flat button's hint followed by its keys ("Run maker (Alt+M, Ctrl+Return)").
 QString HintWithKeys(const QString& hint, KeyCommand command);
-
-// The engine works on the locale's bytes (names need not be valid UTF-8).
-inline std::string ToBytes(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
-inline QString FromBytes(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace vellicor::ui::main_window
